@@ -1,0 +1,39 @@
+#pragma once
+// Process-wide state of the core, kept in one object so that every test can start clean.
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace zr {
+
+struct Context {
+  // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
+  char DecimalMark = '.';
+  // The "Включить доп. проверки" switch: full run-time behaviour instead of design-time calculation.
+  bool ExtraChecks = false;
+  // Short date format of the user's locale; the GUI fills it from Qt.
+  std::string ShortDateFormat = "dd.MM.yyyy";
+  // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
+  std::function<double()> Now;
+};
+
+Context &ctx();
+// Restores every process-wide setting to its start value.
+void ResetContext();
+
+// Restores ExtraChecks when it leaves scope.
+class ExtraChecksGuard {
+public:
+  explicit ExtraChecksGuard(bool value);
+  ~ExtraChecksGuard();
+  ExtraChecksGuard(const ExtraChecksGuard &) = delete;
+  ExtraChecksGuard &operator=(const ExtraChecksGuard &) = delete;
+
+private:
+  bool saved_;
+};
+
+// The system clock as a TDateTime in local time.
+double SystemNow();
+
+} // namespace zr

@@ -1,0 +1,17 @@
+#pragma once
+// The one error type of the system: it carries a Russian message byte for byte.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zr {
+
+class Error : public std::runtime_error {
+public:
+  explicit Error(const std::string &message) : std::runtime_error(message) {}
+};
+
+// Cuts a UTF-8 text to at most maxBytes bytes, never inside a multibyte character.
+std::string CutUtf8(std::string_view text, std::size_t maxBytes);
+
+} // namespace zr
