@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide state of the core, kept in one object so that every test can start clean.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,9 @@ struct Context {
   std::string ShortDateFormat = "dd.MM.yyyy";
   // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
   std::function<double()> Now;
+  // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
+  // Tests feed a table; start-up plugs in the loaded parameter tables.
+  std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
 };
 
 Context &ctx();

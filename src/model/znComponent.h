@@ -1,0 +1,99 @@
+#pragma once
+// Base of every component of an application, with the string parameter interface.
+#include <cstdint>
+#include <string>
+
+namespace zr {
+
+// Component type codes.
+enum ComponentTypeCode : std::uint8_t {
+  ctProc = 0,
+  ctVarSet = 1,
+  ctEF = 2,
+  ctRuleSet = 3,
+  ctVar = 4,
+  ctApp = 5,
+  ctScript = 6,
+  ctMnemo = 7,
+  ctTune = 8,
+  ctUndefined = 255,
+};
+
+// Mode codes.
+enum ComponentModeCode : std::uint8_t {
+  cmActive = 0,
+  cmInactive = 1,
+  cmStandby = 2,
+};
+
+using TComponentType = std::uint8_t;
+using TComponentMode = std::uint8_t;
+
+constexpr std::size_t kMaxNameBytes = 255;
+
+class TZantComponent {
+public:
+  // Raises zr::Error for a type outside 0..8, 255 or for an owner that does not fit the kind.
+  TZantComponent(TComponentType type, TZantComponent *owner);
+  explicit TZantComponent(TComponentType type);
+  virtual ~TZantComponent();
+
+  TZantComponent(const TZantComponent &) = delete;
+  TZantComponent &operator=(const TZantComponent &) = delete;
+
+  TComponentType ComponentType;
+  std::string Name;
+  std::string Comment;
+  TZantComponent *Owner = nullptr; // not owned
+  TComponentMode ActMode = cmInactive;
+  TComponentMode ReqMode = cmInactive;
+  std::uint8_t Status = 0;
+  std::string MessageText;
+  std::int32_t Order = -1;
+  std::int32_t DBOrder = -1;
+
+  virtual bool CanSetActMode(TComponentMode mode);
+  virtual bool CanSetReqMode(TComponentMode mode);
+  virtual void ActModeChanged(TComponentMode mode);
+  virtual void ReqModeChanged(TComponentMode mode);
+
+  // The parameter interface. Kinds without keys (tunes, mimic diagrams) raise zr::Error.
+  virtual void SetParam(const std::string &key, const std::string &value);
+  virtual std::string GetParam(const std::string &key);
+  virtual std::string GetParamRaw(const std::string &key);
+  std::u16string GetParamWide(const std::string &key);
+  // Whether the kind keeps the key as a Boolean (a server value "-1" then reads as true).
+  virtual bool IsBoolParam(const std::string &key) const;
+
+  void SetName(const std::string &name);
+  void SetComment(const std::string &comment);
+  void SetStatus(std::uint8_t status);
+  void SetOrder(std::int32_t order);
+  void SetDBOrder(std::int32_t order);
+  void AddMessage(const std::string &text);
+
+  std::string StatusText() const;
+  std::string ActModeText() const;
+  std::string ReqModeText() const;
+
+  void SetActMode(TComponentMode mode);
+  void SetReqMode(TComponentMode mode);
+  void SetModesActive();
+  void SetModesInactive();
+
+  // Writes through SetParam only when the kind's parameter table allows it.
+  void SetParamChecked(const std::string &key, const std::string &value);
+  // Writes a number (4 significant digits) unless the table marks the key "s".
+  void SetParamFloat(const std::string &key, double value);
+
+protected:
+  // Whether the kind allows the mode by the base rule.
+  bool ModeAllowedByKind(TComponentMode mode) const;
+};
+
+// Lower-cases A..Z only; other bytes stay.
+std::string LowerAscii(std::string text);
+// Converts UTF-8 to UTF-16 (invalid bytes become U+FFFD).
+std::u16string Utf8ToUtf16(const std::string &text);
+
+} // namespace zr
