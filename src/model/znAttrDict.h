@@ -24,14 +24,8 @@ struct TAttrRecord {
 using TPAttrRecord = const TAttrRecord *;
 
 // Roles: 0 MV, 1 CV, 2 DV, 3 CV and MV, 4 CV and DV, 5 MV and DV, 6 every role.
-struct TAttrRecordVar {
-  std::string_view Name;
-  std::string_view Caption;
-  std::string_view Default;
-  std::uint8_t ValueType = 0;
-  std::uint8_t Access = 0;
+struct TAttrRecordVar : TAttrRecord {
   std::uint8_t Roles = 0;
-  std::uint8_t Store = 0;
 };
 using TPAttrRecordVar = const TAttrRecordVar *;
 
@@ -57,13 +51,7 @@ std::optional<TAttrRecordVar> FindVarAttr(std::string_view name);
 inline bool AttrIsVisible(const TAttrRecord &r) {
   return r.Access == 1 || r.Access == 2;
 }
-inline bool AttrIsVisible(const TAttrRecordVar &r) {
-  return r.Access == 1 || r.Access == 2;
-}
 inline bool AttrIsEditable(const TAttrRecord &r) {
-  return r.Access == 2;
-}
-inline bool AttrIsEditable(const TAttrRecordVar &r) {
   return r.Access == 2;
 }
 inline bool AttrForAllRoles(const TAttrRecordVar &r) {
