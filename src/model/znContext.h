@@ -7,6 +7,9 @@
 
 namespace zr {
 
+// The monotonic clock (CLOCK_MONOTONIC) in nanoseconds.
+std::int64_t SystemMonotonicNs();
+
 struct Context {
   // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
   char DecimalMark = '.';
@@ -16,6 +19,8 @@ struct Context {
   std::string ShortDateFormat = "dd.MM.yyyy";
   // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
   std::function<double()> Now;
+  // Monotonic clock in nanoseconds for the stage stopwatches; injected so tests repeat.
+  std::function<std::int64_t()> MonotonicNs = SystemMonotonicNs;
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
