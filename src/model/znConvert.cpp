@@ -162,7 +162,8 @@ void ReadNumbers(std::string_view text, std::string_view separators, NumVector &
   std::string current;
   bool hasMark = false, hasExp = false;
   auto flush = [&] {
-    if (!current.empty() && current != "-") {
+    // Past the capacity the rest of the text is dropped unread.
+    if (!current.empty() && current != "-" && count <= VectorHigh) {
       StoreAt(v, count, ConvertNumber(current, current));
       if (numbersText) {
         std::string shown = current;

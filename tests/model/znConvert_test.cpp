@@ -311,6 +311,7 @@ TEST_F(ConvertTest, ReadersStopAtCapacity) {
   TextToNumVector(many, v, count);
   EXPECT_EQ(count, 101);
   EXPECT_EQ(v[100], 101);
+  EXPECT_NO_THROW(TextToNumVector(many + "e5", v, count)); // dropped unread
   SplitNumbersAfterZero(many, v, count);
   EXPECT_EQ(count, 101);
   EXPECT_EQ(v[100], 100);
