@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 
+#include "model/uDatabase.h"
+#include "model/uPrint.h"
+
 namespace zr {
 
 struct Context {
@@ -15,6 +18,24 @@ struct Context {
   std::string ShortDateFormat = "dd.MM.yyyy";
   // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
   std::function<double()> Now;
+
+  // Message sinks, silent until the GUI or a test binds them.
+  TPrn LogPrn;
+  TPrn DetailPrn;
+  TPrn ModePrn;
+  TPrn CheckPrn;
+  TPrn CalcPrn;
+  // Warnings for the user (a missing settings file); the GUI shows a box, without it LogPrn.
+  std::function<void(const std::string &)> Notifier = NotifyToLog;
+  // Collation of text sorts; the GUI injects the locale's.
+  TTextCollator TextCollator = CompareBytes;
+  // Parameter tables per component kind; VarStartupTable keeps file order for new variables.
+  TAttrEditor ProcParamTable;
+  TAttrEditor VarParamTable;
+  TAttrEditor VarStartupTable;
+  TAttrEditor VarSetParamTable;
+  TAttrEditor EFParamTable;
+  TAttrEditor RuleSetParamTable;
 };
 
 Context &ctx();
