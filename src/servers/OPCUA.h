@@ -1,8 +1,8 @@
 #pragma once
 // Run-time binding of the OPC UA library open62541 1.4. The library is opened by name when the
-// first OPC UA server needs it and closed when the last one lets it go; nothing links it. Only
-// the library's headers are used here, and only in unevaluated contexts: every entry point is
-// typed with decltype of the header's own declaration and called through the table below.
+// first OPC UA server needs it and closed when the last one lets it go; nothing links it, so a
+// direct call of a library function (or of a header inline that makes one) fails to link. Every
+// entry point is typed with decltype of the header's own declaration and called through the table.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -194,6 +194,10 @@ std::string UAText(const UA_String &text) {
   return std::string(reinterpret_cast<const char *>(text.data), text.length);
 }
 
+bool UAStringEqual(const UA_String &a, const UA_String &b) {
+  return a.length == b.length && (a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
+}
+
 UA_DateTimeStruct UADateTimeToStruct(UA_DateTime time) {
   return Lib().UA_DateTime_toStruct(time);
 }

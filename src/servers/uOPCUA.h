@@ -69,6 +69,8 @@ std::optional<typename UAScalar<TypeIndex>::Type> UAVariantGet(const UA_Variant 
 
 // Text of a UA string (its bytes; UA strings are not NUL-terminated).
 std::string UAText(const UA_String &text);
+// Same bytes; an empty string equals a null one. (The library has this only as a header inline.)
+bool UAStringEqual(const UA_String &a, const UA_String &b);
 
 // Splits a DateTime (UTC ticks) into its fields and back.
 UA_DateTimeStruct UADateTimeToStruct(UA_DateTime time);

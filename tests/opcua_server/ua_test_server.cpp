@@ -17,13 +17,14 @@
 #include <open62541/server_config_default.h>
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -170,7 +171,11 @@ UA_Server *StartServer(UA_UInt16 port) {
 } // namespace
 
 int main(int argc, char **argv) {
-  long lifetime = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 60;
+  long lifetime = 60;
+  if (argc > 1) {
+    const std::string_view given = argv[1];
+    std::from_chars(given.data(), given.data() + given.size(), lifetime);
+  }
   if (lifetime <= 0 || lifetime > 3600) lifetime = 60;
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   std::signal(SIGTERM, OnSignal);
@@ -187,7 +192,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   // Only now: a client that connects earlier is rejected.
-  std::printf("PORT %u\n", static_cast<unsigned>(port));
+  const std::string line = "PORT " + std::to_string(port) + "\n";
+  std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 
   const std::time_t end = std::time(nullptr) + lifetime;

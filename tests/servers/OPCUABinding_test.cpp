@@ -170,6 +170,10 @@ TEST_F(UALibraryTest, NodeIdsAndStringsOwnTheirCopies) {
 
   TUAString text = UAString("без NUL в конце");
   EXPECT_EQ(UAText(text.Get()), "без NUL в конце");
+  EXPECT_TRUE(UAStringEqual(text.Get(), UAString("без NUL в конце").Get()));
+  EXPECT_FALSE(UAStringEqual(text.Get(), UAString("без NUL в конц").Get()));
+  EXPECT_FALSE(UAStringEqual(text.Get(), UAString("без NUL в концы").Get()));
+  EXPECT_TRUE(UAStringEqual(UAString("").Get(), UA_String{0, nullptr}));
 }
 
 } // namespace

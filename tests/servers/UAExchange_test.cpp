@@ -58,26 +58,31 @@ TEST_F(UAExchangeTest, ClientSettingsAndSilentLibrary) {
 
 TEST_F(UAExchangeTest, ReadsEveryScalarTypeWithItsDataType) {
   ASSERT_EQ(UAConnect(client_, server_->Address()), UA_STATUSCODE_GOOD);
-  const std::pair<const char *, const char *> cases[] = {
-      {"Boolean", "0:false"},
-      {"SByte", "1:-5"},
-      {"Byte", "2:200"},
-      {"Int16", "3:-1234"},
-      {"UInt16", "4:65535"},
-      {"Int32", "5:-123456"},
-      {"UInt32", "6:4294967295"},
-      {"Int64", "7:-9000000000"},
-      {"UInt64", "8:18446744073709551615"},
-      {"Float", "9:1.5"},
-      {"Double", "10:3.25"},
-      {"String", "11:Привет, мир"},
-      {"DateTime", "12:133541073000000000"},
+  struct Case {
+    const char *node;
+    int type;
+    const char *shown;
   };
-  for (const auto &[node, shown] : cases) {
-    EXPECT_EQ(Read(node), shown);
+  const Case cases[] = {
+      {"Boolean", 0, "0:false"},
+      {"SByte", 1, "1:-5"},
+      {"Byte", 2, "2:200"},
+      {"Int16", 3, "3:-1234"},
+      {"UInt16", 4, "4:65535"},
+      {"Int32", 5, "5:-123456"},
+      {"UInt32", 6, "6:4294967295"},
+      {"Int64", 7, "7:-9000000000"},
+      {"UInt64", 8, "8:18446744073709551615"},
+      {"Float", 9, "9:1.5"},
+      {"Double", 10, "10:3.25"},
+      {"String", 11, "11:Привет, мир"},
+      {"DateTime", 12, "12:133541073000000000"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Read(c.node), c.shown);
     TUANodeId dataType;
-    ASSERT_EQ(UAReadDataType(client_, UANodeIdString(2, node).Get(), dataType.Get()), UA_STATUSCODE_GOOD);
-    EXPECT_EQ(UAFindDataTypeIndex(dataType.Get()), std::stoi(shown)) << node;
+    ASSERT_EQ(UAReadDataType(client_, UANodeIdString(2, c.node).Get(), dataType.Get()), UA_STATUSCODE_GOOD);
+    EXPECT_EQ(UAFindDataTypeIndex(dataType.Get()), c.type) << c.node;
   }
   EXPECT_EQ(ReadSentinel(), "5:4242");
 }

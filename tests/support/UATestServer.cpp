@@ -1,10 +1,11 @@
 #include "support/UATestServer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -44,8 +45,11 @@ int ReadPort(int fd) {
     if (n <= 0) return 0;
     line.append(buffer, static_cast<std::size_t>(n));
   }
-  if (line.rfind("PORT ", 0) != 0) return 0;
-  return std::atoi(line.c_str() + 5);
+  int port = 0;
+  if (line.rfind("PORT ", 0) != 0 ||
+      std::from_chars(line.data() + 5, line.data() + line.size(), port).ec != std::errc())
+    return 0;
+  return port;
 }
 
 } // namespace
@@ -102,12 +106,6 @@ void TUATestServer::Stop(int signal) {
   }
   pid_ = -1;
 }
-
-} // namespace zr::test
-
-#include <dlfcn.h>
-
-namespace zr::test {
 
 bool LibraryStillOpen(const std::string &path) {
   void *again = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
