@@ -19,6 +19,8 @@ struct Context {
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
+  // Put in front of a mimic diagram's background picture name when the picture is loaded.
+  std::string MnemoFolder;
 };
 
 Context &ctx();
