@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "model/znTables.h"
+
 namespace zr {
 
 namespace {
@@ -12,6 +14,7 @@ Context &instance() {
 void fillDefaults(Context &c) {
   c = Context{};
   c.Now = SystemNow;
+  c.AccessLetter = ParamTableAccessLetter;
 }
 struct Init {
   Init() { fillDefaults(instance()); }
