@@ -3,9 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace zr {
+
+class TOPCServer;
 
 struct Context {
   // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
@@ -19,6 +23,8 @@ struct Context {
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
+  // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
+  std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
 };
 
 Context &ctx();

@@ -30,7 +30,9 @@ constexpr GroupSpec kGroups[kGroupCount] = {
 constexpr TGroupIndex kClearOrder[kGroupCount] = {gOPCRead,  gOPCWrite, gControlRead, gControlWrite,
                                                   gWDRead,   gWDWrite,  gWDProcRead,  gWDProcWrite};
 
-bool IsDateAttr(const std::string &lowerAttr) { return lowerAttr == "labtime" || lowerAttr == "labupdatetime"; }
+bool IsDateAttr(const std::string &lowerAttr) {
+  return std::find(DateTimeAttrs.begin(), DateTimeAttrs.end(), lowerAttr) != DateTimeAttrs.end();
+}
 
 std::string Wrapped(const std::string &text) {
   if (text == "-" || (text.size() >= 2 && text.front() == '(' && text.back() == ')'))
@@ -115,7 +117,7 @@ bool TOPCGroup::ReadGroup() {
       failed = true;
       if (item->Link != nullptr) {
         item->Link->Value = "-";
-        item->Link->LinkHealth = lhError;
+        item->Link->LinkHealth = lhFailed;
       }
     }
   }
@@ -133,7 +135,7 @@ bool TOPCGroup::WriteGroup() {
       failed = true;
       if (item->Link != nullptr) {
         item->Link->Value = Wrapped(item->Link->Value);
-        item->Link->LinkHealth = lhError;
+        item->Link->LinkHealth = lhFailed;
       }
     }
   }
@@ -380,6 +382,15 @@ std::string TOPCServer::ValueToServer(std::string_view text) const { return zr::
 std::string TOPCServer::ValueFromServer(std::string_view text) const { return zr::ValueFromServer(text, Formats); }
 std::string TOPCServer::DateToServer(std::string_view text) const { return zr::DateToServer(text, Formats); }
 std::string TOPCServer::DateFromServer(std::string_view text) const { return zr::DateFromServer(text, Formats); }
+
+bool TOPCServer::AddVar(TOPCGroup &, TZantLink *link) {
+  if (link == nullptr)
+    throw Error("Ошибка: для OPC переменной не назначена связь.");
+  return false;
+}
+
+bool TOPCServer::ReadItem(TOPCItem &) { return false; }
+bool TOPCServer::WriteItem(TOPCItem &) { return false; }
 
 bool TOPCServer::CanAdd(const TOPCGroup &group, const TZantLink &link) const {
   if (link.LinkDir != group.Direction || Proc == nullptr || link.ServerID < 0 ||

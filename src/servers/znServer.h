@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/znVocabulary.h"
 #include "servers/znDateTime.h"
 
 namespace zr {
@@ -36,16 +37,6 @@ enum TServerStatus : std::uint8_t {
 
 // The text of a status code; empty for a code outside 0..10.
 std::string ServerStatusText(std::uint8_t status);
-
-// Link states.
-enum TLinkHealth : std::uint8_t {
-  lhOk = 0,
-  lhBadQuality = 1,
-  lhError = 2,
-  lhNotWritable = 3,
-  lhNotReadable = 4,
-  lhUnset = 255,
-};
 
 // The eight tag groups, in the order every server creates them.
 enum TGroupIndex : std::uint8_t {
@@ -193,10 +184,10 @@ public:
   std::string DateToServer(std::string_view text) const;
   std::string DateFromServer(std::string_view text) const;
 
-  // Kind hooks over the shared group code.
-  virtual bool AddVar(TOPCGroup &group, TZantLink *link) = 0;
-  virtual bool ReadItem(TOPCItem &item) = 0;
-  virtual bool WriteItem(TOPCItem &item) = 0;
+  // Kind hooks over the shared group code. The base adds nothing and exchanges nothing.
+  virtual bool AddVar(TOPCGroup &group, TZantLink *link);
+  virtual bool ReadItem(TOPCItem &item);
+  virtual bool WriteItem(TOPCItem &item);
   // What an empty group answers to a read.
   virtual bool EmptyReadResult() const { return true; }
   virtual bool IsHealthyState(std::uint8_t state) const { return state == lhOk; }

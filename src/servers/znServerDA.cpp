@@ -75,7 +75,7 @@ bool TDAServer::AddVar(TOPCGroup &group, TZantLink *link) {
   link->Value = "-";
   if (CanAdd(group, *link)) {
     AppendItem(group, std::make_unique<TOPCDAVar>(group, link));
-    link->LinkHealth = lhError;
+    link->LinkHealth = lhFailed;
   }
   return false;
 }
@@ -89,7 +89,7 @@ bool TDAServer::ReadItem(TOPCItem &item) {
     throw Error("Ошибка: для переменной OPC не назначена связь.");
   if (item.Link->LinkDir != ldFromServer)
     throw Error("Ошибка: неправильно определено направление связи - вместо чтения в OPC определена чтение из OPC.");
-  item.Link->LinkHealth = lhError;
+  item.Link->LinkHealth = lhFailed;
   return false;
 }
 
@@ -104,7 +104,7 @@ bool TDAServer::WriteItem(TOPCItem &item) {
   da.Value = GetServerValue(*item.Link, true);
   if (da.Value != "null") {
     item.Link->Value = CutUtf8("(" + item.Link->Value + ")", kMaxText);
-    item.Link->LinkHealth = lhError;
+    item.Link->LinkHealth = lhFailed;
   }
   return false;
 }

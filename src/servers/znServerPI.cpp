@@ -191,16 +191,16 @@ bool TPIServer::AddVar(TOPCGroup &group, TZantLink *link) {
     if (item.LastResult == 0)
       typeResult = Api->pipt_pointtypex(point, type);
   } catch (...) {
-    link->LinkHealth = lhError;
+    link->LinkHealth = lhFailed;
     return false;
   }
   if (item.LastResult != 0) {
-    link->LinkHealth = lhError;
+    link->LinkHealth = lhFailed;
     return false;
   }
   item.PointNumber = point;
   if (typeResult != 0) {
-    link->LinkHealth = lhError;
+    link->LinkHealth = lhFailed;
   } else {
     item.PointType = static_cast<std::uint8_t>(type);
     NotePointNumber(group, position, point);
@@ -222,14 +222,14 @@ bool TPIServer::ReadItem(TOPCItem &base) {
     item.LastResult = Api->pisn_getsnapshotx(item.PointNumber, snapshot);
   } catch (...) {
     link.Value = "Ошибка при чтении из тэга!";
-    link.LinkHealth = lhError;
+    link.LinkHealth = lhFailed;
     return false;
   }
   item.SnapshotValue = snapshot.Value;
   item.SnapshotInt = snapshot.IntValue;
   item.SnapshotTime = snapshot.TimeStamp;
   if (item.LastResult != 0) {
-    link.LinkHealth = lhError;
+    link.LinkHealth = lhFailed;
     return false;
   }
   link.LinkHealth = lhOk;
@@ -276,7 +276,7 @@ bool TPIServer::ReadItem(TOPCItem &base) {
     break;
   default:
     // A type without a text form must not reach the attribute as a number.
-    link.LinkHealth = lhError;
+    link.LinkHealth = lhFailed;
     return false;
   }
   link.Value = CutUtf8(text, kMaxText);
@@ -303,7 +303,7 @@ bool TPIServer::WriteItem(TOPCItem &item) {
   GetServerValue(link, true);
   // Writing to PI is not offered: the value is shown as not written.
   link.Value = CutUtf8("(" + link.Value + ")", kMaxText);
-  link.LinkHealth = lhError;
+  link.LinkHealth = lhFailed;
   return false;
 }
 
