@@ -6,10 +6,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "model/uDatabase.h"
+#include "model/uPrint.h"
 
 namespace zr {
 
+class TApp;
 class TOPCServer;
+class TZantAppFile;
 
 struct Context {
   // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
@@ -23,8 +29,36 @@ struct Context {
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
+
+  // Message sinks, silent until the GUI or a test binds them.
+  TPrn LogPrn;
+  TPrn DetailPrn;
+  TPrn ModePrn;
+  TPrn CheckPrn;
+  TPrn CalcPrn;
+  // Warnings for the user (a missing settings file); the GUI shows a box, without it LogPrn.
+  std::function<void(const std::string &)> Notifier = NotifyToLog;
+  // Collation of text sorts; the GUI injects the locale's.
+  TTextCollator TextCollator = CompareBytes;
+  // Parameter tables per component kind; VarStartupTable keeps file order for new variables.
+  TAttrEditor ProcParamTable;
+  TAttrEditor VarParamTable;
+  TAttrEditor VarStartupTable;
+  TAttrEditor VarSetParamTable;
+  TAttrEditor EFParamTable;
+  TAttrEditor RuleSetParamTable;
+  // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
+  double SamplePeriod = 1.0;
+  // False while the control-action solver runs, so that a re-entrant call can refuse.
+  bool SolverReady = true;
+  // The main window's busy flag: its timers do nothing while it is set.
+  bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
   std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
+  // Keep these two last: at exit they are freed first, while the sinks above still work.
+  // The open applications (none until InitAppList) and the one application-file object.
+  std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;
+  std::unique_ptr<TZantAppFile> AppFile;
 };
 
 Context &ctx();
