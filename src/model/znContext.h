@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "model/uDatabase.h"
+#include "model/uPrint.h"
+
 namespace zr {
 
 struct Context {
@@ -19,6 +22,24 @@ struct Context {
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
+
+  // Message sinks, silent until the GUI or a test binds them.
+  TPrn LogPrn;
+  TPrn DetailPrn;
+  TPrn ModePrn;
+  TPrn CheckPrn;
+  TPrn CalcPrn;
+  // Warnings for the user (a missing settings file); the GUI shows a box, without it LogPrn.
+  std::function<void(const std::string &)> Notifier = NotifyToLog;
+  // Collation of text sorts; the GUI injects the locale's.
+  TTextCollator TextCollator = CompareBytes;
+  // Parameter tables per component kind; VarStartupTable keeps file order for new variables.
+  TAttrEditor ProcParamTable;
+  TAttrEditor VarParamTable;
+  TAttrEditor VarStartupTable;
+  TAttrEditor VarSetParamTable;
+  TAttrEditor EFParamTable;
+  TAttrEditor RuleSetParamTable;
 };
 
 Context &ctx();

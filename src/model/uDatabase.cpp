@@ -1,0 +1,245 @@
+#include "model/uDatabase.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "model/znContext.h"
+
+namespace zr {
+
+namespace {
+
+constexpr int kKeyCol = 0;
+constexpr int kCaptionCol = 1;
+constexpr int kValueCol = 2;
+constexpr int kCodeCol = 3;
+constexpr int kShownCols = 4;
+
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
+  return true;
+}
+
+} // namespace
+
+TAttrEditor::TAttrEditor(const TAttrEditor &other)
+    : TSortedStringGrid(other), Own_(other.Own_), External_(other.External_), Mode_(other.Mode_),
+      View_(other.View_), RowCount_(other.RowCount_) {
+  if (!External_) TSortedStringGrid::Init(&Own_, 1);
+}
+
+TAttrEditor &TAttrEditor::operator=(const TAttrEditor &other) {
+  if (this == &other) return *this;
+  TSortedStringGrid::operator=(other);
+  Own_ = other.Own_;
+  External_ = other.External_;
+  Mode_ = other.Mode_;
+  View_ = other.View_;
+  RowCount_ = other.RowCount_;
+  if (!External_) TSortedStringGrid::Init(&Own_, 1);
+  return *this;
+}
+
+void TAttrEditor::Init(StringTable *grid) {
+  External_ = grid != nullptr;
+  Own_ = StringTable{};
+  TSortedStringGrid::Init(External_ ? grid : &Own_, 1);
+  Mode_ = External_ ? "+++n" : "+++h";
+  View_ = External_ ? avNormal : avHidden;
+  RowCount_ = 0;
+}
+
+void TAttrEditor::Done() {
+  // Later lookups then find nothing instead of touching a freed grid.
+  Init(nullptr);
+}
+
+void TAttrEditor::ReadDirective(const std::string &field) {
+  Mode_ = field;
+  if (View_ == avHidden || field.size() < 4) return;
+  switch (field[3]) {
+  case 'n':
+    View_ = avNormal;
+    break;
+  case 's':
+    View_ = avShort;
+    break;
+  case 'a':
+    View_ = avAll;
+    break;
+  case 'h':
+    View_ = avHidden;
+    break;
+  default:
+    break;
+  }
+}
+
+void TAttrEditor::LoadFromFile(const std::string &fileName) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) {
+    if (ctx().Notifier) ctx().Notifier("Файл " + fileName + " на указанном месте не обнаружено!");
+    return;
+  }
+  StringTable &g = Table();
+  FileToGrid(fileName, "|", false, g);
+  for (int r = 0; r < g.RowCount();) {
+    const std::string first = g.ColCount() > 0 ? g.Cell(kKeyCol, r) : std::string();
+    if (first.empty() || first[0] == '/') {
+      g.DeleteRow(r);
+    } else if (first[0] == '+' || first[0] == '-') {
+      ReadDirective(first);
+      g.DeleteRow(r);
+    } else {
+      ++r;
+    }
+  }
+  RowCount_ = g.RowCount();
+  // Extra fields are cut away; short lines get empty cells up to the type code.
+  g.SetColCount(kShownCols);
+  g.InsertRow(0);
+  g.SetCell(kKeyCol, 0, "Параметр");
+  g.SetCell(kCaptionCol, 0, "Название");
+  g.SetCell(kValueCol, 0, "Значение");
+  g.SetFixedRows(1);
+  SetView(View_);
+  HideCol(kCodeCol);
+  if (View_ == avHidden) return;
+  static constexpr double kFactor[3] = {1.0, 2.5, 1.0};
+  for (int c = 0; c < 3; ++c) {
+    if (Mode_.size() > static_cast<std::size_t>(c) && Mode_[static_cast<std::size_t>(c)] == '+')
+      ShowCol(c, kFactor[c]);
+    else
+      HideCol(c);
+  }
+}
+
+int TAttrEditor::Count() const {
+  return std::max(0, Table().RowCount() - 1);
+}
+
+void TAttrEditor::SetView(std::uint8_t view) {
+  View_ = view;
+  StringTable &g = Table();
+  const int last = g.RowCount() - 1;
+  if (view == avAll) {
+    // Rows hidden by an earlier view belong to the all view too.
+    for (int r = FirstDataRow(); r <= last; ++r)
+      ShowRow(r);
+    return;
+  }
+  if ((view != avNormal && view != avShort) || g.ColCount() <= kCodeCol) return;
+  int i = FirstDataRow();
+  for (int j = FirstDataRow(); j <= last; ++j) {
+    const std::string &code = g.Cell(kCodeCol, j);
+    if (code.size() < 2) continue;
+    const bool taken = view == avNormal ? code[1] != 'h' : code[1] == 'w';
+    if (!taken) continue;
+    SwapRows(j, i);
+    // A row taken now may have been hidden by an earlier view.
+    ShowRow(i);
+    ++i;
+  }
+  for (int r = i; r <= last; ++r)
+    HideRow(r);
+}
+
+const std::string &TAttrEditor::GetName(int row) const {
+  return Table().Cell(kKeyCol, row);
+}
+
+const std::string &TAttrEditor::GetCaption(int row) const {
+  return Table().Cell(kCaptionCol, row);
+}
+
+const std::string &TAttrEditor::GetValue(int row) const {
+  return Table().Cell(kValueCol, row);
+}
+
+void TAttrEditor::SetValue(int row, std::string text) {
+  Table().SetCell(kValueCol, row, std::move(text));
+}
+
+TAttrRow TAttrEditor::GetRow(int row) const {
+  return TAttrRow{GetName(row), GetValue(row), AccessChar(row)};
+}
+
+int TAttrEditor::IndexOf(std::string_view key) const {
+  const StringTable &g = Table();
+  if (g.ColCount() == 0) return 0;
+  const int n = std::min(RowCount_, g.RowCount() - 1);
+  for (int r = 1; r <= n; ++r)
+    if (SameKey(g.Cell(kKeyCol, r), key)) return r;
+  return 0;
+}
+
+char TAttrEditor::CodeChar(int row, std::size_t pos) const {
+  const std::string &code = Table().Cell(kCodeCol, row);
+  return pos < code.size() ? code[pos] : ' ';
+}
+
+char TAttrEditor::AccessChar(int row) const {
+  return CodeChar(row, 1);
+}
+
+char TAttrEditor::TypeChar(int row) const {
+  return CodeChar(row, 0);
+}
+
+char TAttrEditor::FlagChar(int row, int n) const {
+  return n < 1 ? ' ' : CodeChar(row, static_cast<std::size_t>(n) + 1);
+}
+
+char TAttrEditor::AccessCharOf(std::string_view key) const {
+  const int row = IndexOf(key);
+  return row == 0 ? ' ' : AccessChar(row);
+}
+
+char TAttrEditor::TypeCharOf(std::string_view key) const {
+  const int row = IndexOf(key);
+  return row == 0 ? ' ' : TypeChar(row);
+}
+
+char TAttrEditor::FlagCharOf(std::string_view key, int n) const {
+  const int row = IndexOf(key);
+  return row == 0 ? ' ' : FlagChar(row, n);
+}
+
+bool TAttrEditor::Arranged(int col, int row) const {
+  const StringTable &g = Table();
+  return External_ && View_ != avHidden && g.ColCount() >= kShownCols && row >= 0 && row < g.RowCount() &&
+         col >= 0 && col < g.ColCount();
+}
+
+std::optional<bool> TAttrEditor::EditingFor(int col, int row) const {
+  if (!Arranged(col, row)) return std::nullopt;
+  const std::string &code = Table().Cell(kCodeCol, row);
+  if (code.size() < 2) return std::nullopt;
+  return col == kValueCol && (code[1] == 'a' || code[1] == 'w');
+}
+
+std::optional<std::uint32_t> TAttrEditor::CellBackground(int col, int row) const {
+  if (!Arranged(col, row)) return std::nullopt;
+  std::uint32_t color = kColorWhite;
+  if (col == kKeyCol || col == kCaptionCol) color = kColorPale;
+  if (AccessChar(row) == 'r') color = kColorPale;
+  if (row == 0) color = kColorHeader;
+  return color;
+}
+
+std::string LeftChars(const std::string &text, std::uint8_t n) {
+  std::size_t chars = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    // Count lead bytes only, so a multibyte character is never split.
+    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80 && chars++ == n) return text.substr(0, k);
+  }
+  return text;
+}
+
+} // namespace zr

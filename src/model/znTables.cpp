@@ -1,0 +1,46 @@
+#include "model/znTables.h"
+
+#include "model/znContext.h"
+
+namespace zr {
+
+void LoadParameterTables(const std::string &folder) {
+  struct Entry {
+    TAttrEditor Context::*Table;
+    const char *File;
+  };
+  static constexpr Entry kEntries[] = {
+      {&Context::VarParamTable, "p2var.ini"},    {&Context::VarSetParamTable, "p2vs.ini"},
+      {&Context::ProcParamTable, "p2proc.ini"},  {&Context::EFParamTable, "p2ef.ini"},
+      {&Context::RuleSetParamTable, "p2rs.ini"},
+  };
+  for (const Entry &e : kEntries) {
+    TAttrEditor &table = ctx().*e.Table;
+    table.Init(nullptr);
+    table.LoadFromFile(folder + e.File);
+  }
+}
+
+const TAttrEditor *ParamTableFor(std::uint8_t componentType) {
+  switch (componentType) {
+  case 0:
+    return &ctx().ProcParamTable;
+  case 1:
+    return &ctx().VarSetParamTable;
+  case 2:
+    return &ctx().EFParamTable;
+  case 3:
+    return &ctx().RuleSetParamTable;
+  case 4:
+    return &ctx().VarParamTable;
+  default:
+    return nullptr;
+  }
+}
+
+char ParamTableAccessLetter(std::uint8_t componentType, const std::string &key) {
+  const TAttrEditor *table = ParamTableFor(componentType);
+  return table ? table->AccessCharOf(key) : ' ';
+}
+
+} // namespace zr

@@ -1,0 +1,22 @@
+#pragma once
+// Loading the parameter tables of the component kinds and finding the table of a kind.
+#include <cstdint>
+#include <string>
+
+#include "model/uDatabase.h"
+
+namespace zr {
+
+// Loads "p2var.ini", "p2vs.ini", "p2proc.ini", "p2ef.ini" and "p2rs.ini" from the folder into the
+// context's tables, each without a grid. The folder is joined directly, so it ends in a separator.
+// A missing file gives one notification and leaves its table empty.
+void LoadParameterTables(const std::string &folder);
+
+// The table that decides writes for a component type: 0 processor, 1 variable set, 2 formula,
+// 3 rule set, 4 variable; nullptr for every other kind.
+const TAttrEditor *ParamTableFor(std::uint8_t componentType);
+// The access letter of a key in the table of a component type; a blank for a key or kind
+// without a table row. The checked setters consult this.
+char ParamTableAccessLetter(std::uint8_t componentType, const std::string &key);
+
+} // namespace zr

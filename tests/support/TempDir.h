@@ -1,0 +1,23 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace zr::test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+
+  const std::filesystem::path &Path() const { return path_; }
+  // Writes the bytes as they are and returns the file's full name.
+  std::string Write(const std::string &name, const std::string &bytes) const;
+
+private:
+  std::filesystem::path path_;
+};
+
+} // namespace zr::test
