@@ -3,31 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "model/znVocabulary.h"
+
 namespace zr {
 
-// Component type codes.
-enum ComponentTypeCode : std::uint8_t {
-  ctProc = 0,
-  ctVarSet = 1,
-  ctEF = 2,
-  ctRuleSet = 3,
-  ctVar = 4,
-  ctApp = 5,
-  ctScript = 6,
-  ctMnemo = 7,
-  ctTune = 8,
-  ctUndefined = 255,
-};
-
-// Mode codes.
-enum ComponentModeCode : std::uint8_t {
-  cmActive = 0,
-  cmInactive = 1,
-  cmStandby = 2,
-};
-
-using TComponentType = std::uint8_t;
-using TComponentMode = std::uint8_t;
+// Mode codes under the names the component classes use.
+inline constexpr TComponentMode cmActive = mdActive;
+inline constexpr TComponentMode cmInactive = mdInactive;
+inline constexpr TComponentMode cmStandby = mdStandby;
 
 constexpr std::size_t kMaxNameBytes = 255;
 

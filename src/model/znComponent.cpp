@@ -10,7 +10,9 @@ namespace zr {
 
 namespace {
 
-bool IsKnownType(TComponentType type) { return type <= ctTune || type == ctUndefined; }
+bool IsKnownType(TComponentType type) {
+  return type <= ctTune || type == ctUndefined;
+}
 
 bool OwnerFits(TComponentType type, const TZantComponent *owner) {
   switch (type) {
@@ -35,8 +37,7 @@ bool HasParamTable(TComponentType type) {
 } // namespace
 
 TZantComponent::TZantComponent(TComponentType type, TZantComponent *owner) : ComponentType(type) {
-  if (!IsKnownType(type))
-    throw Error("Ошибка: задан несуществующий тип компонента в конструкторе");
+  if (!IsKnownType(type)) throw Error("Ошибка: задан несуществующий тип компонента в конструкторе");
   Name = ComponentTypeName(type);
   if (!OwnerFits(type, owner))
     throw Error("Ошибка: в конструтор компонента " + Name + " передан некорректный родительский класс");
@@ -45,20 +46,24 @@ TZantComponent::TZantComponent(TComponentType type, TZantComponent *owner) : Com
 
 TZantComponent::TZantComponent(TComponentType type) : TZantComponent(type, nullptr) {}
 
-TZantComponent::~TZantComponent() { Owner = nullptr; }
+TZantComponent::~TZantComponent() {
+  Owner = nullptr;
+}
 
 bool TZantComponent::ModeAllowedByKind(TComponentMode mode) const {
-  if (mode == cmActive || mode == cmInactive)
-    return true;
+  if (mode == cmActive || mode == cmInactive) return true;
   return mode == cmStandby && (ComponentType == ctProc || ComponentType == ctApp);
 }
 
-bool TZantComponent::CanSetActMode(TComponentMode mode) { return ModeAllowedByKind(mode); }
-bool TZantComponent::CanSetReqMode(TComponentMode mode) { return ModeAllowedByKind(mode); }
+bool TZantComponent::CanSetActMode(TComponentMode mode) {
+  return ModeAllowedByKind(mode);
+}
+bool TZantComponent::CanSetReqMode(TComponentMode mode) {
+  return ModeAllowedByKind(mode);
+}
 void TZantComponent::ActModeChanged(TComponentMode) {}
 void TZantComponent::ReqModeChanged(TComponentMode mode) {
-  if (mode == cmInactive)
-    SetActMode(cmInactive);
+  if (mode == cmInactive) SetActMode(cmInactive);
 }
 
 void TZantComponent::SetParam(const std::string &, const std::string &) {
@@ -70,24 +75,25 @@ std::string TZantComponent::GetParam(const std::string &) {
 std::string TZantComponent::GetParamRaw(const std::string &) {
   throw Error("Ошибка: компонент " + Name + " не имеет параметров");
 }
-std::u16string TZantComponent::GetParamWide(const std::string &key) { return Utf8ToUtf16(GetParamRaw(key)); }
-bool TZantComponent::IsBoolParam(const std::string &) const { return false; }
+std::u16string TZantComponent::GetParamWide(const std::string &key) {
+  return Utf8ToUtf16(GetParamRaw(key));
+}
+bool TZantComponent::IsBoolParam(const std::string &) const {
+  return false;
+}
 
 void TZantComponent::SetName(const std::string &name) {
   std::string cut = CutUtf8(name, kMaxNameBytes);
-  if (cut != Name)
-    Name = std::move(cut);
+  if (cut != Name) Name = std::move(cut);
 }
 
 void TZantComponent::SetComment(const std::string &comment) {
   std::string cut = CutUtf8(comment, kMaxNameBytes);
-  if (cut != Comment)
-    Comment = std::move(cut);
+  if (cut != Comment) Comment = std::move(cut);
 }
 
 void TZantComponent::SetStatus(std::uint8_t status) {
-  if (status != Status)
-    Status = status;
+  if (status != Status) Status = status;
 }
 
 void TZantComponent::SetOrder(std::int32_t order) {
@@ -95,8 +101,7 @@ void TZantComponent::SetOrder(std::int32_t order) {
     throw Error("Ошибка: попытка задать порядковый номер для компонента неопределенного типа " + Name);
   if (ComponentType == ctApp && order != 0)
     throw Error("Ошибка: попытка задать отличный от нуля порядковый номер приложения " + Name);
-  if (order < -1)
-    throw Error("Ошибка: попытка задать отрицательный порядковый номер компонента " + Name);
+  if (order < -1) throw Error("Ошибка: попытка задать отрицательный порядковый номер компонента " + Name);
   Order = order;
 }
 
@@ -105,7 +110,8 @@ void TZantComponent::SetDBOrder(std::int32_t order) {
     throw Error("Ошибка: попытка задать порядковый номер для компонента неопределенного типа " + Name +
                 " в базе данных");
   if (order < -1)
-    throw Error("Ошибка: попытка задать отрицательный порядковый номер компонента " + Name + " в базе данных");
+    throw Error("Ошибка: попытка задать отрицательный порядковый номер компонента " + Name +
+                " в базе данных");
   DBOrder = order;
 }
 
@@ -121,26 +127,34 @@ void TZantComponent::AddMessage(const std::string &text) {
   }
 }
 
-std::string TZantComponent::StatusText() const { return ComponentStatusText(ComponentType, Status); }
-std::string TZantComponent::ActModeText() const { return ModeText(ActMode); }
-std::string TZantComponent::ReqModeText() const { return ModeText(ReqMode); }
+std::string TZantComponent::StatusText() const {
+  return ComponentStatusText(ComponentType, Status);
+}
+std::string TZantComponent::ActModeText() const {
+  return ModeText(ActMode);
+}
+std::string TZantComponent::ReqModeText() const {
+  return ModeText(ReqMode);
+}
 
 void TZantComponent::SetActMode(TComponentMode mode) {
-  if (mode == ActMode || !CanSetActMode(mode))
-    return;
+  if (mode == ActMode || !CanSetActMode(mode)) return;
   ActMode = mode;
   ActModeChanged(mode);
 }
 
 void TZantComponent::SetReqMode(TComponentMode mode) {
-  if (mode == ReqMode || !CanSetReqMode(mode))
-    return;
+  if (mode == ReqMode || !CanSetReqMode(mode)) return;
   ReqMode = mode;
   ReqModeChanged(mode);
 }
 
-void TZantComponent::SetModesActive() { ActMode = ReqMode = cmActive; }
-void TZantComponent::SetModesInactive() { ActMode = ReqMode = cmInactive; }
+void TZantComponent::SetModesActive() {
+  ActMode = ReqMode = cmActive;
+}
+void TZantComponent::SetModesInactive() {
+  ActMode = ReqMode = cmInactive;
+}
 
 void TZantComponent::SetParamChecked(const std::string &key, const std::string &value) {
   bool allowed = false;
@@ -154,8 +168,7 @@ void TZantComponent::SetParamChecked(const std::string &key, const std::string &
       allowed = letter == 'w' || letter == 'a';
     }
   }
-  if (allowed)
-    SetParam(key, value);
+  if (allowed) SetParam(key, value);
 }
 
 void TZantComponent::SetParamFloat(const std::string &key, double value) {
@@ -164,15 +177,11 @@ void TZantComponent::SetParamFloat(const std::string &key, double value) {
     allowed = true;
   else if (HasParamTable(ComponentType))
     allowed = AccessLetterOf(ComponentType, key) != 's';
-  if (allowed)
-    SetParam(key, FloatToText(value));
+  if (allowed) SetParam(key, FloatToText(value));
 }
 
 std::string LowerAscii(std::string text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return text;
+  return LowerLatin(text);
 }
 
 std::u16string Utf8ToUtf16(const std::string &text) {
@@ -190,12 +199,14 @@ std::u16string Utf8ToUtf16(const std::string &text) {
     } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (byte(i + 1) & 0xC0) == 0x80) {
       cp = ((b & 0x1Fu) << 6) | (byte(i + 1) & 0x3Fu);
       len = 2;
-    } else if ((b & 0xF0) == 0xE0 && i + 2 < n && (byte(i + 1) & 0xC0) == 0x80 && (byte(i + 2) & 0xC0) == 0x80) {
+    } else if ((b & 0xF0) == 0xE0 && i + 2 < n && (byte(i + 1) & 0xC0) == 0x80 &&
+               (byte(i + 2) & 0xC0) == 0x80) {
       cp = ((b & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
       len = 3;
-    } else if ((b & 0xF8) == 0xF0 && i + 3 < n && (byte(i + 1) & 0xC0) == 0x80 && (byte(i + 2) & 0xC0) == 0x80 &&
-               (byte(i + 3) & 0xC0) == 0x80) {
-      cp = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) | ((byte(i + 2) & 0x3Fu) << 6) | (byte(i + 3) & 0x3Fu);
+    } else if ((b & 0xF8) == 0xF0 && i + 3 < n && (byte(i + 1) & 0xC0) == 0x80 &&
+               (byte(i + 2) & 0xC0) == 0x80 && (byte(i + 3) & 0xC0) == 0x80) {
+      cp = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) | ((byte(i + 2) & 0x3Fu) << 6) |
+           (byte(i + 3) & 0x3Fu);
       len = 4;
     }
     if (cp >= 0x10000) {
