@@ -13,20 +13,20 @@ constexpr std::size_t kMaxLinkText = 255;
 const char *const kNotImplemented = "Не реализовано";
 } // namespace
 
-TZantLink::TZantLink(TProc *owner) : Proc(owner) { SetOutProcOrder(-1); }
+TZantLink::TZantLink(TProc *owner) : Proc(owner) {
+  SetOutProcOrder(-1);
+}
 
 TZantLink::~TZantLink() {
   if (Proc != nullptr) {
     for (const auto &server : Proc->Servers)
-      if (server)
-        server->DropLink(this);
+      if (server) server->DropLink(this);
   }
   Proc = nullptr;
 }
 
 void TZantLink::SetServerIndex(std::int32_t index) {
-  if (index < -1)
-    return;
+  if (index < -1) return;
   ServerID = index;
   if (index == -1)
     Protocol = spInternal;
@@ -40,8 +40,7 @@ void TZantLink::SetServerIndex(std::int32_t index) {
 }
 
 void TZantLink::SetOutProcOrder(std::int32_t order) {
-  if (order < -1)
-    return;
+  if (order < -1) return;
   OutProcOrder = order;
   if (order >= 0) {
     Protocol = spInternal;
@@ -84,31 +83,40 @@ std::string TZantLink::NodeIdText() const {
   return NodeIdTextOf(parts);
 }
 
-void TZantLink::SetLinkHealth(std::uint8_t state) { LinkHealth = state; }
-void TZantLink::SetComponentOrder(std::int32_t order) { ComponentOrder = order; }
-void TZantLink::SetComponentType(std::uint8_t type) { ComponentType = type; }
-void TZantLink::SetLinkDir(std::uint8_t dir) { LinkDir = dir; }
-void TZantLink::SetAttr(const std::string &attr) { Attr = CutUtf8(attr, kMaxLinkText); }
+void TZantLink::SetLinkHealth(std::uint8_t state) {
+  LinkHealth = state;
+}
+void TZantLink::SetComponentOrder(std::int32_t order) {
+  ComponentOrder = order;
+}
+void TZantLink::SetComponentType(std::uint8_t type) {
+  ComponentType = type;
+}
+void TZantLink::SetLinkDir(std::uint8_t dir) {
+  LinkDir = dir;
+}
+void TZantLink::SetAttr(const std::string &attr) {
+  Attr = CutUtf8(attr, kMaxLinkText);
+}
 
 std::int32_t TZantLink::ComponentIndex() const {
   return Proc != nullptr ? Proc->OrderToIndex(ComponentOrder) : -1;
 }
 
-std::int32_t TZantLink::OutProcIndex() const { return Proc != nullptr ? Proc->OrderToIndex(OutProcOrder) : -1; }
+std::int32_t TZantLink::OutProcIndex() const {
+  return Proc != nullptr ? Proc->OrderToIndex(OutProcOrder) : -1;
+}
 
 std::int32_t TZantLink::OutVarIndex() const {
-  if (Proc == nullptr)
-    return -1;
+  if (Proc == nullptr) return -1;
   const TZantComponent *source = Proc->ComponentByOrder(OutOrder);
   return source != nullptr && source->ComponentType == ctVar ? Proc->OrderToIndex(OutOrder) : -1;
 }
 
 std::int32_t TZantLink::ListIndex() const {
-  if (Proc == nullptr)
-    return -1;
+  if (Proc == nullptr) return -1;
   for (std::size_t k = 0; k < Proc->Links.size(); ++k)
-    if (Proc->Links[k].get() == this)
-      return static_cast<std::int32_t>(k);
+    if (Proc->Links[k].get() == this) return static_cast<std::int32_t>(k);
   return -1;
 }
 
@@ -124,8 +132,7 @@ bool TZantLink::ParseNodeId(const std::string &text, std::int32_t &nsOut, std::u
 }
 
 void TZantLink::Assign(const TZantLink &other) {
-  if (&other == this)
-    return;
+  if (&other == this) return;
   ServerID = other.ServerID;
   Protocol = other.Protocol;
   Tag = other.Tag;
@@ -156,24 +163,30 @@ TWDLink::TWDLink(TProc *owner)
   ReqModeLink->ComponentType = ctVar;
 }
 
-std::int32_t TWDLink::ServerIndex() const { return ValueLink->ServerID; }
-std::uint8_t TWDLink::Protocol() const { return ValueLink->Protocol; }
-std::int32_t TWDLink::VarOrder() const { return ValueLink->ComponentOrder; }
+std::int32_t TWDLink::ServerIndex() const {
+  return ValueLink->ServerID;
+}
+std::uint8_t TWDLink::Protocol() const {
+  return ValueLink->Protocol;
+}
+std::int32_t TWDLink::VarOrder() const {
+  return ValueLink->ComponentOrder;
+}
 std::int32_t TWDLink::VarIndex() const {
   return ValueLink->Proc != nullptr ? ValueLink->Proc->OrderToIndex(ValueLink->ComponentOrder) : -1;
 }
-std::uint8_t TWDLink::VarType() const { return ValueLink->ComponentType; }
+std::uint8_t TWDLink::VarType() const {
+  return ValueLink->ComponentType;
+}
 
 void TWDLink::SetServerIndex(std::int32_t index) {
-  if (index < 0)
-    return;
+  if (index < 0) return;
   ValueLink->SetServerIndex(index);
   ReqModeLink->SetServerIndex(index);
 }
 
 void TWDLink::SetVarOrder(std::int32_t order) {
-  if (order < 0)
-    return;
+  if (order < 0) return;
   ValueLink->ComponentOrder = order;
   ReqModeLink->ComponentOrder = order;
 }
@@ -197,17 +210,24 @@ TWDProc::TWDProc(TProc *owner)
   SetProcOrder(owner != nullptr ? owner->Order : -1);
 }
 
-std::int32_t TWDProc::ServerIndex() const { return IsAliveLink->ServerID; }
-std::uint8_t TWDProc::Protocol() const { return IsAliveLink->Protocol; }
-std::int32_t TWDProc::ProcOrder() const { return IsAliveLink->ComponentOrder; }
+std::int32_t TWDProc::ServerIndex() const {
+  return IsAliveLink->ServerID;
+}
+std::uint8_t TWDProc::Protocol() const {
+  return IsAliveLink->Protocol;
+}
+std::int32_t TWDProc::ProcOrder() const {
+  return IsAliveLink->ComponentOrder;
+}
 std::int32_t TWDProc::ProcIndex() const {
   return IsAliveLink->Proc != nullptr ? IsAliveLink->Proc->OrderToIndex(IsAliveLink->ComponentOrder) : -1;
 }
-std::uint8_t TWDProc::ComponentType() const { return IsAliveLink->ComponentType; }
+std::uint8_t TWDProc::ComponentType() const {
+  return IsAliveLink->ComponentType;
+}
 
 void TWDProc::SetServerIndex(std::int32_t index) {
-  if (index < 0)
-    return;
+  if (index < 0) return;
   IsAliveLink->SetServerIndex(index);
   HeIsAliveLink->SetServerIndex(index);
 }
@@ -218,11 +238,9 @@ void TWDProc::Assign(const TWDProc &other) {
 }
 
 void TWDProc::SetProcOrder(std::int32_t order) {
-  if (order < 0)
-    return;
+  if (order < 0) return;
   for (TZantLink *link : {IsAliveLink.get(), HeIsAliveLink.get()})
-    if (link->Proc != nullptr && link->Proc->Order == order)
-      link->ComponentOrder = order;
+    if (link->Proc != nullptr && link->Proc->Order == order) link->ComponentOrder = order;
 }
 
 } // namespace zr

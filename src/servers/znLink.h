@@ -11,6 +11,8 @@ namespace zr {
 
 class TProc;
 
+// The cross-link direction under the name the processor code uses.
+inline constexpr TLinkDir ldFromAttribute = ldFromAttr;
 constexpr std::uint8_t kLinkHealthUnset = 255;
 constexpr std::uint8_t kNodeIdNumeric = 0;
 constexpr std::uint8_t kNodeIdString = 3;

@@ -27,23 +27,21 @@ constexpr GroupSpec kGroups[kGroupCount] = {
 };
 
 // Clearing and releasing start with the plain links, then the control links, then the watchdogs.
-constexpr TGroupIndex kClearOrder[kGroupCount] = {gOPCRead,  gOPCWrite, gControlRead, gControlWrite,
-                                                  gWDRead,   gWDWrite,  gWDProcRead,  gWDProcWrite};
+constexpr TGroupIndex kClearOrder[kGroupCount] = {gOPCRead, gOPCWrite, gControlRead, gControlWrite,
+                                                  gWDRead,  gWDWrite,  gWDProcRead,  gWDProcWrite};
 
 bool IsDateAttr(const std::string &lowerAttr) {
   return std::find(DateTimeAttrs.begin(), DateTimeAttrs.end(), lowerAttr) != DateTimeAttrs.end();
 }
 
 std::string Wrapped(const std::string &text) {
-  if (text == "-" || (text.size() >= 2 && text.front() == '(' && text.back() == ')'))
-    return text;
+  if (text == "-" || (text.size() >= 2 && text.front() == '(' && text.back() == ')')) return text;
   return CutUtf8("(" + text + ")", kMaxText);
 }
 
 // The variable an item's link feeds, or null; never raises.
 TVar *LinkedVar(const TZantLink &link) noexcept {
-  if (link.ComponentType != ctVar || link.Proc == nullptr)
-    return nullptr;
+  if (link.ComponentType != ctVar || link.Proc == nullptr) return nullptr;
   try {
     return dynamic_cast<TVar *>(link.Proc->ComponentByOrder(link.ComponentOrder));
   } catch (...) {
@@ -55,15 +53,16 @@ TVar *LinkedVar(const TZantLink &link) noexcept {
 
 std::string ServerStatusText(std::uint8_t status) {
   static const char *const texts[] = {
-      "Статус не определен", "Работает",      "Вышел из строя",     "Не сконфигурирован",
-      "Приостановлен",       "Тестирование",  "Ошибка COM",         "Нет соединения",
+      "Статус не определен", "Работает",         "Вышел из строя", "Не сконфигурирован",
+      "Приостановлен",       "Тестирование",     "Ошибка COM",     "Нет соединения",
       "Сервер не отвечает",  "Нет прав доступа", "Только чтение",
   };
   return status <= ssReadOnly ? texts[status] : std::string();
 }
 
 TZantComponent &LinkedComponent(const TZantLink &link) {
-  TZantComponent *component = link.Proc != nullptr ? link.Proc->ComponentByOrder(link.ComponentOrder) : nullptr;
+  TZantComponent *component =
+      link.Proc != nullptr ? link.Proc->ComponentByOrder(link.ComponentOrder) : nullptr;
   if (component == nullptr)
     throw Error("Ошибка: компонент с порядковым номером " + IntToText(link.ComponentOrder) +
                 " не зарегистрирован");
@@ -73,8 +72,7 @@ TZantComponent &LinkedComponent(const TZantLink &link) {
 // ---- items and groups ----
 
 TOPCItem::TOPCItem(TOPCGroup &group, TZantLink *link) : Group(group), Link(link) {
-  if (link == nullptr)
-    throw Error("Ошибка: для OPC переменной не назначена связь.");
+  if (link == nullptr) throw Error("Ошибка: для OPC переменной не назначена связь.");
 }
 
 TOPCItem::~TOPCItem() {
@@ -85,20 +83,25 @@ TOPCItem::~TOPCItem() {
   Link = nullptr;
 }
 
-std::int32_t TOPCItem::LinkIndex() const { return Link != nullptr ? Link->ListIndex() : -1; }
+std::int32_t TOPCItem::LinkIndex() const {
+  return Link != nullptr ? Link->ListIndex() : -1;
+}
 
 TOPCGroup::TOPCGroup(TOPCServer &server, std::string name, std::uint8_t direction)
     : Server(server), Name(std::move(name)), Direction(direction) {}
 
-TOPCGroup::~TOPCGroup() { ClearGroup(); }
+TOPCGroup::~TOPCGroup() {
+  ClearGroup();
+}
 
-bool TOPCGroup::AddVar(TZantLink *link) { return Server.AddVar(*this, link); }
+bool TOPCGroup::AddVar(TZantLink *link) {
+  return Server.AddVar(*this, link);
+}
 
 bool TOPCGroup::ClearGroup() {
   while (!Items.empty()) {
     if (TZantLink *link = Items.back()->Link) {
-      if (link->Value != "-")
-        link->Value = CutUtf8("(" + link->Value + ")", kMaxText);
+      if (link->Value != "-") link->Value = CutUtf8("(" + link->Value + ")", kMaxText);
       link->LinkHealth = lhUnset;
     }
     Items.pop_back();
@@ -107,8 +110,7 @@ bool TOPCGroup::ClearGroup() {
 }
 
 bool TOPCGroup::ReadGroup() {
-  if (Items.empty())
-    return Server.EmptyReadResult();
+  if (Items.empty()) return Server.EmptyReadResult();
   bool failed = false;
   for (const auto &item : Items) {
     try {
@@ -125,8 +127,7 @@ bool TOPCGroup::ReadGroup() {
 }
 
 bool TOPCGroup::WriteGroup() {
-  if (Items.empty())
-    return true;
+  if (Items.empty()) return true;
   bool failed = false;
   for (const auto &item : Items) {
     try {
@@ -150,8 +151,9 @@ bool TOPCGroup::GroupHealthy() const {
 
 std::size_t TOPCGroup::DropLink(const TZantLink *link) {
   const auto before = Items.size();
-  Items.erase(std::remove_if(Items.begin(), Items.end(), [link](const auto &item) { return item->Link == link; }),
-              Items.end());
+  Items.erase(
+      std::remove_if(Items.begin(), Items.end(), [link](const auto &item) { return item->Link == link; }),
+      Items.end());
   return before - Items.size();
 }
 
@@ -170,8 +172,7 @@ TOPCServer::~TOPCServer() {
 
 TOPCGroup *TOPCServer::GroupByName(std::string_view name) {
   for (const auto &group : Groups)
-    if (group->Name == name)
-      return group.get();
+    if (group->Name == name) return group.get();
   return nullptr;
 }
 
@@ -182,30 +183,45 @@ bool TOPCServer::WriteGroupIfAvailable(TGroupIndex index) {
   return GroupsAvailable() && Group(index).WriteGroup();
 }
 
-bool TOPCServer::ReadControlGroup() { return ReadGroupIfAvailable(gControlRead); }
-bool TOPCServer::ReadWDGroup() { return ReadGroupIfAvailable(gWDRead); }
-bool TOPCServer::ReadWDProcGroup() { return ReadGroupIfAvailable(gWDProcRead); }
-bool TOPCServer::ReadOPCGroup() { return ReadGroupIfAvailable(gOPCRead); }
-bool TOPCServer::WriteControlGroup() { return WriteGroupIfAvailable(gControlWrite); }
-bool TOPCServer::WriteWDGroup() { return WriteGroupIfAvailable(gWDWrite); }
-bool TOPCServer::WriteWDProcGroup() { return WriteGroupIfAvailable(gWDProcWrite); }
-bool TOPCServer::WriteOPCGroup() { return WriteGroupIfAvailable(gOPCWrite); }
+bool TOPCServer::ReadControlGroup() {
+  return ReadGroupIfAvailable(gControlRead);
+}
+bool TOPCServer::ReadWDGroup() {
+  return ReadGroupIfAvailable(gWDRead);
+}
+bool TOPCServer::ReadWDProcGroup() {
+  return ReadGroupIfAvailable(gWDProcRead);
+}
+bool TOPCServer::ReadOPCGroup() {
+  return ReadGroupIfAvailable(gOPCRead);
+}
+bool TOPCServer::WriteControlGroup() {
+  return WriteGroupIfAvailable(gControlWrite);
+}
+bool TOPCServer::WriteWDGroup() {
+  return WriteGroupIfAvailable(gWDWrite);
+}
+bool TOPCServer::WriteWDProcGroup() {
+  return WriteGroupIfAvailable(gWDProcWrite);
+}
+bool TOPCServer::WriteOPCGroup() {
+  return WriteGroupIfAvailable(gOPCWrite);
+}
 
 bool TOPCServer::PrepareGroups() {
-  if (Proc == nullptr)
-    return false;
+  if (Proc == nullptr) return false;
   AddLinks();
   return true;
 }
 
-bool TOPCServer::ReleaseGroups() { return ClearGroups(); }
+bool TOPCServer::ReleaseGroups() {
+  return ClearGroups();
+}
 
 bool TOPCServer::AddLinks() {
-  if (Proc == nullptr || Proc->Links.empty())
-    return true;
+  if (Proc == nullptr || Proc->Links.empty()) return true;
   for (const auto &link : Proc->Links) {
-    if (link->ServerID != Index)
-      continue;
+    if (link->ServerID != Index) continue;
     if (link->LinkDir == ldFromServer)
       Group(link->ControlLink ? gControlRead : gOPCRead).AddVar(link.get());
     else if (link->LinkDir == ldToServer)
@@ -231,7 +247,9 @@ bool TOPCServer::ClearGroups() {
   return true;
 }
 
-bool TOPCServer::Reserved() { return false; }
+bool TOPCServer::Reserved() {
+  return false;
+}
 
 bool TOPCServer::Guarded(bool (TOPCServer::*operation)()) {
   try {
@@ -242,12 +260,9 @@ bool TOPCServer::Guarded(bool (TOPCServer::*operation)()) {
 }
 
 bool TOPCServer::ReadData(std::int32_t mode) {
-  if (!Connected && !AutoReconnect)
-    return false;
-  if (ctx().ExtraChecks && Status != ssRunning)
-    TryReconnect();
-  if (Status != ssRunning)
-    return false;
+  if (!Connected && !AutoReconnect) return false;
+  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
+  if (Status != ssRunning) return false;
   switch (mode) {
   case 0: {
     // Every group is read whatever the others answered.
@@ -271,12 +286,9 @@ bool TOPCServer::ReadData(std::int32_t mode) {
 }
 
 bool TOPCServer::WriteData(std::int32_t mode) {
-  if (!Connected && !AutoReconnect)
-    return false;
-  if (ctx().ExtraChecks && Status != ssRunning)
-    TryReconnect();
-  if (Status != ssRunning)
-    return false;
+  if (!Connected && !AutoReconnect) return false;
+  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
+  if (Status != ssRunning) return false;
   switch (mode) {
   case 0: {
     bool any = Guarded(&TOPCServer::WriteControlGroup);
@@ -299,8 +311,7 @@ bool TOPCServer::WriteData(std::int32_t mode) {
 }
 
 bool TOPCServer::Reconnect() {
-  if (!Connected && !AutoReconnect)
-    return false;
+  if (!Connected && !AutoReconnect) return false;
   return Disconnect() && Connect();
 }
 
@@ -315,19 +326,15 @@ bool TOPCServer::TryReconnect() {
 }
 
 void TOPCServer::SetConnected(bool value) {
-  if (value)
-    RetryCount = 0;
-  if (value == Connected)
-    return;
+  if (value) RetryCount = 0;
+  if (value == Connected) return;
   // Disconnect calls back here: the flag is stored first so that the second call finds nothing to do.
   Connected = value;
-  if (!value)
-    Disconnect();
+  if (!value) Disconnect();
 }
 
 void TOPCServer::SetRetryCount(std::uint8_t count) {
-  if (count >= 1)
-    AutoReconnect = false;
+  if (count >= 1) AutoReconnect = false;
   RetryCount = 0;
 }
 
@@ -338,23 +345,24 @@ bool TOPCServer::RebuildGroups() {
 
 void TOPCServer::SetAlias(const std::string &alias) {
   std::string cut = CutUtf8(alias, kMaxText);
-  if (cut != Alias)
-    Alias = std::move(cut);
+  if (cut != Alias) Alias = std::move(cut);
 }
 
 void TOPCServer::SetProtocol(std::uint8_t protocol) {
-  if (protocol >= 1 && protocol <= 5)
-    Protocol = protocol;
+  if (protocol >= 1 && protocol <= 5) Protocol = protocol;
 }
 
 void TOPCServer::SetStatus(std::uint8_t status) {
-  if (status <= ssReadOnly)
-    Status = status;
+  if (status <= ssReadOnly) Status = status;
 }
 
-std::string TOPCServer::GetStatusText() const { return ServerStatusText(Status); }
+std::string TOPCServer::GetStatusText() const {
+  return ServerStatusText(Status);
+}
 
-std::string TOPCServer::GetCaption() const { return Alias + " (" + ProtocolText(Protocol) + ")"; }
+std::string TOPCServer::GetCaption() const {
+  return Alias + " (" + ProtocolText(Protocol) + ")";
+}
 
 void TOPCServer::SetDateFormat(const std::string &format) {
   Formats.ShortDateFormat = format;
@@ -376,21 +384,34 @@ void TOPCServer::SetFormats(const std::string &timeFormat, char timeSeparator, c
   Formats.ThousandSeparator = thousandSeparator;
 }
 
-std::string TOPCServer::DateTimeFormatText() const { return GetDateFormat() + " " + GetTimeFormat(); }
+std::string TOPCServer::DateTimeFormatText() const {
+  return GetDateFormat() + " " + GetTimeFormat();
+}
 
-std::string TOPCServer::ValueToServer(std::string_view text) const { return zr::ValueToServer(text, Formats); }
-std::string TOPCServer::ValueFromServer(std::string_view text) const { return zr::ValueFromServer(text, Formats); }
-std::string TOPCServer::DateToServer(std::string_view text) const { return zr::DateToServer(text, Formats); }
-std::string TOPCServer::DateFromServer(std::string_view text) const { return zr::DateFromServer(text, Formats); }
+std::string TOPCServer::ValueToServer(std::string_view text) const {
+  return zr::ValueToServer(text, Formats);
+}
+std::string TOPCServer::ValueFromServer(std::string_view text) const {
+  return zr::ValueFromServer(text, Formats);
+}
+std::string TOPCServer::DateToServer(std::string_view text) const {
+  return zr::DateToServer(text, Formats);
+}
+std::string TOPCServer::DateFromServer(std::string_view text) const {
+  return zr::DateFromServer(text, Formats);
+}
 
 bool TOPCServer::AddVar(TOPCGroup &, TZantLink *link) {
-  if (link == nullptr)
-    throw Error("Ошибка: для OPC переменной не назначена связь.");
+  if (link == nullptr) throw Error("Ошибка: для OPC переменной не назначена связь.");
   return false;
 }
 
-bool TOPCServer::ReadItem(TOPCItem &) { return false; }
-bool TOPCServer::WriteItem(TOPCItem &) { return false; }
+bool TOPCServer::ReadItem(TOPCItem &) {
+  return false;
+}
+bool TOPCServer::WriteItem(TOPCItem &) {
+  return false;
+}
 
 bool TOPCServer::CanAdd(const TOPCGroup &group, const TZantLink &link) const {
   if (link.LinkDir != group.Direction || Proc == nullptr || link.ServerID < 0 ||
@@ -407,11 +428,9 @@ TOPCItem &TOPCServer::AppendItem(TOPCGroup &group, std::unique_ptr<TOPCItem> ite
 
 void TOPCServer::MarkVarLinked(const TZantLink &link) {
   const std::string attr = LowerAscii(link.Attr);
-  if (attr != "procvalue" && attr != "value")
-    return;
+  if (attr != "procvalue" && attr != "value") return;
   TVar *var = LinkedVar(link);
-  if (var == nullptr)
-    return;
+  if (var == nullptr) return;
   if (link.LinkDir == ldToServer)
     var->LinkedWrite = true;
   else if (link.LinkDir == ldFromServer)
@@ -421,13 +440,11 @@ void TOPCServer::MarkVarLinked(const TZantLink &link) {
 std::string TOPCServer::GetServerValue(TZantLink &link, bool convert) {
   if (link.LinkDir != ldToServer)
     throw Error("Ошибка: неправильно задано направление связи с тэгом " + link.TagText());
-  if (link.ServerID == -1)
-    throw Error("Ошибка: не задан индекс сервера для связи с тэгом " + link.TagText());
+  if (link.ServerID == -1) throw Error("Ошибка: не задан индекс сервера для связи с тэгом " + link.TagText());
   TZantComponent &component = LinkedComponent(link);
   const std::string attr = LowerAscii(link.Attr);
   std::string text = component.ComponentType <= ctScript ? component.GetParamRaw(attr) : std::string();
-  if (convert)
-    text = IsDateAttr(attr) ? DateToServer(text) : ValueToServer(text);
+  if (convert) text = IsDateAttr(attr) ? DateToServer(text) : ValueToServer(text);
   link.Value = CutUtf8(text, kMaxText);
   return text;
 }
@@ -436,12 +453,10 @@ void TOPCServer::SetComponentValue(TZantLink &link, const std::string &serverTex
   if (link.LinkDir != ldFromServer)
     throw Error("Ошибка: неправильно задано направление связи для тэга " + link.TagText());
   TZantComponent &component = LinkedComponent(link);
-  if (component.ComponentType > ctScript)
-    return;
+  if (component.ComponentType > ctScript) return;
   const std::string attr = LowerAscii(link.Attr);
   std::string text = serverText;
-  if (convert)
-    text = IsDateAttr(attr) ? DateFromServer(text) : ValueFromServer(text);
+  if (convert) text = IsDateAttr(attr) ? DateFromServer(text) : ValueFromServer(text);
   // The partner's echo is fixed by the system, whatever the table says of "heisalive".
   if (Proc != nullptr && Proc->WDProc != nullptr && &link == Proc->WDProc->HeIsAliveLink.get()) {
     component.SetParam(attr, text);
@@ -449,16 +464,14 @@ void TOPCServer::SetComponentValue(TZantLink &link, const std::string &serverTex
   }
   // A server's true may come as "-1", which the text reader takes for false.
   if (component.IsBoolParam(attr)) {
-    if (const auto number = ReadServerNumber(text, ',', '.'))
-      text = BoolToText(*number != 0);
+    if (const auto number = ReadServerNumber(text, ',', '.')) text = BoolToText(*number != 0);
   }
   component.SetParamChecked(attr, text);
 }
 
 void TOPCServer::DropLink(const TZantLink *link) {
   for (const auto &group : Groups)
-    if (group)
-      group->DropLink(link);
+    if (group) group->DropLink(link);
 }
 
 } // namespace zr

@@ -7,8 +7,7 @@ namespace zr {
 
 std::unique_ptr<TOPCServer> MakeServer(std::uint8_t protocol) {
   const auto &makers = ctx().ServerMakers;
-  if (const auto it = makers.find(protocol); it != makers.end() && it->second)
-    return it->second();
+  if (const auto it = makers.find(protocol); it != makers.end() && it->second) return it->second();
   switch (protocol) {
   case spDA:
     return std::make_unique<TDAServer>();

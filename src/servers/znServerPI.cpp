@@ -1,5 +1,6 @@
 #include "servers/znServerPI.h"
 
+#include "model/znComponent.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
@@ -13,7 +14,9 @@ namespace {
 
 constexpr std::size_t kMaxText = 255;
 
-void Log(const std::string &text) { ctx().LogPrn.Print(text); }
+void Log(const std::string &text) {
+  ctx().LogPrn.Print(text);
+}
 
 const char *AccessText(std::int32_t access) {
   switch (access) {
@@ -52,8 +55,7 @@ TPIServer::TPIServer(std::unique_ptr<PiApi> api) : TPIServer() {
 
 TPIServer::~TPIServer() {
   try {
-    if (Connected)
-      Disconnect();
+    if (Connected) Disconnect();
   } catch (...) {
   }
   std::fill(Password.begin(), Password.end(), '\0');
@@ -62,23 +64,19 @@ TPIServer::~TPIServer() {
 void TPIServer::SetParams(const std::string &name, const std::string &node, std::int32_t port,
                           const std::string &userName, const std::string &password) {
   const std::string cutName = CutUtf8(name, kMaxText);
-  if (cutName == Alias && node == IP && port == Port && userName == UserName && password == Password)
-    return;
+  if (cutName == Alias && node == IP && port == Port && userName == UserName && password == Password) return;
   const bool wasConnected = Connected;
-  if (wasConnected)
-    Disconnect();
+  if (wasConnected) Disconnect();
   Alias = cutName;
   IP = node;
   Port = port;
   UserName = userName;
   Password = password;
-  if (wasConnected)
-    Connect();
+  if (wasConnected) Connect();
 }
 
 std::string TPIServer::PIErrorText(std::int32_t code, const std::string &call) {
-  if (!GroupsAvailable())
-    return {};
+  if (!GroupsAvailable()) return {};
   char buffer[kPIBufferSize] = {};
   std::int32_t size = kPIBufferSize;
   try {
@@ -90,12 +88,9 @@ std::string TPIServer::PIErrorText(std::int32_t code, const std::string &call) {
 }
 
 bool TPIServer::Connect() {
-  if (!GroupsAvailable())
-    return false;
-  if (Connected)
-    return true;
-  if (IP.empty())
-    return false;
+  if (!GroupsAvailable()) return false;
+  if (Connected) return true;
+  if (IP.empty()) return false;
   try {
     Api->piut_setprocname("MorvaneC");
     LastResult = Api->piut_setservernode(IP);
@@ -124,8 +119,7 @@ bool TPIServer::Connect() {
       Disconnect();
       return false;
     }
-    if (Access >= 0 && Access <= 2)
-      Log("Права доступа " + UserName + " к PI: " + AccessText(Access));
+    if (Access >= 0 && Access <= 2) Log("Права доступа " + UserName + " к PI: " + AccessText(Access));
     UpdateStatus();
     PrepareGroups();
     return true;
@@ -150,8 +144,7 @@ bool TPIServer::Disconnect() {
 
 void TPIServer::UpdateStatus() {
   Status = ssUndefined;
-  if (!GroupsAvailable())
-    return;
+  if (!GroupsAvailable()) return;
   std::int32_t serverTime = 0;
   try {
     Status = Api->pitm_servertime(serverTime) == 1 ? ssRunning : ssNoConnection;
@@ -166,8 +159,7 @@ void TPIServer::UpdateStatus() {
 
 void TPIServer::NotePointNumber(const TOPCGroup &group, std::size_t position, std::int32_t point) {
   for (std::size_t g = 0; g < kGroupCount; ++g) {
-    if (Groups[g].get() != &group)
-      continue;
+    if (Groups[g].get() != &group) continue;
     auto &numbers = PointNumbers[g];
     while (position >= numbers.size())
       numbers.resize(numbers.size() + 10, 0);
@@ -178,8 +170,7 @@ void TPIServer::NotePointNumber(const TOPCGroup &group, std::size_t position, st
 bool TPIServer::AddVar(TOPCGroup &group, TZantLink *link) {
   if (link == nullptr)
     throw Error("Ошибка: при добавлении переменной OPC в группу OPC - не определена связь");
-  if (!CanAdd(group, *link))
-    return false;
+  if (!CanAdd(group, *link)) return false;
   link->Value = "-";
   auto &item = static_cast<TOPCPIVar &>(AppendItem(group, std::make_unique<TOPCPIVar>(group, link)));
   const std::size_t position = group.Items.size() - 1;
@@ -188,8 +179,7 @@ bool TPIServer::AddVar(TOPCGroup &group, TZantLink *link) {
   std::int32_t typeResult = 0;
   try {
     item.LastResult = GroupsAvailable() ? Api->pipt_findpoint(link->TagText(), point) : -1;
-    if (item.LastResult == 0)
-      typeResult = Api->pipt_pointtypex(point, type);
+    if (item.LastResult == 0) typeResult = Api->pipt_pointtypex(point, type);
   } catch (...) {
     link->LinkHealth = lhFailed;
     return false;
@@ -211,11 +201,11 @@ bool TPIServer::AddVar(TOPCGroup &group, TZantLink *link) {
 
 bool TPIServer::ReadItem(TOPCItem &base) {
   auto &item = static_cast<TOPCPIVar &>(base);
-  if (item.Link == nullptr)
-    throw Error("Ошибка: для переменной OPC не назначена связь.");
+  if (item.Link == nullptr) throw Error("Ошибка: для переменной OPC не назначена связь.");
   TZantLink &link = *item.Link;
   if (link.LinkDir != ldFromServer)
-    throw Error("Ошибка: неправильно определено направление связи - вместо чтения в OPC определена чтение из OPC.");
+    throw Error(
+        "Ошибка: неправильно определено направление связи - вместо чтения в OPC определена чтение из OPC.");
   link.Value = "-";
   PISnapshot snapshot;
   try {
@@ -280,8 +270,7 @@ bool TPIServer::ReadItem(TOPCItem &base) {
     return false;
   }
   link.Value = CutUtf8(text, kMaxText);
-  if (component.ComponentType > ctScript)
-    return false;
+  if (component.ComponentType > ctScript) return false;
   if (component.ComponentType == ctVar && LowerAscii(link.Attr) == "labvalue") {
     Log("Лабораторное значение: " + text);
     SetComponentValue(link, text, false);
@@ -295,11 +284,11 @@ bool TPIServer::ReadItem(TOPCItem &base) {
 }
 
 bool TPIServer::WriteItem(TOPCItem &item) {
-  if (item.Link == nullptr)
-    throw Error("Ошибка: для переменной OPC  не назначена связь.");
+  if (item.Link == nullptr) throw Error("Ошибка: для переменной OPC  не назначена связь.");
   TZantLink &link = *item.Link;
   if (link.LinkDir != ldToServer)
-    throw Error("Ошибка: неправильно определено направление связи - вместо записи в OPC определена чтение из OPC.");
+    throw Error(
+        "Ошибка: неправильно определено направление связи - вместо записи в OPC определена чтение из OPC.");
   GetServerValue(link, true);
   // Writing to PI is not offered: the value is shown as not written.
   link.Value = CutUtf8("(" + link.Value + ")", kMaxText);

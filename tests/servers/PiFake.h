@@ -34,8 +34,7 @@ public:
 
   std::int32_t piut_setprocname(const std::string &name) override { return Note("setprocname " + name, 0); }
   std::int32_t piut_setservernode(const std::string &node) override {
-    if (S.SetNodeThrows)
-      throw Error("node unreachable");
+    if (S.SetNodeThrows) throw Error("node unreachable");
     return Note("setservernode " + node, S.SetNodeResult);
   }
   std::int32_t piut_login(const std::string &user, const std::string &, std::int32_t &access) override {
@@ -47,7 +46,8 @@ public:
     serverTime = 1000;
     return Note("servertime", S.ServerTimeResult);
   }
-  std::int32_t piut_strerror(std::int32_t code, char *buffer, std::int32_t &size, const std::string &call) override {
+  std::int32_t piut_strerror(std::int32_t code, char *buffer, std::int32_t &size,
+                             const std::string &call) override {
     // Fills the whole buffer without a NUL for an unknown code, as a careless library might.
     const std::string text = code == 0 ? "[0] Success" : std::string(kPIBufferSize, 'E');
     std::memcpy(buffer, text.data(), std::min<std::size_t>(text.size(), kPIBufferSize));
@@ -56,8 +56,7 @@ public:
   }
   std::int32_t pipt_findpoint(const std::string &tag, std::int32_t &point) override {
     const auto it = S.Points.find(tag);
-    if (it == S.Points.end())
-      return Note("findpoint " + tag, -5);
+    if (it == S.Points.end()) return Note("findpoint " + tag, -5);
     point = it->second.Number;
     return Note("findpoint " + tag, 0);
   }
@@ -73,8 +72,7 @@ public:
     for (const auto &[tag, p] : S.Points)
       if (p.Number == point) {
         Note("getsnapshotx " + tag, 0);
-        if (p.SnapshotThrows)
-          throw Error("snapshot failed");
+        if (p.SnapshotThrows) throw Error("snapshot failed");
         snapshot = p.Snapshot;
         return p.SnapshotResult;
       }

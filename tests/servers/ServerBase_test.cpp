@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/znConvert.h"
 #include "servers/ServerFixture.h"
 
 namespace zr {
@@ -33,8 +34,7 @@ protected:
   static std::vector<std::string> Exchanged(const TServerDouble &s) {
     std::vector<std::string> out;
     for (const auto &c : s.Calls)
-      if (c.rfind("Read ", 0) == 0 || c.rfind("Write ", 0) == 0)
-        out.push_back(c);
+      if (c.rfind("Read ", 0) == 0 || c.rfind("Write ", 0) == 0) out.push_back(c);
     return out;
   }
 };
@@ -173,8 +173,7 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
   EXPECT_EQ(s.ItemCount(), 0u);
   ASSERT_TRUE(s.Connect());
   for (const Case &c : cases) {
-    if (!c.added)
-      continue;
+    if (!c.added) continue;
     const auto &items = s.Group(c.group).Items;
     ASSERT_EQ(items.size(), 1u) << s.Group(c.group).Name;
     EXPECT_EQ(items[0]->Link->LinkDir, c.dir);
@@ -238,7 +237,7 @@ TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
   b.SetParam("sv", "4");
 
   EXPECT_FALSE(s.Group(gOPCRead).ReadGroup()); // a failed item fails the group ...
-  EXPECT_EQ(good.LinkHealth, lhOk);             // ... but the pass went on
+  EXPECT_EQ(good.LinkHealth, lhOk);            // ... but the pass went on
   EXPECT_DOUBLE_EQ(TextToFloat(b.GetParam("procvalue")), 7.5);
   for (const TZantLink *l : {&bad, &orphan, &strict}) {
     EXPECT_EQ(l->LinkHealth, lhFailed) << l->Tag;

@@ -14,13 +14,13 @@ namespace zr::test {
 
 class TServerDouble : public TOPCServer {
 public:
-  explicit TServerDouble(std::uint8_t protocol = 1, bool serverFormats = true) : ServerFormats(serverFormats) {
+  explicit TServerDouble(std::uint8_t protocol = 1, bool serverFormats = true)
+      : ServerFormats(serverFormats) {
     Alias = "Server Test";
     Protocol = protocol;
   }
   ~TServerDouble() override {
-    if (Connected)
-      Disconnect();
+    if (Connected) Disconnect();
   }
 
   // Tag text -> the server's text a read gives; a tag without an entry reads as an error.
@@ -39,10 +39,8 @@ public:
 
   bool Connect() override {
     Note("Connect");
-    if (Connected)
-      return true;
-    if (!ConnectResult)
-      return false;
+    if (Connected) return true;
+    if (!ConnectResult) return false;
     SetConnected(true);
     UpdateStatus();
     PrepareGroups();
@@ -61,10 +59,8 @@ public:
   }
 
   bool AddVar(TOPCGroup &group, TZantLink *link) override {
-    if (link == nullptr)
-      throw Error("no link");
-    if (!CanAdd(group, *link))
-      return false;
+    if (link == nullptr) throw Error("no link");
+    if (!CanAdd(group, *link)) return false;
     link->Value = "-";
     if (UnknownTags.count(link->TagText()) != 0) {
       link->LinkHealth = lhFailed;
@@ -80,8 +76,7 @@ public:
     const std::string tag = link.TagText();
     Note("Read " + tag);
     link.Value = "-";
-    if (FailingTags.count(tag) != 0)
-      throw Error("failing tag " + tag);
+    if (FailingTags.count(tag) != 0) throw Error("failing tag " + tag);
     const auto it = Values.find(tag);
     if (it == Values.end()) {
       link.LinkHealth = lhFailed;
@@ -98,8 +93,7 @@ public:
     const std::string tag = link.TagText();
     Note("Write " + tag);
     const std::string text = GetServerValue(link, ServerFormats);
-    if (FailingTags.count(tag) != 0)
-      throw Error("failing tag " + tag);
+    if (FailingTags.count(tag) != 0) throw Error("failing tag " + tag);
     Written[tag] = text;
     link.LinkHealth = lhOk;
     return true;
@@ -114,8 +108,7 @@ public:
 
 private:
   void Note(std::string call) {
-    if (Record)
-      Calls.push_back(std::move(call));
+    if (Record) Calls.push_back(std::move(call));
   }
 };
 

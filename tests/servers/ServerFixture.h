@@ -10,31 +10,31 @@
 #include "model/znApp.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "servers/ServerDouble.h"
 #include "servers/znLink.h"
 #include "servers/znServer.h"
 #include "support/ContextFixture.h"
-#include "servers/ServerDouble.h"
 
 namespace zr::test {
 
 // Access letters of the shipped tables, by component type and lower-case key.
 inline std::map<std::pair<std::uint8_t, std::string>, char> ShippedAccessLetters() {
-  const std::pair<std::uint8_t, const char *> files[] = {
-      {ctProc, "p2proc.ini"}, {ctVarSet, "p2vs.ini"}, {ctEF, "p2ef.ini"}, {ctRuleSet, "p2rs.ini"}, {ctVar, "p2var.ini"}};
+  const std::pair<std::uint8_t, const char *> files[] = {{ctProc, "p2proc.ini"},
+                                                         {ctVarSet, "p2vs.ini"},
+                                                         {ctEF, "p2ef.ini"},
+                                                         {ctRuleSet, "p2rs.ini"},
+                                                         {ctVar, "p2var.ini"}};
   std::map<std::pair<std::uint8_t, std::string>, char> letters;
   for (const auto &[type, file] : files) {
     std::ifstream in(std::string(ZR_SETTINGS_DIR) + "/" + file);
     std::string line;
     while (std::getline(in, line)) {
-      if (line.rfind("//", 0) == 0)
-        continue;
+      if (line.rfind("//", 0) == 0) continue;
       const auto p1 = line.find('|');
       const auto p3 = line.rfind('|');
-      if (p1 == std::string::npos || p3 == p1 || p3 + 2 >= line.size() + 1)
-        continue;
+      if (p1 == std::string::npos || p3 == p1 || p3 + 2 >= line.size() + 1) continue;
       const std::string code = line.substr(p3 + 1);
-      if (code.size() >= 2)
-        letters[{type, LowerAscii(line.substr(0, p1))}] = code[1];
+      if (code.size() >= 2) letters[{type, LowerAscii(line.substr(0, p1))}] = code[1];
     }
   }
   return letters;
@@ -82,8 +82,7 @@ protected:
     link.SetAttr(attr);
     link.SetLinkDir(dir);
     link.SetTag(tag);
-    if (link.Protocol == spUA)
-      TZantLink::ParseNodeId(tag, link.ns, link.NodeIDType, link.i, link.s);
+    if (link.Protocol == spUA) TZantLink::ParseNodeId(tag, link.ns, link.NodeIDType, link.i, link.s);
     link.ControlLink = control;
     return link;
   }
