@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace zr {
 
 class TApp;
+class TOPCServer;
 class TZantAppFile;
 
 struct Context {
@@ -51,6 +53,8 @@ struct Context {
   bool SolverReady = true;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
+  // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
+  std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
   // Put in front of a mimic diagram's background picture name when the picture is loaded.
   std::string MnemoFolder;
   // Keep these two last: at exit they are freed first, while the sinks above still work.
