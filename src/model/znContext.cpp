@@ -2,9 +2,9 @@
 
 #include <ctime>
 
+#include "model/znTables.h"
 #include "files/znFile.h"
 #include "model/znApp.h"
-#include "model/znTables.h"
 
 namespace zr {
 

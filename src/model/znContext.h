@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace zr {
 std::int64_t SystemMonotonicNs();
 
 class TApp;
+class TOPCServer;
 class TZantAppFile;
 
 struct Context {
@@ -56,6 +58,10 @@ struct Context {
   bool SolverReady = true;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
+  // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
+  std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
+  // Put in front of a mimic diagram's background picture name when the picture is loaded.
+  std::string MnemoFolder;
   // Keep these two last: at exit they are freed first, while the sinks above still work.
   // The open applications (none until InitAppList) and the one application-file object.
   std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;

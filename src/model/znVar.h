@@ -15,6 +15,9 @@ public:
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
   double GetParamValue(const std::string &key) const;
+
+  bool LinkedRead = false;  // a server link reads this variable's value
+  bool LinkedWrite = false; // a server link writes this variable's value
 };
 
 } // namespace zr

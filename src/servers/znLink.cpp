@@ -3,6 +3,7 @@
 #include "model/znConvert.h"
 #include "model/znError.h"
 #include "model/znProc.h"
+#include "servers/znNodeId.h"
 #include "servers/znServer.h"
 
 namespace zr {
@@ -17,6 +18,10 @@ TZantLink::TZantLink(TProc *owner) : Proc(owner) {
 }
 
 TZantLink::~TZantLink() {
+  if (Proc != nullptr) {
+    for (const auto &server : Proc->Servers)
+      if (server) server->DropLink(this);
+  }
   Proc = nullptr;
 }
 
@@ -70,13 +75,82 @@ std::string TZantLink::TagText() const {
 }
 
 std::string TZantLink::NodeIdText() const {
-  if (NodeIDType == kNodeIdNumeric) return "ns=" + IntToText(ns) + ";i=" + IntToText(i);
-  if (NodeIDType == kNodeIdString) return "ns=" + IntToText(ns) + ";s=" + s;
-  return "Не задан NodeIDType";
+  TNodeIdParts parts;
+  parts.Ns = ns;
+  parts.IdType = NodeIDType;
+  parts.NumericId = i;
+  parts.StringId = s;
+  return NodeIdTextOf(parts);
 }
 
 void TZantLink::SetLinkHealth(std::uint8_t state) {
   LinkHealth = state;
+}
+void TZantLink::SetComponentOrder(std::int32_t order) {
+  ComponentOrder = order;
+}
+void TZantLink::SetComponentType(std::uint8_t type) {
+  ComponentType = type;
+}
+void TZantLink::SetLinkDir(std::uint8_t dir) {
+  LinkDir = dir;
+}
+void TZantLink::SetAttr(const std::string &attr) {
+  Attr = CutUtf8(attr, kMaxLinkText);
+}
+
+std::int32_t TZantLink::ComponentIndex() const {
+  return Proc != nullptr ? Proc->OrderToIndex(ComponentOrder) : -1;
+}
+
+std::int32_t TZantLink::OutProcIndex() const {
+  return Proc != nullptr ? Proc->OrderToIndex(OutProcOrder) : -1;
+}
+
+std::int32_t TZantLink::OutVarIndex() const {
+  if (Proc == nullptr) return -1;
+  const TZantComponent *source = Proc->ComponentByOrder(OutOrder);
+  return source != nullptr && source->ComponentType == ctVar ? Proc->OrderToIndex(OutOrder) : -1;
+}
+
+std::int32_t TZantLink::ListIndex() const {
+  if (Proc == nullptr) return -1;
+  for (std::size_t k = 0; k < Proc->Links.size(); ++k)
+    if (Proc->Links[k].get() == this) return static_cast<std::int32_t>(k);
+  return -1;
+}
+
+bool TZantLink::ParseNodeId(const std::string &text, std::int32_t &nsOut, std::uint8_t &typeOut,
+                            std::int32_t &idOut, std::string &stringOut) {
+  TNodeIdParts parts;
+  const bool ok = ParseNodeIdText(text, parts);
+  nsOut = parts.Ns;
+  typeOut = parts.IdType;
+  idOut = parts.NumericId;
+  stringOut = parts.StringId;
+  return ok;
+}
+
+void TZantLink::Assign(const TZantLink &other) {
+  if (&other == this) return;
+  ServerID = other.ServerID;
+  Protocol = other.Protocol;
+  Tag = other.Tag;
+  ComponentOrder = other.ComponentOrder;
+  ComponentType = other.ComponentType;
+  Attr = other.Attr;
+  LinkDir = other.LinkDir;
+  LinkHealth = other.LinkHealth;
+  ControlLink = other.ControlLink;
+  Value = other.Value;
+  OutProcOrder = other.OutProcOrder;
+  OutOrder = other.OutOrder;
+  OutAttr = other.OutAttr;
+  Proc = other.Proc;
+  ns = other.ns;
+  NodeIDType = other.NodeIDType;
+  i = other.i;
+  s = other.s;
 }
 
 TWDLink::TWDLink(TProc *owner)
@@ -87,6 +161,40 @@ TWDLink::TWDLink(TProc *owner)
   ReqModeLink->LinkDir = ldToServer;
   ReqModeLink->Attr = "ReqMode";
   ReqModeLink->ComponentType = ctVar;
+}
+
+std::int32_t TWDLink::ServerIndex() const {
+  return ValueLink->ServerID;
+}
+std::uint8_t TWDLink::Protocol() const {
+  return ValueLink->Protocol;
+}
+std::int32_t TWDLink::VarOrder() const {
+  return ValueLink->ComponentOrder;
+}
+std::int32_t TWDLink::VarIndex() const {
+  return ValueLink->Proc != nullptr ? ValueLink->Proc->OrderToIndex(ValueLink->ComponentOrder) : -1;
+}
+std::uint8_t TWDLink::VarType() const {
+  return ValueLink->ComponentType;
+}
+
+void TWDLink::SetServerIndex(std::int32_t index) {
+  if (index < 0) return;
+  ValueLink->SetServerIndex(index);
+  ReqModeLink->SetServerIndex(index);
+}
+
+void TWDLink::SetVarOrder(std::int32_t order) {
+  if (order < 0) return;
+  ValueLink->ComponentOrder = order;
+  ReqModeLink->ComponentOrder = order;
+}
+
+void TWDLink::Assign(const TWDLink &other) {
+  ValueLink->Assign(*other.ValueLink);
+  ReqModeLink->Assign(*other.ReqModeLink);
+  Action = other.Action;
 }
 
 TWDProc::TWDProc(TProc *owner)
@@ -104,6 +212,29 @@ TWDProc::TWDProc(TProc *owner)
 
 std::int32_t TWDProc::ServerIndex() const {
   return IsAliveLink->ServerID;
+}
+std::uint8_t TWDProc::Protocol() const {
+  return IsAliveLink->Protocol;
+}
+std::int32_t TWDProc::ProcOrder() const {
+  return IsAliveLink->ComponentOrder;
+}
+std::int32_t TWDProc::ProcIndex() const {
+  return IsAliveLink->Proc != nullptr ? IsAliveLink->Proc->OrderToIndex(IsAliveLink->ComponentOrder) : -1;
+}
+std::uint8_t TWDProc::ComponentType() const {
+  return IsAliveLink->ComponentType;
+}
+
+void TWDProc::SetServerIndex(std::int32_t index) {
+  if (index < 0) return;
+  IsAliveLink->SetServerIndex(index);
+  HeIsAliveLink->SetServerIndex(index);
+}
+
+void TWDProc::Assign(const TWDProc &other) {
+  IsAliveLink->Assign(*other.IsAliveLink);
+  HeIsAliveLink->Assign(*other.HeIsAliveLink);
 }
 
 void TWDProc::SetProcOrder(std::int32_t order) {

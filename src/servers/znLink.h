@@ -5,26 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "model/znVocabulary.h"
+
 namespace zr {
 
 class TProc;
 
-// Link kinds; the server kinds share the server protocol codes.
-enum TServerProtocol : std::uint8_t {
-  spDA = 1,
-  spUA = 2,
-  spMQTT = 3,
-  spInternal = 4, // a cross link to another processor's attribute
-  spPI = 5,
-};
-
-// Directions of a link.
-enum TLinkDir : std::uint8_t {
-  ldToServer = 0,
-  ldFromServer = 1,
-  ldFromAttribute = 2,
-};
-
+// The cross-link direction under the name the processor code uses.
+inline constexpr TLinkDir ldFromAttribute = ldFromAttr;
 constexpr std::uint8_t kLinkHealthUnset = 255;
 constexpr std::uint8_t kNodeIdNumeric = 0;
 constexpr std::uint8_t kNodeIdString = 3;
@@ -33,6 +21,7 @@ constexpr std::uint8_t kNodeIdUnset = 255;
 class TZantLink {
 public:
   explicit TZantLink(TProc *owner);
+  // Drops the server items that refer to the link, so none outlives it.
   ~TZantLink();
   TZantLink(const TZantLink &) = delete;
   TZantLink &operator=(const TZantLink &) = delete;
@@ -43,7 +32,7 @@ public:
   std::int32_t ComponentOrder = -1;
   std::uint8_t ComponentType = 255;
   std::string Attr = "ProcValue";
-  std::uint8_t LinkDir = ldFromAttribute;
+  std::uint8_t LinkDir = ldFromAttr;
   std::uint8_t LinkHealth = kLinkHealthUnset;
   bool ControlLink = false;
   std::string Value = "-";
@@ -66,6 +55,24 @@ public:
   std::string TagText() const;
   std::string NodeIdText() const;
   void SetLinkHealth(std::uint8_t state);
+  void SetComponentOrder(std::int32_t order);
+  void SetComponentType(std::uint8_t type);
+  void SetLinkDir(std::uint8_t dir);
+  void SetAttr(const std::string &attr);
+
+  // Indices through the owner's Order registry; -1 when nothing is registered under the Order.
+  std::int32_t ComponentIndex() const;
+  std::int32_t OutProcIndex() const;
+  // Only a variable counts as a source here.
+  std::int32_t OutVarIndex() const;
+  // Position in the owner's link list; -1 without an owner or when the list does not hold it.
+  std::int32_t ListIndex() const;
+
+  // Reads "ns=<n>;i=<n>" or "ns=<n>;s=<text>" (blanks dropped). On failure every output is unset.
+  static bool ParseNodeId(const std::string &text, std::int32_t &nsOut, std::uint8_t &typeOut,
+                          std::int32_t &idOut, std::string &stringOut);
+  // Copies every field, the owner, the value and the state included.
+  void Assign(const TZantLink &other);
 };
 
 // MV watchdog: the watched value and the requested-mode output of one variable.
@@ -75,6 +82,16 @@ public:
   std::unique_ptr<TZantLink> ValueLink;
   std::unique_ptr<TZantLink> ReqModeLink;
   std::uint8_t Action = 0;
+
+  std::int32_t ServerIndex() const;
+  std::uint8_t Protocol() const;
+  std::int32_t VarOrder() const;
+  std::int32_t VarIndex() const;
+  std::uint8_t VarType() const;
+  // Negative values change nothing; both links always move together.
+  void SetServerIndex(std::int32_t index);
+  void SetVarOrder(std::int32_t order);
+  void Assign(const TWDLink &other);
 };
 
 // Processor heartbeat: the counter written out and the partner's echo read back.
@@ -85,8 +102,15 @@ public:
   std::unique_ptr<TZantLink> HeIsAliveLink;
 
   std::int32_t ServerIndex() const;
+  std::uint8_t Protocol() const;
+  std::int32_t ProcOrder() const;
+  std::int32_t ProcIndex() const;
+  std::uint8_t ComponentType() const;
+  // Negative values change nothing; both links always move together.
+  void SetServerIndex(std::int32_t index);
   // Binds both links to the processor, only with the owning processor's own Order.
   void SetProcOrder(std::int32_t order);
+  void Assign(const TWDProc &other);
 };
 
 } // namespace zr
