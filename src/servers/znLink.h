@@ -33,7 +33,7 @@ public:
   std::uint8_t ComponentType = 255;
   std::string Attr = "ProcValue";
   std::uint8_t LinkDir = ldFromAttr;
-  std::uint8_t LinkHealth = kLinkHealthUnset;
+  std::uint8_t LinkHealth = lhUnset;
   bool ControlLink = false;
   std::string Value = "-";
   std::int32_t OutProcOrder = -1;
