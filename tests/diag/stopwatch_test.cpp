@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "diag/stopwatch.h"
+#include "diag/znDiagnostic.h"
 #include "model/znContext.h"
 #include "support/ContextFixture.h"
 
@@ -58,6 +59,26 @@ TEST_F(StopWatchTest, StartStopAndResetFollowTheirStates) {
   w.Reset();
   EXPECT_FALSE(w.Running);
   EXPECT_EQ(w.Elapsed, 0);
+}
+
+TEST_F(StopWatchTest, SeriesKeepTheLastFiftyStageDurations) {
+  TTimeDiag diag;
+  TDiagSeries &read = diag.AddSeries("Чтение связей", "Read");
+  ctx().Now = [] { return 46001.25; };
+  diag.MarkTime();
+  EXPECT_EQ(diag.X, 46001.25);
+  for (int k = 1; k <= 51; ++k) {
+    now = 7'000'000'000LL * k;
+    diag.FindByName("read").Restart();
+    now += k * 1'000'000LL + 999'999; // k ms and a little less than one more
+    diag.FindByName("READ").AddPoint(k);
+  }
+  ASSERT_EQ(read.Points.size(), 50u);
+  EXPECT_EQ(read.Points.front().X, 2);
+  EXPECT_EQ(read.Points.front().Y, 2);
+  EXPECT_EQ(read.Points.back().X, 51);
+  EXPECT_EQ(read.Points.back().Y, 51);
+  EXPECT_FALSE(read.StopWatch.Running);
 }
 
 } // namespace
