@@ -17,6 +17,7 @@ namespace zr {
 std::int64_t SystemMonotonicNs();
 
 class TApp;
+class TProc;
 class TOPCServer;
 class TZantAppFile;
 
@@ -56,6 +57,8 @@ struct Context {
   double SamplePeriod = 1.0;
   // False while the control-action solver runs, so that a re-entrant call can refuse.
   bool SolverReady = true;
+  // The control-action calculation for one processor; empty until the solver is installed.
+  std::function<void(TProc &)> Solver;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).

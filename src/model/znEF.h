@@ -1,5 +1,6 @@
 #pragma once
 // The formula: an output variable computed from input variables.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,18 @@ public:
 
   // The edges from the formula's input variables to its output variable.
   virtual std::vector<TVarEdgeTerm> DependencyTerms() const;
+
+  // The accepted laboratory shift was applied in this step.
+  bool LabAccepted = false;
+  // What the processor cycle runs; empty until the formula is built.
+  virtual void Calculate() {}
+  virtual void PrepareRun() {}
+  virtual void ResetOptimization() {}
+  // Inputs 1..InputCount() by their variables' Orders; the output variable's list index and Order.
+  virtual std::int32_t InputCount() const { return 0; }
+  virtual std::int32_t InputOrder(std::int32_t /*i*/) const { return -1; }
+  virtual std::int32_t OutputIndex() const { return -1; }
+  virtual std::int32_t OutputOrder() const { return -1; }
 };
 
 } // namespace zr
