@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "files/znFile.h"
+#include "model/znApp.h"
 #include "model/znTables.h"
 
 namespace zr {
@@ -12,9 +14,15 @@ Context &instance() {
   return c;
 }
 void fillDefaults(Context &c) {
+  // The applications are freed against the fresh settings, so that whatever they report
+  // goes to unbound sinks and never to a receiver that is already gone.
+  auto apps = std::move(c.AppList);
+  auto file = std::move(c.AppFile);
   c = Context{};
   c.Now = SystemNow;
   c.AccessLetter = ParamTableAccessLetter;
+  apps.reset();
+  file.reset();
 }
 struct Init {
   Init() { fillDefaults(instance()); }
