@@ -5,6 +5,7 @@
 
 #include "files/znFile.h"
 #include "model/znApp.h"
+#include "model/znTables.h"
 
 namespace zr {
 
@@ -31,6 +32,7 @@ void fillDefaults(Context &c) {
   auto file = std::move(c.AppFile);
   c = Context{};
   c.Now = SystemNow;
+  c.AccessLetter = ParamTableAccessLetter;
   apps.reset();
   file.reset();
   c.SignalRandom = DrawSignalRandom;
@@ -40,20 +42,12 @@ struct Init {
 } init;
 } // namespace
 
-Context &ctx() {
-  return instance();
-}
+Context &ctx() { return instance(); }
 
-void ResetContext() {
-  fillDefaults(instance());
-}
+void ResetContext() { fillDefaults(instance()); }
 
-ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) {
-  ctx().ExtraChecks = value;
-}
-ExtraChecksGuard::~ExtraChecksGuard() {
-  ctx().ExtraChecks = saved_;
-}
+ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) { ctx().ExtraChecks = value; }
+ExtraChecksGuard::~ExtraChecksGuard() { ctx().ExtraChecks = saved_; }
 
 double SystemNow() {
   using namespace std::chrono;

@@ -5,27 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "model/znVocabulary.h"
+
 namespace zr {
 
 class TProc;
 
-// Link kinds; the server kinds share the server protocol codes.
-enum TServerProtocol : std::uint8_t {
-  spDA = 1,
-  spUA = 2,
-  spMQTT = 3,
-  spInternal = 4, // a cross link to another processor's attribute
-  spPI = 5,
-};
-
-// Directions of a link.
-enum TLinkDir : std::uint8_t {
-  ldToServer = 0,
-  ldFromServer = 1,
-  ldFromAttribute = 2,
-};
-
-constexpr std::uint8_t kLinkHealthUnset = 255;
 constexpr std::uint8_t kNodeIdNumeric = 0;
 constexpr std::uint8_t kNodeIdString = 3;
 constexpr std::uint8_t kNodeIdUnset = 255;
@@ -43,8 +28,8 @@ public:
   std::int32_t ComponentOrder = -1;
   std::uint8_t ComponentType = 255;
   std::string Attr = "ProcValue";
-  std::uint8_t LinkDir = ldFromAttribute;
-  std::uint8_t LinkHealth = kLinkHealthUnset;
+  std::uint8_t LinkDir = ldFromAttr;
+  std::uint8_t LinkHealth = lhUnset;
   bool ControlLink = false;
   std::string Value = "-";
   std::int32_t OutProcOrder = -1;
