@@ -3,10 +3,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "VarFixture.h"
 #include "model/znContext.h"
 #include "model/znError.h"
+#include "model/znVS.h"
 #include "model/znVar.h"
 
 namespace zr::test {
@@ -513,6 +515,36 @@ TEST_F(VarKeysTest, ModeReactionsWithTheSwitchOn) {
   v->SetReqMode(cmActive);
   v->SetReqMode(cmInactive);
   EXPECT_EQ(v->ActMode, cmInactive);
+}
+
+TEST_F(VarKeysTest, GoingInactiveShedsTheSetsThatHoldItAsEssential) {
+  ExtraChecksGuard on(true);
+  Proc().ActMode = cmActive;
+  TVar &v = AddRegisteredVar();
+  const std::int32_t index = Proc().OrderToIndex(v.Order);
+  v.SetActMode(cmActive);
+  struct Case {
+    bool essential;
+    std::uint8_t status;
+    bool shed;
+  };
+  const Case cases[] = {{true, 1, true}, {false, 1, false}, {true, 3, false}};
+  std::vector<TVarSet *> sets;
+  for (const Case &c : cases) {
+    auto &set = static_cast<TVarSet &>(*Proc().AddAndRegister(ctVarSet));
+    set.varn = 1;
+    set.MemberIndex[1] = index;
+    set.Essential[1] = c.essential;
+    set.SetModesActive();
+    set.Status = c.status;
+    sets.push_back(&set);
+  }
+  v.SetActMode(cmInactive);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    EXPECT_EQ(sets[i]->ActMode, cases[i].shed ? cmInactive : cmActive) << i;
+    EXPECT_EQ(sets[i]->ReqMode, cases[i].shed ? cmInactive : cmActive) << i;
+    EXPECT_EQ(sets[i]->Status, cases[i].shed ? 3 : cases[i].status) << i;
+  }
 }
 
 // ---- Services -----------------------------------------------------------------------------------
