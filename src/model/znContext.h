@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct Context {
   std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
   // Put in front of a mimic diagram's background picture name when the picture is loaded.
   std::string MnemoFolder;
+  // Random integer in [0, n) for the simulated signals of variables (n >= 1). The default draws
+  // from SignalEngine, seeded once from Now at the first draw; tests plug in a fake.
+  std::function<std::int32_t(std::int32_t n)> SignalRandom;
+  std::mt19937 SignalEngine;
+  bool SignalEngineSeeded = false;
   // Keep these two last: at exit they are freed first, while the sinks above still work.
   // The open applications (none until InitAppList) and the one application-file object.
   std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;

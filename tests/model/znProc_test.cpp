@@ -498,13 +498,13 @@ TEST_F(ProcTest, MassModeOperationsReachEveryComponent) {
     EXPECT_TRUE(c->ActMode == cmInactive && c->ReqMode == cmInactive) << c->Name;
 }
 
-TEST_F(ProcTest, TunesAndMimicDiagramsHaveNoKeys) {
-  for (TZantComponent *c : {p->AddAndRegister(ctTune), p->AddAndRegister(ctMnemo)}) {
-    EXPECT_THROW(c->SetParam("name", "x"), Error);
-    EXPECT_THROW(c->GetParam("name"), Error);
-    EXPECT_THROW(c->GetParamRaw("name"), Error);
-    EXPECT_NO_THROW(c->SetParamChecked("name", "x"));
-  }
+// A mimic diagram answers "null" to every key instead (its own tests cover that).
+TEST_F(ProcTest, TunesHaveNoKeys) {
+  TZantComponent *c = p->AddAndRegister(ctTune);
+  EXPECT_THROW(c->SetParam("name", "x"), Error);
+  EXPECT_THROW(c->GetParam("name"), Error);
+  EXPECT_THROW(c->GetParamRaw("name"), Error);
+  EXPECT_NO_THROW(c->SetParamChecked("name", "x"));
 }
 
 } // namespace
