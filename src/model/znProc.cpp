@@ -285,19 +285,9 @@ double TProc::GetParamValue(const std::string &key) const {
   return a.kind == KeyAnswer::Text ? 0.0 : a.number;
 }
 
-void TProc::ParamsToEditor() {
-  TAttrEditor &table = ctx().ProcParamTable;
-  for (int row = 1; row <= table.Count(); ++row)
-    table.SetValue(row, GetParam(table.GetName(row)));
-}
+void TProc::ParamsToEditor() { ParamsToTable(*this, ctx().ProcParamTable); }
 
-void TProc::ParamsFromEditor() {
-  const TAttrEditor &table = ctx().ProcParamTable;
-  for (int row = 1; row <= table.Count(); ++row) {
-    const char access = table.AccessChar(row);
-    if (access == 'w' || access == 'a') SetParam(table.GetName(row), table.GetValue(row));
-  }
-}
+void TProc::ParamsFromEditor() { ParamsFromTable(*this, ctx().ProcParamTable); }
 
 std::string TProc::ControlModeLongText() const {
   if (controlmode == 0) return "MAN (ручной)";
@@ -615,9 +605,9 @@ void TProc::ActModeChanged(TComponentMode mode) {
   }
   if (mode == cmStandby) {
     for (std::size_t s = 0; s < VarSets.size(); ++s) {
-      const std::int32_t n = std::clamp<std::int32_t>(VarSets[s]->varn, 0, 100);
+      const std::int32_t n = VarSets[s]->VarN();
       for (std::int32_t m = 1; m <= n && s < VarSets.size(); ++m) {
-        const std::int32_t v = VarSets[s]->MemberIndex[static_cast<std::size_t>(m)];
+        const std::int32_t v = VarSets[s]->MemberIndex(m);
         if (v >= 0 && v < VarCount()) Vars[static_cast<std::size_t>(v)]->SetActMode(cmInactive);
       }
     }
