@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct Context {
   bool SolverReady = true;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
+  // Random integer in [0, n) for the simulated signals of variables (n >= 1). The default draws
+  // from SignalEngine, seeded once from Now at the first draw; tests plug in a fake.
+  std::function<std::int32_t(std::int32_t n)> SignalRandom;
+  std::mt19937 SignalEngine;
+  bool SignalEngineSeeded = false;
   // Keep these two last: at exit they are freed first, while the sinks above still work.
   // The open applications (none until InitAppList) and the one application-file object.
   std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;
