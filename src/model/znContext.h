@@ -3,12 +3,18 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "model/uDatabase.h"
 #include "model/uPrint.h"
 
 namespace zr {
+
+class TApp;
+class TZantAppFile;
 
 struct Context {
   // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
@@ -42,6 +48,21 @@ struct Context {
   TAttrEditor VarSetParamTable;
   TAttrEditor EFParamTable;
   TAttrEditor RuleSetParamTable;
+  // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
+  double SamplePeriod = 1.0;
+  // False while the control-action solver runs, so that a re-entrant call can refuse.
+  bool SolverReady = true;
+  // The main window's busy flag: its timers do nothing while it is set.
+  bool Busy = false;
+  // Random integer in [0, n) for the simulated signals of variables (n >= 1). The default draws
+  // from SignalEngine, seeded once from Now at the first draw; tests plug in a fake.
+  std::function<std::int32_t(std::int32_t n)> SignalRandom;
+  std::mt19937 SignalEngine;
+  bool SignalEngineSeeded = false;
+  // Keep these two last: at exit they are freed first, while the sinks above still work.
+  // The open applications (none until InitAppList) and the one application-file object.
+  std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;
+  std::unique_ptr<TZantAppFile> AppFile;
 };
 
 Context &ctx();
