@@ -6,7 +6,7 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(zr::ui::AppTitle);
   zr::ui::MainWindow window;
-  window.StartUp({zr::SettingsFolder, QCoreApplication::applicationDirPath().toStdString() + "/"});
+  window.StartUp({zr::kDefaultSettingsFolder, QCoreApplication::applicationDirPath().toStdString() + "/"});
   window.show();
   return QApplication::exec();
 }

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <set>
 
 #include "model/znContext.h"
 #include "model/znConvert.h"
+#include "model/znCreate.h"
 #include "model/znError.h"
 #include "model/znTables.h"
 #include "model/znVocabulary.h"
@@ -14,16 +15,41 @@
 
 namespace zr {
 
+namespace {
+
+// Tells each notice of the start once: "p2var.ini" is read twice, for new variables and for the table.
+class OncePerText {
+public:
+  OncePerText() : saved_(ctx().Notifier) {
+    ctx().Notifier = [this](const std::string &text) {
+      if (told_.insert(text).second && saved_) saved_(text);
+    };
+  }
+  ~OncePerText() { ctx().Notifier = saved_; }
+  OncePerText(const OncePerText &) = delete;
+  OncePerText &operator=(const OncePerText &) = delete;
+
+private:
+  std::function<void(const std::string &)> saved_;
+  std::set<std::string> told_;
+};
+
+} // namespace
+
 void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder) {
+  OncePerText once;
   InitDecimalSeparator(locale.DecimalMark);
   ctx().ShortDateFormat = locale.ShortDateFormat;
   ctx().LongTimeFormat = locale.LongTimeFormat;
+  InitAppList(settingsFolder);
   // Looked up at each report, so a rebound or reset LogPrn is always the one that prints.
   SetOPCUALog([](const std::string &text) { ctx().LogPrn.Print(text); });
   LoadParameterTables(settingsFolder);
 }
 
 void ShutDownCore() {
+  ctx().Busy = true;
+  FreeAppList();
   for (TAttrEditor *table : {&ctx().VarParamTable, &ctx().VarSetParamTable, &ctx().ProcParamTable,
                              &ctx().EFParamTable, &ctx().RuleSetParamTable})
     table->Done();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/znCreate.h"
+
 namespace zr {
 
 // Number and date formats the GUI reads from the user's locale at start.
@@ -13,14 +15,11 @@ struct SystemLocale {
   std::string LongTimeFormat = "HH:mm:ss";
 };
 
-// Folder of the parameter tables, relative to the working directory.
-inline constexpr const char *SettingsFolder = "data/settings/";
-
-// Takes the locale's formats, routes the OPC UA binding's reports to LogPrn and loads the five
-// parameter tables from the folder (which ends in a separator). A missing file is reported through
-// the notifier and the start goes on.
-void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder = SettingsFolder);
-// Releases the parameter tables.
+// Takes the locale's formats, creates the list of open applications (setting the busy flag),
+// routes the OPC UA binding's reports to LogPrn and loads the five parameter tables from the folder
+// (which ends in a separator). Each missing file is told once through the notifier and the start goes on.
+void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder = kDefaultSettingsFolder);
+// Sets the busy flag for good, frees the open applications and releases the parameter tables.
 void ShutDownCore();
 
 // The version text shown in the status bar and the About box.

@@ -14,11 +14,11 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "model/znContext.h"
-#include "model/znError.h"
 
 namespace zr::ui {
 
@@ -126,22 +126,27 @@ void MainWindow::StartUp(const Folders &folders) {
   Header_->clear();
   Pages_->setCurrentIndex(0);
 
-  StartUpCore(LocaleFormats(QLocale::system()), folders.Settings);
+  try {
+    StartUpCore(LocaleFormats(QLocale::system()), folders.Settings);
+  } catch (const std::exception &e) {
+    ShowError(FromUtf8(e.what()));
+  }
   try {
     SetMemoLines(*LogMemo_, LoadDayLog(ProgramFolder_));
-  } catch (const Error &e) {
+  } catch (const std::exception &e) {
     ShowError(FromUtf8(e.what()));
   }
 }
 
 void MainWindow::ShutDown() {
   if (!Started_) return;
+  // The applications go first, while the sinks still reach the memos.
+  ShutDownCore();
   try {
     SaveDayLog(ProgramFolder_, MemoLines(*LogMemo_));
-  } catch (const Error &e) {
+  } catch (const std::exception &e) {
     ShowError(FromUtf8(e.what()));
   }
-  ShutDownCore();
   UnbindSinks();
 }
 

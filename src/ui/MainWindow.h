@@ -21,7 +21,7 @@ public:
   // Where the program finds its files: the settings relative to the working directory, the day
   // log beside the program (the folder ends in a separator).
   struct Folders {
-    std::string Settings = SettingsFolder;
+    std::string Settings = kDefaultSettingsFolder;
     std::string Program;
   };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/znContext.h"
+#include "model/znCreate.h"
 #include "model/znError.h"
 #include "model/znStartup.h"
 #include "servers/OPCUA.h"
@@ -64,13 +65,27 @@ TEST_F(StartupTest, TakesTheLocaleAndLoadsTheTablesOrWarnsOncePerMissingFile) {
     EXPECT_EQ(ctx().ShortDateFormat, c.locale.ShortDateFormat);
     EXPECT_EQ(ctx().LongTimeFormat, c.locale.LongTimeFormat);
     EXPECT_EQ(ctx().VarParamTable.Count(), c.varRows);
+    EXPECT_EQ(ctx().VarStartupTable.Count(), c.varRows);
+    EXPECT_TRUE(ctx().Busy);
+    EXPECT_NE(ctx().AppFile, nullptr);
+    // "p2var.ini" is read twice, yet each missing file is told once.
     EXPECT_THAT(notes, ElementsAreArray(c.notes));
   }
+  // Only the start folds repeats: later notices all reach the user.
+  notes.clear();
+  ctx().Notifier("снова");
+  ctx().Notifier("снова");
+  EXPECT_THAT(notes, ElementsAre("снова", "снова"));
 
-  // Close: the tables are released, so every checked write is refused afterwards.
+  // Close: the applications are freed and the tables released, so every checked write is refused.
+  ResetContext();
   StartUpCore({}, std::string(ZR_SETTINGS_DIR) + "/");
   ASSERT_EQ(ctx().ProcParamTable.AccessCharOf("heisalive"), 'a');
+  NewDefaultApp();
+  ctx().Busy = false; // as after the first application is created
   ShutDownCore();
+  EXPECT_TRUE(ctx().Busy);
+  EXPECT_EQ(AppCount(), 0);
   for (const TAttrEditor *t : {&ctx().VarParamTable, &ctx().VarSetParamTable, &ctx().ProcParamTable,
                                &ctx().EFParamTable, &ctx().RuleSetParamTable})
     EXPECT_EQ(t->Count(), 0);
