@@ -20,6 +20,8 @@ std::int64_t SystemMonotonicNs();
 class TApp;
 class TProc;
 class TOPCServer;
+class TProc;
+class TZantComponent;
 class TZantAppFile;
 
 struct Context {
@@ -29,6 +31,8 @@ struct Context {
   bool ExtraChecks = false;
   // Short date format of the user's locale; the GUI fills it from Qt.
   std::string ShortDateFormat = "dd.MM.yyyy";
+  // Long time format of the user's locale; the GUI fills it from Qt.
+  std::string LongTimeFormat = "HH:mm:ss";
   // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
   std::function<double()> Now;
   // Monotonic clock in nanoseconds for the stage stopwatches; injected so tests repeat.
@@ -64,6 +68,9 @@ struct Context {
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
   std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
+  // Makers of a processor's components by type that take the place of the built-in classes (tests put
+  // doubles here); a maker must make a component of its own type.
+  std::map<std::uint8_t, std::function<std::unique_ptr<TZantComponent>(TProc *)>> ComponentMakers;
   // Put in front of a mimic diagram's background picture name when the picture is loaded.
   std::string MnemoFolder;
   // Random integer in [0, n) for the simulated signals of variables (n >= 1). The default draws

@@ -22,6 +22,11 @@ public:
   // The edges from the formula's input variables to its output variable.
   virtual std::vector<TVarEdgeTerm> DependencyTerms() const;
 
+  // Hooks of a variable's deletion: RemoveVariable while the variable is unregistered but still in
+  // the list, AfterVariableDeleted once it has left the list.
+  virtual void RemoveVariable(std::int32_t /*order*/) {}
+  virtual void AfterVariableDeleted() {}
+
   // The accepted laboratory shift was applied in this step.
   bool LabAccepted = false;
   // What the processor cycle runs; empty until the formula is built.

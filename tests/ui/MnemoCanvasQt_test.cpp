@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "QtTestApp.h"
 #include "model/znContext.h"
 #include "model/znError.h"
 #include "model/znMnemo.h"
@@ -17,7 +16,6 @@ class MnemoCanvasQtTest : public test::ContextTest {
 protected:
   void SetUp() override {
     test::ContextTest::SetUp();
-    test::QtTestApp();
     ASSERT_TRUE(dir.isValid());
     QImage grey(40, 30, QImage::Format_RGB32);
     grey.fill(QColor(128, 128, 128));
