@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "files/znFile.h"
+#include "model/znApp.h"
 #include "model/znTables.h"
 
 namespace zr {
@@ -12,21 +14,35 @@ Context &instance() {
   return c;
 }
 void fillDefaults(Context &c) {
+  // The applications are freed against the fresh settings, so that whatever they report
+  // goes to unbound sinks and never to a receiver that is already gone.
+  auto apps = std::move(c.AppList);
+  auto file = std::move(c.AppFile);
   c = Context{};
   c.Now = SystemNow;
   c.AccessLetter = ParamTableAccessLetter;
+  apps.reset();
+  file.reset();
 }
 struct Init {
   Init() { fillDefaults(instance()); }
 } init;
 } // namespace
 
-Context &ctx() { return instance(); }
+Context &ctx() {
+  return instance();
+}
 
-void ResetContext() { fillDefaults(instance()); }
+void ResetContext() {
+  fillDefaults(instance());
+}
 
-ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) { ctx().ExtraChecks = value; }
-ExtraChecksGuard::~ExtraChecksGuard() { ctx().ExtraChecks = saved_; }
+ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) {
+  ctx().ExtraChecks = value;
+}
+ExtraChecksGuard::~ExtraChecksGuard() {
+  ctx().ExtraChecks = saved_;
+}
 
 double SystemNow() {
   using namespace std::chrono;

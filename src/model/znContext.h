@@ -3,12 +3,19 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "model/uDatabase.h"
 #include "model/uPrint.h"
 
 namespace zr {
+
+class TApp;
+class TOPCServer;
+class TZantAppFile;
 
 struct Context {
   // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
@@ -40,6 +47,18 @@ struct Context {
   TAttrEditor VarSetParamTable;
   TAttrEditor EFParamTable;
   TAttrEditor RuleSetParamTable;
+  // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
+  double SamplePeriod = 1.0;
+  // False while the control-action solver runs, so that a re-entrant call can refuse.
+  bool SolverReady = true;
+  // The main window's busy flag: its timers do nothing while it is set.
+  bool Busy = false;
+  // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
+  std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
+  // Keep these two last: at exit they are freed first, while the sinks above still work.
+  // The open applications (none until InitAppList) and the one application-file object.
+  std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;
+  std::unique_ptr<TZantAppFile> AppFile;
 };
 
 Context &ctx();

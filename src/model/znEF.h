@@ -1,0 +1,25 @@
+#pragma once
+// The formula: an output variable computed from input variables.
+#include <string>
+#include <vector>
+
+#include "model/znComponent.h"
+#include "model/znProc.h"
+
+namespace zr {
+
+class TEF : public TZantComponent {
+public:
+  // Raises when the owner is not a processor.
+  explicit TEF(TZantComponent *owner);
+
+  void SetParam(const std::string &key, const std::string &value) override;
+  std::string GetParam(const std::string &key) override;
+  std::string GetParamRaw(const std::string &key) override;
+  double GetParamValue(const std::string &key) const;
+
+  // The edges from the formula's input variables to its output variable.
+  virtual std::vector<TVarEdgeTerm> DependencyTerms() const;
+};
+
+} // namespace zr

@@ -1,0 +1,7 @@
+#include "model/znMnemo.h"
+
+namespace zr {
+
+TMnemo::TMnemo(TZantComponent *owner) : TZantComponent(ctMnemo, owner) {}
+
+} // namespace zr

@@ -1,0 +1,853 @@
+#include "model/znProc.h"
+
+#include <algorithm>
+
+#include "calc/znTune.h"
+#include "diag/znDiagnostic.h"
+#include "model/znApp.h"
+#include "model/znBaseParams.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znEF.h"
+#include "model/znError.h"
+#include "model/znMnemo.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "rules/znRules.h"
+#include "rules/znScript.h"
+#include "servers/znLink.h"
+#include "servers/znServer.h"
+
+namespace zr {
+
+namespace {
+
+// A count key only sizes a list; a file or a script must not drive a huge allocation.
+constexpr std::int32_t kMaxReserve = 1000;
+constexpr std::size_t kMaxTagText = 255;
+constexpr std::size_t kMaxNameRef = 30;
+
+// Processor statuses that a switch to Inactive keeps: the fault statuses.
+bool IsProcFaultStatus(std::uint8_t s) {
+  return s == 2 || s == 4 || s == 5 || s == 6;
+}
+
+std::uint8_t LowByte(std::int32_t v) {
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) & 0xFFu);
+}
+
+template <class T> std::int32_t CountOf(const std::vector<std::unique_ptr<T>> &list) {
+  return static_cast<std::int32_t>(list.size());
+}
+
+template <class T>
+std::int32_t PositionIn(const std::vector<std::unique_ptr<T>> &list, const TZantComponent *c) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == c) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+template <class T> void ReserveList(std::vector<std::unique_ptr<T>> &list, std::int32_t n) {
+  if (n <= 0) return;
+  const auto wanted = static_cast<std::size_t>(std::min(n, kMaxReserve));
+  if (list.size() < wanted) list.reserve(wanted);
+}
+
+// The last item of the list whose name equals the name exactly.
+template <class T>
+std::int32_t LastNamed(const std::vector<std::unique_ptr<T>> &list, const std::string &name) {
+  for (std::size_t i = list.size(); i-- > 0;)
+    if (list[i]->Name == name) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+// What a key answers, in the form its type prints.
+struct KeyAnswer {
+  enum Kind { None, Text, Int, Float, Bool, Coded } kind = None;
+  double number = 0;
+  std::string text; // Text: the text; Coded: the display text
+};
+
+KeyAnswer TextAnswer(std::string t) {
+  return {KeyAnswer::Text, 0, std::move(t)};
+}
+KeyAnswer IntAnswer(std::int32_t v) {
+  return {KeyAnswer::Int, static_cast<double>(v), {}};
+}
+KeyAnswer FloatAnswer(double v) {
+  return {KeyAnswer::Float, v, {}};
+}
+KeyAnswer BoolAnswer(bool v) {
+  return {KeyAnswer::Bool, v ? 1.0 : 0.0, {}};
+}
+KeyAnswer CodedAnswer(std::uint8_t v, std::string display) {
+  return {KeyAnswer::Coded, double(v), std::move(display)};
+}
+
+std::string AnswerText(const KeyAnswer &a, bool raw) {
+  switch (a.kind) {
+  case KeyAnswer::Text:
+    return a.text;
+  case KeyAnswer::Int:
+    return IntToText(static_cast<std::int32_t>(a.number));
+  case KeyAnswer::Float:
+    return FloatToText(a.number);
+  case KeyAnswer::Bool:
+    return raw ? (a.number != 0 ? "1" : "0") : BoolToText(a.number != 0);
+  case KeyAnswer::Coded:
+    return raw ? IntToText(static_cast<std::int32_t>(a.number)) : a.text;
+  case KeyAnswer::None:
+    break;
+  }
+  return "null";
+}
+
+std::string RangeMessage(const TProc &p, TComponentType type, std::int32_t index) {
+  return "Ошибка: в процессоре " + p.Name + " нет компонента типа " + IntToText(type) + " (" +
+         ComponentTypeName(type) + ") с индексом " + IntToText(index);
+}
+
+template <class T>
+T *CheckedAt(const TProc &p, const std::vector<std::unique_ptr<T>> &list, TComponentType type,
+             std::int32_t index) {
+  if (index < 0 || index >= CountOf(list)) throw Error(RangeMessage(p, type, index));
+  return list[static_cast<std::size_t>(index)].get();
+}
+
+KeyAnswer ProcAnswer(const TProc &p, const std::string &key);
+
+} // namespace
+
+TVar2VarLink::TVar2VarLink(std::int32_t from, std::int32_t to, std::int32_t kind, std::string text)
+    : from(from), to(to), kind(kind), text(std::move(text)) {}
+
+TProc::TProc(TZantComponent *owner) : TZantComponent(ctProc, owner) {
+  RecreateWDProc();
+  TimeDiag = std::make_unique<TTimeDiag>();
+  TimeDiag->AddSeries("Чтение связей", "Read");
+  TimeDiag->AddSeries("Проверка", "Verification");
+  TimeDiag->AddSeries("Расчет", "Calc");
+  TimeDiag->AddSeries("Запись связей", "Write");
+  TimeDiag->AddSeries("Запись в БД", "WriteDB");
+}
+
+TProc::~TProc() {
+  // Clear stops at the first failing kind after emptying it; go on until every kind is empty.
+  for (;;) {
+    try {
+      Clear();
+      return;
+    } catch (const std::exception &e) {
+      try {
+        ctx().LogPrn.Print(e.what());
+      } catch (...) {
+      }
+    } catch (...) {
+    }
+  }
+}
+
+TApp *TProc::App() const {
+  return static_cast<TApp *>(Owner);
+}
+
+// ---- Parameter keys ----
+
+namespace {
+
+KeyAnswer ProcAnswer(const TProc &p, const std::string &k) {
+  if (k == "name") return TextAnswer(p.Name);
+  if (k == "comment") return TextAnswer(p.Comment);
+  if (k == "order") return IntAnswer(p.Order);
+  if (k == "actmode") return CodedAnswer(p.ActMode, p.ActModeText());
+  if (k == "reqmode") return CodedAnswer(p.ReqMode, p.ReqModeText());
+  if (k == "status") return CodedAnswer(p.Status, p.StatusText());
+  if (k == "procid") return IntAnswer(p.procid);
+  if (k == "goproc") return BoolAnswer(p.goproc);
+  if (k == "procperiod") return FloatAnswer(p.procperiod);
+  if (k == "procperiodsteps") return IntAnswer(p.procperiodsteps);
+  if (k == "efn") return IntAnswer(p.EFCount());
+  if (k == "vsn") return IntAnswer(p.VarSetCount());
+  if (k == "tunn") return IntAnswer(p.TuneCount());
+  if (k == "rsn") return IntAnswer(p.RuleSetCount());
+  if (k == "mnemon") return IntAnswer(p.MnemoCount());
+  if (k == "scriptn") return IntAnswer(p.ScriptCount());
+  if (k == "pvn") return IntAnswer(p.VarCount());
+  if (k == "initinnotozero") return BoolAnswer(p.initinnotozero);
+  if (k == "vescv") return FloatAnswer(p.vescv);
+  if (k == "penalty") return FloatAnswer(p.penalty);
+  if (k == "kpipr") return FloatAnswer(p.kpipr);
+  if (k == "recalcon") return BoolAnswer(p.recalcon);
+  if (k == "servern") return IntAnswer(p.ServerCount());
+  if (k == "linkn") return IntAnswer(p.LinkCount());
+  if (k == "wdnum") return IntAnswer(p.WDLinkCount());
+  if (k == "opcmode") return BoolAnswer(p.opcmode);
+  if (k == "opcrefresh") return BoolAnswer(p.opcrefresh);
+  if (k == "isalivetag") return TextAnswer(p.GetIsAliveTag());
+  if (k == "itisalivetag") return TextAnswer(p.GetItIsAliveTag());
+  if (k == "isalive") return IntAnswer(p.isalive);
+  if (k == "heisalive") return IntAnswer(p.heisalive);
+  if (k == "alivetime") return IntAnswer(p.alivetime);
+  if (k == "wdserverid") return IntAnswer(p.GetWDServerID());
+  if (k == "controlmode") return CodedAnswer(p.controlmode, ControlModeText(p.controlmode));
+  if (k == "vsid") return IntAnswer(p.vsid);
+  if (k == "vsorder") return IntAnswer(p.vsorder);
+  return {};
+}
+
+} // namespace
+
+void TProc::SetParam(const std::string &key, const std::string &value) {
+  const std::string k = LowerAscii(key);
+  if (SetCommonParam(*this, k, value)) return;
+  if (k == "procid")
+    procid = TextToInt(value);
+  else if (k == "goproc")
+    goproc = TextToBool(value);
+  else if (k == "procperiod")
+    procperiod = TextToFloat(value);
+  else if (k == "procperiodsteps")
+    procperiodsteps = TextToInt(value);
+  else if (k == "initinnotozero")
+    initinnotozero = TextToBool(value);
+  else if (k == "vescv")
+    vescv = TextToFloat(value);
+  else if (k == "penalty")
+    penalty = TextToFloat(value);
+  else if (k == "kpipr")
+    kpipr = TextToFloat(value);
+  else if (k == "recalcon")
+    recalcon = TextToBool(value);
+  else if (k == "opcmode")
+    opcmode = TextToBool(value);
+  else if (k == "opcrefresh")
+    opcrefresh = TextToBool(value);
+  else if (k == "isalivetag")
+    SetIsAliveTag(value);
+  else if (k == "itisalivetag")
+    SetItIsAliveTag(value);
+  else if (k == "isalive")
+    isalive = TextToInt(value);
+  else if (k == "heisalive")
+    heisalive = TextToInt(value);
+  else if (k == "alivetime")
+    alivetime = TextToInt(value);
+  else if (k == "wdserverid")
+    SetWDServerID(TextToInt(value));
+  else if (k == "controlmode")
+    controlmode = LowByte(TextToInt(value));
+  else if (k == "vsid")
+    vsid = TextToInt(value);
+  else if (k == "vsorder")
+    vsorder = TextToInt(value);
+  else
+    ReserveFromText(k, value);
+}
+
+void TProc::ReserveFromText(const std::string &k, const std::string &value) {
+  const bool countKey = k == "efn" || k == "vsn" || k == "tunn" || k == "rsn" || k == "mnemon" ||
+                        k == "scriptn" || k == "pvn" || k == "servern" || k == "linkn" || k == "wdnum";
+  if (!countKey) return;
+  const std::int32_t n = TextToInt(value);
+  if (k == "efn")
+    ReserveList(EFs, n);
+  else if (k == "vsn")
+    ReserveList(VarSets, n);
+  else if (k == "tunn")
+    ReserveList(Tunes, n);
+  else if (k == "rsn")
+    ReserveList(RuleSets, n);
+  else if (k == "mnemon")
+    ReserveList(Mnemos, n);
+  else if (k == "scriptn")
+    ReserveList(Scripts, n);
+  else if (k == "pvn")
+    ReserveList(Vars, n);
+  else if (k == "servern")
+    ReserveList(Servers, n);
+  else if (k == "linkn")
+    ReserveList(Links, n);
+  else
+    ReserveList(WDLinks, n);
+}
+
+std::string TProc::GetParam(const std::string &key) {
+  return AnswerText(ProcAnswer(*this, LowerAscii(key)), false);
+}
+
+std::string TProc::GetParamRaw(const std::string &key) {
+  return AnswerText(ProcAnswer(*this, LowerAscii(key)), true);
+}
+
+double TProc::GetParamValue(const std::string &key) const {
+  const KeyAnswer a = ProcAnswer(*this, LowerAscii(key));
+  return a.kind == KeyAnswer::Text ? 0.0 : a.number;
+}
+
+std::string TProc::ControlModeLongText() const {
+  if (controlmode == 0) return "MAN (ручной)";
+  if (controlmode == 1) return "AUT (по уставке)";
+  return {};
+}
+
+// ---- Counts ----
+
+std::int32_t TProc::VarCount() const {
+  return CountOf(Vars);
+}
+std::int32_t TProc::VarSetCount() const {
+  return CountOf(VarSets);
+}
+std::int32_t TProc::EFCount() const {
+  return CountOf(EFs);
+}
+std::int32_t TProc::RuleSetCount() const {
+  return CountOf(RuleSets);
+}
+std::int32_t TProc::ScriptCount() const {
+  return CountOf(Scripts);
+}
+std::int32_t TProc::TuneCount() const {
+  return CountOf(Tunes);
+}
+std::int32_t TProc::MnemoCount() const {
+  return CountOf(Mnemos);
+}
+std::int32_t TProc::ServerCount() const {
+  return CountOf(Servers);
+}
+std::int32_t TProc::LinkCount() const {
+  return CountOf(Links);
+}
+std::int32_t TProc::WDLinkCount() const {
+  return CountOf(WDLinks);
+}
+
+std::int32_t TProc::ComponentCount(TComponentType type) const {
+  switch (type) {
+  case ctVarSet:
+    return VarSetCount();
+  case ctEF:
+    return EFCount();
+  case ctRuleSet:
+    return RuleSetCount();
+  case ctVar:
+    return VarCount();
+  case ctScript:
+    return ScriptCount();
+  case ctMnemo:
+    return MnemoCount();
+  case ctTune:
+    return TuneCount();
+  default:
+    return -1;
+  }
+}
+
+std::int32_t TProc::IndexOfComponent(const TZantComponent *c) const {
+  if (c == nullptr) return -1;
+  switch (c->ComponentType) {
+  case ctVarSet:
+    return PositionIn(VarSets, c);
+  case ctEF:
+    return PositionIn(EFs, c);
+  case ctRuleSet:
+    return PositionIn(RuleSets, c);
+  case ctVar:
+    return PositionIn(Vars, c);
+  case ctScript:
+    return PositionIn(Scripts, c);
+  case ctMnemo:
+    return PositionIn(Mnemos, c);
+  case ctTune:
+    return PositionIn(Tunes, c);
+  default:
+    return -1;
+  }
+}
+
+// ---- Access by (type, index) ----
+
+TZantComponent *TProc::ComponentAt(TComponentType type, std::int32_t index) const {
+  switch (type) {
+  case ctProc:
+    return const_cast<TProc *>(this);
+  case ctApp:
+    return Owner;
+  case ctVarSet:
+    return CheckedAt(*this, VarSets, type, index);
+  case ctEF:
+    return CheckedAt(*this, EFs, type, index);
+  case ctRuleSet:
+    return CheckedAt(*this, RuleSets, type, index);
+  case ctVar:
+    return CheckedAt(*this, Vars, type, index);
+  case ctScript:
+    return CheckedAt(*this, Scripts, type, index);
+  default:
+    return nullptr;
+  }
+}
+
+void TProc::SetComponentParam(TComponentType type, std::int32_t index, const std::string &key,
+                              const std::string &value) {
+  if (TZantComponent *c = ComponentAt(type, index)) c->SetParam(key, value);
+}
+
+void TProc::SetComponentParamChecked(TComponentType type, std::int32_t index, const std::string &key,
+                                     const std::string &value) {
+  if (TZantComponent *c = ComponentAt(type, index)) c->SetParamChecked(key, value);
+}
+
+std::string TProc::GetComponentParam(TComponentType type, std::int32_t index, const std::string &key) {
+  TZantComponent *c = ComponentAt(type, index);
+  return c != nullptr ? c->GetParam(key) : std::string();
+}
+
+std::string TProc::GetComponentParamOf(const TZantComponent &component, const std::string &attr) {
+  return GetComponentParam(component.ComponentType, OrderToIndex(component.Order), attr);
+}
+
+double TProc::GetComponentValue(TComponentType type, std::int32_t index, const std::string &key) {
+  switch (type) {
+  case ctProc:
+    return GetParamValue(key);
+  case ctApp:
+    return App() != nullptr ? App()->GetParamValue(key) : 0.0;
+  case ctVarSet:
+    return CheckedAt(*this, VarSets, type, index)->GetParamValue(key);
+  case ctEF:
+    return CheckedAt(*this, EFs, type, index)->GetParamValue(key);
+  case ctRuleSet:
+    return CheckedAt(*this, RuleSets, type, index)->GetParamValue(key);
+  case ctVar:
+    return CheckedAt(*this, Vars, type, index)->GetParamValue(key);
+  case ctScript:
+    return CheckedAt(*this, Scripts, type, index)->GetParamValue(key);
+  default:
+    return 0.0;
+  }
+}
+
+void TProc::SetVarValue(std::int32_t index, double value) {
+  if (index >= 0 && index < VarCount()) Vars[static_cast<std::size_t>(index)]->SetParamFloat("value", value);
+}
+
+double TProc::GetVarValue(std::int32_t index) {
+  if (index < 0 || index >= VarCount()) return 0.0;
+  return Vars[static_cast<std::size_t>(index)]->GetParamValue("value");
+}
+
+// ---- Orders and names ----
+
+std::int32_t TProc::OrderToIndex(std::int32_t order) const {
+  if (order < 0 || App() == nullptr) return -1;
+  return App()->IndexByOrder(order);
+}
+
+TZantComponent *TProc::ComponentByOrder(std::int32_t order) const {
+  return App() != nullptr ? App()->ComponentByOrder(order) : nullptr;
+}
+
+void TProc::Unregister(TZantComponent *c) {
+  if (App() != nullptr) App()->UnregisterComponent(c);
+}
+
+std::int32_t TProc::NextOrder() {
+  return App() != nullptr ? App()->NextOrder() : -1;
+}
+
+void TProc::RegisterNew(TZantComponent *c) {
+  if (App() != nullptr) App()->RegisterNew(c);
+}
+
+std::int32_t TProc::ProcIndex() const {
+  return OrderToIndex(Order);
+}
+
+std::int32_t TProc::AppIndex() const {
+  return OrderToIndex(0);
+}
+
+std::int32_t TProc::VarIndexByName(const std::string &name) const {
+  const std::string wanted = LowerAscii(CutUtf8(name, kMaxNameRef));
+  if (wanted.empty()) return -1;
+  for (std::size_t i = 0; i < Vars.size(); ++i)
+    if (LowerAscii(Vars[i]->Name) == wanted) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+std::int32_t TProc::VarOrderByName(const std::string &name) const {
+  const std::int32_t i = VarIndexByName(name);
+  return i >= 0 ? Vars[static_cast<std::size_t>(i)]->Order : -1;
+}
+
+void TProc::ResolveReference(const std::string &reference, TComponentType &type, std::int32_t &index,
+                             std::string &attr) const {
+  index = -1;
+  attr.clear();
+  std::string name;
+  std::string after;
+  SplitAtChar(reference, '.', name, after);
+  name = LowerAscii(name);
+  index = VarIndexByName(name);
+  if (index >= 0) {
+    type = ctVar;
+  } else {
+    const std::pair<TComponentType, std::int32_t> found[] = {
+        {ctEF, LastNamed(EFs, name)},
+        {ctVarSet, LastNamed(VarSets, name)},
+        {ctRuleSet, LastNamed(RuleSets, name)},
+        {ctScript, LastNamed(Scripts, name)},
+    };
+    for (const auto &[kind, at] : found) {
+      if (at >= 0) {
+        type = kind;
+        index = at;
+        break;
+      }
+    }
+  }
+  attr = CutUtf8(after, kMaxNameRef);
+}
+
+void TProc::CompactVarSets() {
+  for (std::size_t i = 0; i < VarSets.size(); ++i)
+    VarSets[i]->Compact();
+}
+
+// ---- Processor watchdog ----
+
+std::int32_t TProc::GetWDServerID() const {
+  const std::int32_t a = WDProc->IsAliveLink->ServerID;
+  return a == WDProc->HeIsAliveLink->ServerID ? a : -1;
+}
+
+void TProc::SetWDServerID(std::int32_t index) {
+  WDProc->IsAliveLink->SetServerIndex(index);
+  WDProc->HeIsAliveLink->SetServerIndex(index);
+}
+
+std::string TProc::WDTag(const TZantLink &link) const {
+  const std::int32_t s = GetWDServerID();
+  if (s < 0 || s >= ServerCount()) return {};
+  switch (Servers[static_cast<std::size_t>(s)]->Protocol) {
+  case spDA:
+  case spPI:
+    return link.TagText();
+  case spUA:
+    return CutUtf8(link.NodeIdText(), kMaxTagText);
+  case spMQTT:
+    return "Не реализовано";
+  default:
+    return {};
+  }
+}
+
+void TProc::SetWDTag(TZantLink &link, const std::string &tag) {
+  const std::int32_t s = GetWDServerID();
+  if (s < 0 || s >= ServerCount()) return;
+  const std::uint8_t protocol = Servers[static_cast<std::size_t>(s)]->Protocol;
+  if (protocol == spDA || protocol == spUA || protocol == spPI) link.SetTag(tag);
+}
+
+std::string TProc::GetIsAliveTag() const {
+  return WDTag(*WDProc->IsAliveLink);
+}
+std::string TProc::GetItIsAliveTag() const {
+  return WDTag(*WDProc->HeIsAliveLink);
+}
+void TProc::SetIsAliveTag(const std::string &tag) {
+  SetWDTag(*WDProc->IsAliveLink, tag);
+}
+void TProc::SetItIsAliveTag(const std::string &tag) {
+  SetWDTag(*WDProc->HeIsAliveLink, tag);
+}
+
+// ---- Modes ----
+
+bool TProc::CanSetActMode(TComponentMode mode) {
+  if (!ctx().ExtraChecks) return TZantComponent::CanSetActMode(mode);
+  if (Owner == nullptr) return true;
+  const TComponentMode appMode = Owner->ActMode;
+  if (appMode == cmInactive && mode != cmInactive) return false;
+  if (appMode == cmStandby && mode == cmActive) return false;
+  // An Inactive processor goes to Standby before it can become Active.
+  return !(ActMode == cmInactive && mode == cmActive);
+}
+
+void TProc::ActModeChanged(TComponentMode mode) {
+  if (!ctx().ExtraChecks) return;
+  if (mode == cmInactive) {
+    if (!IsProcFaultStatus(Status)) SetStatus(0);
+    WDProc->IsAliveLink->SetLinkHealth(kLinkHealthUnset);
+    WDProc->HeIsAliveLink->SetLinkHealth(kLinkHealthUnset);
+    for (std::size_t i = 0; i < VarSets.size(); ++i) {
+      TVarSet &vs = *VarSets[i];
+      vs.SetActMode(cmInactive);
+      if (vs.Status != 2 && vs.Status != 3) vs.SetStatus(0);
+    }
+    for (std::size_t i = 0; i < EFs.size(); ++i) {
+      TEF &ef = *EFs[i];
+      ef.SetActMode(cmInactive);
+      if (ef.Status != 1 && ef.Status != 12) ef.SetStatus(0);
+    }
+    kpipr = 0;
+    LastTimeCalc = ctx().Now();
+    WriteServers(1);
+    WriteServers(3);
+    return;
+  }
+  if (mode == cmStandby) {
+    for (std::size_t s = 0; s < VarSets.size(); ++s) {
+      const std::int32_t n = std::clamp<std::int32_t>(VarSets[s]->varn, 0, 100);
+      for (std::int32_t m = 1; m <= n && s < VarSets.size(); ++m) {
+        const std::int32_t v = VarSets[s]->MemberIndex[static_cast<std::size_t>(m)];
+        if (v >= 0 && v < VarCount()) Vars[static_cast<std::size_t>(v)]->SetActMode(cmInactive);
+      }
+    }
+  }
+  SetStatus(1);
+}
+
+void TProc::ReqModeChanged(TComponentMode mode) {
+  if (!ctx().ExtraChecks) {
+    TZantComponent::ReqModeChanged(mode);
+    return;
+  }
+  if (mode != cmInactive) return;
+  SetActMode(cmInactive);
+  for (std::size_t i = 0; i < VarSets.size(); ++i)
+    VarSets[i]->SetReqMode(cmInactive);
+}
+
+namespace {
+template <class T> void SetModesOf(std::vector<std::unique_ptr<T>> &list, bool active) {
+  for (auto &c : list) {
+    if (active)
+      c->SetModesActive();
+    else
+      c->SetModesInactive();
+  }
+}
+} // namespace
+
+void TProc::SetAllActive() {
+  SetModesActive();
+  SetModesOf(EFs, true);
+  SetModesOf(VarSets, true);
+  SetModesOf(Tunes, true);
+  SetModesOf(RuleSets, true);
+  SetModesOf(Mnemos, true);
+  SetModesOf(Scripts, true);
+  SetModesOf(Vars, true);
+}
+
+void TProc::SetAllInactive() {
+  SetModesInactive();
+  SetModesOf(EFs, false);
+  SetModesOf(VarSets, false);
+  SetModesOf(Tunes, false);
+  SetModesOf(RuleSets, false);
+  SetModesOf(Mnemos, false);
+  SetModesOf(Scripts, false);
+  SetModesOf(Vars, false);
+}
+
+// ---- Dependency edges ----
+
+std::int32_t TProc::AddVarLink(std::int32_t from, std::int32_t to, std::int32_t kind,
+                               const std::string &text) {
+  std::int32_t last = -1;
+  for (std::size_t i = 0; i < VarLinks.size(); ++i) {
+    if (VarLinks[i]->from == from && VarLinks[i]->to == to) {
+      VarLinks[i]->kind = 3;
+      last = static_cast<std::int32_t>(i);
+    }
+  }
+  if (last >= 0) return last;
+  VarLinks.push_back(std::make_unique<TVar2VarLink>(from, to, kind, text));
+  return CountOf(VarLinks) - 1;
+}
+
+void TProc::RebuildVarLinks() {
+  VarLinks.clear();
+  auto add = [this](const std::vector<TVarEdgeTerm> &terms) {
+    for (const TVarEdgeTerm &t : terms)
+      AddVarLink(t.From, t.To, t.Kind, FloatToText(t.Value));
+  };
+  for (std::size_t i = 0; i < EFs.size(); ++i)
+    add(EFs[i]->DependencyTerms());
+  for (std::size_t i = 0; i < Tunes.size(); ++i)
+    add(Tunes[i]->DependencyTerms());
+}
+
+// ---- Adding and deleting components ----
+
+namespace {
+template <class T> T *AppendNew(TProc *proc, std::vector<std::unique_ptr<T>> &list) {
+  list.push_back(std::make_unique<T>(proc));
+  T *c = list.back().get();
+  const std::string count = IntToText(CountOf(list));
+  c->SetName(c->ComponentType == ctVar ? "PV" + count : ComponentTypeName(c->ComponentType) + " " + count);
+  return c;
+}
+} // namespace
+
+TZantComponent *TProc::AddComponent(TComponentType type) {
+  switch (type) {
+  case ctVarSet:
+    return AppendNew(this, VarSets);
+  case ctEF:
+    return AppendNew(this, EFs);
+  case ctRuleSet:
+    return AppendNew(this, RuleSets);
+  case ctVar:
+    return AppendNew(this, Vars);
+  case ctScript:
+    return AppendNew(this, Scripts);
+  case ctMnemo:
+    return AppendNew(this, Mnemos);
+  case ctTune:
+    return AppendNew(this, Tunes);
+  default:
+    return nullptr;
+  }
+}
+
+TZantComponent *TProc::AddAndRegister(TComponentType type) {
+  TZantComponent *c = AddComponent(type);
+  if (c != nullptr) RegisterNew(c);
+  return c;
+}
+
+void TProc::ForgetAll(const TZantComponent *c) const {
+  if (App() != nullptr) App()->ForgetComponent(c);
+}
+
+template <class T> void TProc::DeleteOwned(std::vector<std::unique_ptr<T>> &list, std::int32_t index) {
+  if (index < 0 || index >= CountOf(list)) return;
+  const auto at = list.begin() + index;
+  Unregister(at->get());
+  // No registry entry may outlive the component, whatever Orders it was registered under.
+  ForgetAll(at->get());
+  list.erase(at);
+}
+
+template <class T> void TProc::ClearOwned(std::vector<std::unique_ptr<T>> &list) {
+  try {
+    for (std::int32_t i = CountOf(list) - 1; i >= 0; --i)
+      DeleteOwned(list, i);
+  } catch (...) {
+    for (const auto &c : list)
+      ForgetAll(c.get());
+    list.clear();
+    throw;
+  }
+}
+
+void TProc::DeleteVarSet(std::int32_t index) {
+  DeleteOwned(VarSets, index);
+}
+void TProc::DeleteEF(std::int32_t index) {
+  DeleteOwned(EFs, index);
+}
+void TProc::DeleteRuleSet(std::int32_t index) {
+  DeleteOwned(RuleSets, index);
+}
+void TProc::DeleteScript(std::int32_t index) {
+  DeleteOwned(Scripts, index);
+}
+void TProc::DeleteMnemo(std::int32_t index) {
+  DeleteOwned(Mnemos, index);
+}
+void TProc::DeleteTune(std::int32_t index) {
+  DeleteOwned(Tunes, index);
+}
+
+void TProc::Clear() {
+  ClearOwned(Scripts);
+  ClearOwned(Mnemos);
+  ClearOwned(RuleSets);
+  ClearOwned(Tunes);
+  ClearOwned(EFs);
+  ClearOwned(VarSets);
+  while (!Servers.empty())
+    Servers.pop_back();
+  while (!Links.empty())
+    Links.pop_back();
+  while (!WDLinks.empty())
+    WDLinks.pop_back();
+  ClearOwned(Vars);
+  while (!VarLinks.empty())
+    VarLinks.pop_back();
+}
+
+// ---- Servers, links and watchdogs ----
+
+std::int32_t TProc::AppendServer(std::unique_ptr<TOPCServer> server) {
+  server->Index = ServerCount();
+  server->Proc = this;
+  Servers.push_back(std::move(server));
+  return ServerCount() - 1;
+}
+
+bool TProc::ConnectServer(std::int32_t index) {
+  if (index < 0 || index >= ServerCount()) return false;
+  TOPCServer &s = *Servers[static_cast<std::size_t>(index)];
+  const bool ok = s.Connect();
+  s.UpdateStatus();
+  return ok;
+}
+
+bool TProc::DisconnectServer(std::int32_t index) {
+  if (index < 0 || index >= ServerCount()) return false;
+  return Servers[static_cast<std::size_t>(index)]->Disconnect();
+}
+
+bool TProc::ConnectServers() {
+  opcmode = false;
+  RebuildTunes = true;
+  if (Servers.empty()) return false;
+  bool all = true;
+  for (std::int32_t i = 0; i < ServerCount(); ++i) {
+    if (ConnectServer(i))
+      opcmode = true;
+    else
+      all = false;
+  }
+  return all;
+}
+
+bool TProc::DisconnectServers() {
+  opcmode = false;
+  RebuildTunes = true;
+  if (Servers.empty()) return false;
+  bool all = true;
+  for (std::int32_t i = 0; i < ServerCount(); ++i)
+    all = DisconnectServer(i) && all;
+  return all;
+}
+
+bool TProc::WriteServers(std::int32_t mode) {
+  bool any = false;
+  for (std::int32_t i = 0; i < ServerCount(); ++i)
+    any = Servers[static_cast<std::size_t>(i)]->WriteData(mode) || any;
+  return any;
+}
+
+void TProc::AddLink() {
+  Links.push_back(std::make_unique<TZantLink>(this));
+}
+
+void TProc::DeleteLink(std::int32_t index) {
+  if (index >= 0 && index < LinkCount()) Links.erase(Links.begin() + index);
+}
+
+void TProc::RecreateWDProc() {
+  WDProc.reset();
+  WDProc = std::make_unique<TWDProc>(this);
+}
+
+} // namespace zr

@@ -1,0 +1,477 @@
+#include "servers/znServer.h"
+
+#include <algorithm>
+
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "servers/znLink.h"
+#include "servers/znServerConvert.h"
+
+namespace zr {
+
+namespace {
+
+constexpr std::size_t kMaxText = 255;
+
+struct GroupSpec {
+  const char *Name;
+  std::uint8_t Direction;
+};
+constexpr GroupSpec kGroups[kGroupCount] = {
+    {"OPCGroupControlRead", 1}, {"OPCGroupControlWrite", 0}, {"OPCGroupRead", 1}, {"OPCGroupWrite", 0},
+    {"WDGroupRead", 1},         {"WDGroupWrite", 0},         {"WDProcRead", 1},   {"WDProcWrite", 0},
+};
+
+// Clearing and releasing start with the plain links, then the control links, then the watchdogs.
+constexpr TGroupIndex kClearOrder[kGroupCount] = {gOPCRead, gOPCWrite, gControlRead, gControlWrite,
+                                                  gWDRead,  gWDWrite,  gWDProcRead,  gWDProcWrite};
+
+bool IsDateAttr(const std::string &lowerAttr) {
+  return std::find(DateTimeAttrs.begin(), DateTimeAttrs.end(), lowerAttr) != DateTimeAttrs.end();
+}
+
+std::string Wrapped(const std::string &text) {
+  if (text == "-" || (text.size() >= 2 && text.front() == '(' && text.back() == ')')) return text;
+  return CutUtf8("(" + text + ")", kMaxText);
+}
+
+// The variable an item's link feeds, or null; never raises.
+TVar *LinkedVar(const TZantLink &link) noexcept {
+  if (link.ComponentType != ctVar || link.Proc == nullptr) return nullptr;
+  try {
+    return dynamic_cast<TVar *>(link.Proc->ComponentByOrder(link.ComponentOrder));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+} // namespace
+
+std::string ServerStatusText(std::uint8_t status) {
+  static const char *const texts[] = {
+      "Статус не определен", "Работает",         "Вышел из строя", "Не сконфигурирован",
+      "Приостановлен",       "Тестирование",     "Ошибка COM",     "Нет соединения",
+      "Сервер не отвечает",  "Нет прав доступа", "Только чтение",
+  };
+  return status <= ssReadOnly ? texts[status] : std::string();
+}
+
+TZantComponent &LinkedComponent(const TZantLink &link) {
+  TZantComponent *component =
+      link.Proc != nullptr ? link.Proc->ComponentByOrder(link.ComponentOrder) : nullptr;
+  if (component == nullptr)
+    throw Error("Ошибка: компонент с порядковым номером " + IntToText(link.ComponentOrder) +
+                " не зарегистрирован");
+  return *component;
+}
+
+// ---- items and groups ----
+
+TOPCItem::TOPCItem(TOPCGroup &group, TZantLink *link) : Group(group), Link(link) {
+  if (link == nullptr) throw Error("Ошибка: для OPC переменной не назначена связь.");
+}
+
+TOPCItem::~TOPCItem() {
+  if (TVar *var = Link != nullptr ? LinkedVar(*Link) : nullptr) {
+    var->LinkedRead = false;
+    var->LinkedWrite = false;
+  }
+  Link = nullptr;
+}
+
+std::int32_t TOPCItem::LinkIndex() const {
+  return Link != nullptr ? Link->ListIndex() : -1;
+}
+
+TOPCGroup::TOPCGroup(TOPCServer &server, std::string name, std::uint8_t direction)
+    : Server(server), Name(std::move(name)), Direction(direction) {}
+
+TOPCGroup::~TOPCGroup() {
+  ClearGroup();
+}
+
+bool TOPCGroup::AddVar(TZantLink *link) {
+  return Server.AddVar(*this, link);
+}
+
+bool TOPCGroup::ClearGroup() {
+  while (!Items.empty()) {
+    if (TZantLink *link = Items.back()->Link) {
+      if (link->Value != "-") link->Value = CutUtf8("(" + link->Value + ")", kMaxText);
+      link->LinkHealth = lhUnset;
+    }
+    Items.pop_back();
+  }
+  return true;
+}
+
+bool TOPCGroup::ReadGroup() {
+  if (Items.empty()) return Server.EmptyReadResult();
+  bool failed = false;
+  for (const auto &item : Items) {
+    try {
+      Server.ReadItem(*item);
+    } catch (...) {
+      failed = true;
+      if (item->Link != nullptr) {
+        item->Link->Value = "-";
+        item->Link->LinkHealth = lhFailed;
+      }
+    }
+  }
+  return !failed && GroupHealthy();
+}
+
+bool TOPCGroup::WriteGroup() {
+  if (Items.empty()) return true;
+  bool failed = false;
+  for (const auto &item : Items) {
+    try {
+      Server.WriteItem(*item);
+    } catch (...) {
+      failed = true;
+      if (item->Link != nullptr) {
+        item->Link->Value = Wrapped(item->Link->Value);
+        item->Link->LinkHealth = lhFailed;
+      }
+    }
+  }
+  return !failed && GroupHealthy();
+}
+
+bool TOPCGroup::GroupHealthy() const {
+  return std::any_of(Items.begin(), Items.end(), [this](const auto &item) {
+    return item->Link != nullptr && Server.IsHealthyState(item->Link->LinkHealth);
+  });
+}
+
+std::size_t TOPCGroup::DropLink(const TZantLink *link) {
+  const auto before = Items.size();
+  Items.erase(
+      std::remove_if(Items.begin(), Items.end(), [link](const auto &item) { return item->Link == link; }),
+      Items.end());
+  return before - Items.size();
+}
+
+// ---- the server ----
+
+TOPCServer::TOPCServer() {
+  for (std::size_t k = 0; k < kGroupCount; ++k)
+    Groups[k] = std::make_unique<TOPCGroup>(*this, kGroups[k].Name, kGroups[k].Direction);
+}
+
+TOPCServer::~TOPCServer() {
+  for (TGroupIndex index : kClearOrder)
+    Groups[index].reset();
+  Proc = nullptr;
+}
+
+TOPCGroup *TOPCServer::GroupByName(std::string_view name) {
+  for (const auto &group : Groups)
+    if (group->Name == name) return group.get();
+  return nullptr;
+}
+
+bool TOPCServer::ReadGroupIfAvailable(TGroupIndex index) {
+  return GroupsAvailable() && Group(index).ReadGroup();
+}
+bool TOPCServer::WriteGroupIfAvailable(TGroupIndex index) {
+  return GroupsAvailable() && Group(index).WriteGroup();
+}
+
+bool TOPCServer::ReadControlGroup() {
+  return ReadGroupIfAvailable(gControlRead);
+}
+bool TOPCServer::ReadWDGroup() {
+  return ReadGroupIfAvailable(gWDRead);
+}
+bool TOPCServer::ReadWDProcGroup() {
+  return ReadGroupIfAvailable(gWDProcRead);
+}
+bool TOPCServer::ReadOPCGroup() {
+  return ReadGroupIfAvailable(gOPCRead);
+}
+bool TOPCServer::WriteControlGroup() {
+  return WriteGroupIfAvailable(gControlWrite);
+}
+bool TOPCServer::WriteWDGroup() {
+  return WriteGroupIfAvailable(gWDWrite);
+}
+bool TOPCServer::WriteWDProcGroup() {
+  return WriteGroupIfAvailable(gWDProcWrite);
+}
+bool TOPCServer::WriteOPCGroup() {
+  return WriteGroupIfAvailable(gOPCWrite);
+}
+
+bool TOPCServer::PrepareGroups() {
+  if (Proc == nullptr) return false;
+  AddLinks();
+  return true;
+}
+
+bool TOPCServer::ReleaseGroups() {
+  return ClearGroups();
+}
+
+bool TOPCServer::AddLinks() {
+  if (Proc == nullptr || Proc->Links.empty()) return true;
+  for (const auto &link : Proc->Links) {
+    if (link->ServerID != Index) continue;
+    if (link->LinkDir == ldFromServer)
+      Group(link->ControlLink ? gControlRead : gOPCRead).AddVar(link.get());
+    else if (link->LinkDir == ldToServer)
+      Group(link->ControlLink ? gControlWrite : gOPCWrite).AddVar(link.get());
+  }
+  for (const auto &wd : Proc->WDLinks) {
+    if (wd->ValueLink->ServerID == Index && wd->ReqModeLink->ServerID == Index) {
+      Group(gWDRead).AddVar(wd->ValueLink.get());
+      Group(gWDWrite).AddVar(wd->ReqModeLink.get());
+    }
+  }
+  if (const TWDProc *wd = Proc->WDProc.get();
+      wd != nullptr && wd->IsAliveLink->ServerID == Index && wd->HeIsAliveLink->ServerID == Index) {
+    Group(gWDProcRead).AddVar(wd->HeIsAliveLink.get());
+    Group(gWDProcWrite).AddVar(wd->IsAliveLink.get());
+  }
+  return true;
+}
+
+bool TOPCServer::ClearGroups() {
+  for (TGroupIndex index : kClearOrder)
+    Group(index).ClearGroup();
+  return true;
+}
+
+bool TOPCServer::Reserved() {
+  return false;
+}
+
+bool TOPCServer::Guarded(bool (TOPCServer::*operation)()) {
+  try {
+    return (this->*operation)();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TOPCServer::ReadData(std::int32_t mode) {
+  if (!Connected && !AutoReconnect) return false;
+  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
+  if (Status != ssRunning) return false;
+  switch (mode) {
+  case 0: {
+    // Every group is read whatever the others answered.
+    bool any = Guarded(&TOPCServer::ReadControlGroup);
+    any = Guarded(&TOPCServer::ReadOPCGroup) || any;
+    any = Guarded(&TOPCServer::ReadWDGroup) || any;
+    any = Guarded(&TOPCServer::ReadWDProcGroup) || any;
+    return any;
+  }
+  case 1:
+    return Guarded(&TOPCServer::ReadControlGroup);
+  case 2:
+    return Guarded(&TOPCServer::ReadOPCGroup);
+  case 3:
+    return Guarded(&TOPCServer::ReadWDGroup);
+  case 4:
+    return Guarded(&TOPCServer::ReadWDProcGroup);
+  default:
+    return false;
+  }
+}
+
+bool TOPCServer::WriteData(std::int32_t mode) {
+  if (!Connected && !AutoReconnect) return false;
+  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
+  if (Status != ssRunning) return false;
+  switch (mode) {
+  case 0: {
+    bool any = Guarded(&TOPCServer::WriteControlGroup);
+    any = Guarded(&TOPCServer::WriteOPCGroup) || any;
+    any = Guarded(&TOPCServer::WriteWDGroup) || any;
+    any = Guarded(&TOPCServer::WriteWDProcGroup) || any;
+    return any;
+  }
+  case 1:
+    return Guarded(&TOPCServer::WriteControlGroup);
+  case 2:
+    return Guarded(&TOPCServer::WriteOPCGroup);
+  case 3:
+    return Guarded(&TOPCServer::WriteWDGroup);
+  case 4:
+    return Guarded(&TOPCServer::WriteWDProcGroup);
+  default:
+    return false;
+  }
+}
+
+bool TOPCServer::Reconnect() {
+  if (!Connected && !AutoReconnect) return false;
+  return Disconnect() && Connect();
+}
+
+bool TOPCServer::TryReconnect() {
+  const bool ok = AutoReconnect && Reconnect();
+  if (!ok && AutoReconnect) {
+    SetRetryCount(static_cast<std::uint8_t>(RetryCount + 1));
+    Status = ssNoConnection;
+  }
+  SetConnected(ok);
+  return ok;
+}
+
+void TOPCServer::SetConnected(bool value) {
+  if (value) RetryCount = 0;
+  if (value == Connected) return;
+  // Disconnect calls back here: the flag is stored first so that the second call finds nothing to do.
+  Connected = value;
+  if (!value) Disconnect();
+}
+
+void TOPCServer::SetRetryCount(std::uint8_t count) {
+  if (count >= 1) AutoReconnect = false;
+  RetryCount = 0;
+}
+
+bool TOPCServer::RebuildGroups() {
+  ClearGroups();
+  return AddLinks();
+}
+
+void TOPCServer::SetAlias(const std::string &alias) {
+  std::string cut = CutUtf8(alias, kMaxText);
+  if (cut != Alias) Alias = std::move(cut);
+}
+
+void TOPCServer::SetProtocol(std::uint8_t protocol) {
+  if (protocol >= 1 && protocol <= 5) Protocol = protocol;
+}
+
+void TOPCServer::SetStatus(std::uint8_t status) {
+  if (status <= ssReadOnly) Status = status;
+}
+
+std::string TOPCServer::GetStatusText() const {
+  return ServerStatusText(Status);
+}
+
+std::string TOPCServer::GetCaption() const {
+  return Alias + " (" + ProtocolText(Protocol) + ")";
+}
+
+void TOPCServer::SetDateFormat(const std::string &format) {
+  Formats.ShortDateFormat = format;
+  Formats.LongDateFormat = format;
+}
+
+void TOPCServer::SetTimeFormat(const std::string &format) {
+  Formats.ShortTimeFormat = format;
+  Formats.LongTimeFormat = format;
+}
+
+void TOPCServer::SetFormats(const std::string &timeFormat, char timeSeparator, const std::string &dateFormat,
+                            char dateSeparator, char decimalSeparator, char thousandSeparator) {
+  SetTimeFormat(timeFormat);
+  Formats.TimeSeparator = timeSeparator;
+  SetDateFormat(dateFormat);
+  Formats.DateSeparator = dateSeparator;
+  Formats.DecimalSeparator = decimalSeparator;
+  Formats.ThousandSeparator = thousandSeparator;
+}
+
+std::string TOPCServer::DateTimeFormatText() const {
+  return GetDateFormat() + " " + GetTimeFormat();
+}
+
+std::string TOPCServer::ValueToServer(std::string_view text) const {
+  return zr::ValueToServer(text, Formats);
+}
+std::string TOPCServer::ValueFromServer(std::string_view text) const {
+  return zr::ValueFromServer(text, Formats);
+}
+std::string TOPCServer::DateToServer(std::string_view text) const {
+  return zr::DateToServer(text, Formats);
+}
+std::string TOPCServer::DateFromServer(std::string_view text) const {
+  return zr::DateFromServer(text, Formats);
+}
+
+bool TOPCServer::AddVar(TOPCGroup &, TZantLink *link) {
+  if (link == nullptr) throw Error("Ошибка: для OPC переменной не назначена связь.");
+  return false;
+}
+
+bool TOPCServer::ReadItem(TOPCItem &) {
+  return false;
+}
+bool TOPCServer::WriteItem(TOPCItem &) {
+  return false;
+}
+
+bool TOPCServer::CanAdd(const TOPCGroup &group, const TZantLink &link) const {
+  if (link.LinkDir != group.Direction || Proc == nullptr || link.ServerID < 0 ||
+      link.ServerID >= static_cast<std::int32_t>(Proc->Servers.size()))
+    return false;
+  const auto &server = Proc->Servers[static_cast<std::size_t>(link.ServerID)];
+  return server != nullptr && server->Connected;
+}
+
+TOPCItem &TOPCServer::AppendItem(TOPCGroup &group, std::unique_ptr<TOPCItem> item) {
+  group.Items.push_back(std::move(item));
+  return *group.Items.back();
+}
+
+void TOPCServer::MarkVarLinked(const TZantLink &link) {
+  const std::string attr = LowerAscii(link.Attr);
+  if (attr != "procvalue" && attr != "value") return;
+  TVar *var = LinkedVar(link);
+  if (var == nullptr) return;
+  if (link.LinkDir == ldToServer)
+    var->LinkedWrite = true;
+  else if (link.LinkDir == ldFromServer)
+    var->LinkedRead = true;
+}
+
+std::string TOPCServer::GetServerValue(TZantLink &link, bool convert) {
+  if (link.LinkDir != ldToServer)
+    throw Error("Ошибка: неправильно задано направление связи с тэгом " + link.TagText());
+  if (link.ServerID == -1) throw Error("Ошибка: не задан индекс сервера для связи с тэгом " + link.TagText());
+  TZantComponent &component = LinkedComponent(link);
+  const std::string attr = LowerAscii(link.Attr);
+  std::string text = component.ComponentType <= ctScript ? component.GetParamRaw(attr) : std::string();
+  if (convert) text = IsDateAttr(attr) ? DateToServer(text) : ValueToServer(text);
+  link.Value = CutUtf8(text, kMaxText);
+  return text;
+}
+
+void TOPCServer::SetComponentValue(TZantLink &link, const std::string &serverText, bool convert) {
+  if (link.LinkDir != ldFromServer)
+    throw Error("Ошибка: неправильно задано направление связи для тэга " + link.TagText());
+  TZantComponent &component = LinkedComponent(link);
+  if (component.ComponentType > ctScript) return;
+  const std::string attr = LowerAscii(link.Attr);
+  std::string text = serverText;
+  if (convert) text = IsDateAttr(attr) ? DateFromServer(text) : ValueFromServer(text);
+  // The partner's echo is fixed by the system, whatever the table says of "heisalive".
+  if (Proc != nullptr && Proc->WDProc != nullptr && &link == Proc->WDProc->HeIsAliveLink.get()) {
+    component.SetParam(attr, text);
+    return;
+  }
+  // A server's true may come as "-1", which the text reader takes for false.
+  if (component.IsBoolParam(attr)) {
+    if (const auto number = ReadServerNumber(text, ',', '.')) text = BoolToText(*number != 0);
+  }
+  component.SetParamChecked(attr, text);
+}
+
+void TOPCServer::DropLink(const TZantLink *link) {
+  for (const auto &group : Groups)
+    if (group) group->DropLink(link);
+}
+
+} // namespace zr

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "model/znConvert.h"
+#include "servers/ServerFixture.h"
+
+namespace zr {
+namespace {
+
+using test::TServerDouble;
+
+class ServerBaseTest : public test::ServerTest {
+protected:
+  // One link in each of the four read and four write groups.
+  void FillAllGroups(TServerDouble &s) {
+    TVar &a = NewVar("A");
+    NewLink(a, "ProcValue", ldFromServer, "CR", 0, true);
+    NewLink(a, "SV", ldToServer, "CW", 0, true);
+    NewLink(a, "ProcValue", ldFromServer, "R", 0);
+    NewLink(a, "SV", ldToServer, "W", 0);
+    proc->WDLinks.push_back(std::make_unique<TWDLink>(proc));
+    TWDLink &wd = *proc->WDLinks.back();
+    wd.SetServerIndex(0);
+    wd.SetVarOrder(a.Order);
+    wd.ValueLink->SetTag("WDR");
+    wd.ReqModeLink->SetTag("WDW");
+    proc->WDProc->SetServerIndex(0);
+    proc->WDProc->HeIsAliveLink->SetTag("PR");
+    proc->WDProc->IsAliveLink->SetTag("PW");
+    for (const char *tag : {"CR", "R", "WDR", "PR"})
+      s.Values[tag] = "1";
+  }
+  static std::vector<std::string> Exchanged(const TServerDouble &s) {
+    std::vector<std::string> out;
+    for (const auto &c : s.Calls)
+      if (c.rfind("Read ", 0) == 0 || c.rfind("Write ", 0) == 0) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(ServerBaseTest, GatesAndModes) {
+  TServerDouble &s = NewServer();
+  FillAllGroups(s);
+  ASSERT_TRUE(s.Connect());
+  ASSERT_EQ(s.ItemCount(), 8u);
+  struct Case {
+    std::int32_t mode;
+    bool read;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {0, true, {"Read CR", "Read R", "Read WDR", "Read PR"}},
+      {1, true, {"Read CR"}},
+      {2, true, {"Read R"}},
+      {3, true, {"Read WDR"}},
+      {4, true, {"Read PR"}},
+      {5, true, {}},
+      {-1, true, {}},
+      {0, false, {"Write CW", "Write W", "Write WDW", "Write PW"}},
+      {3, false, {"Write WDW"}},
+      {4, false, {"Write PW"}},
+      {7, false, {}},
+  };
+  for (const Case &c : cases) {
+    s.Calls.clear();
+    const bool result = c.read ? s.ReadData(c.mode) : s.WriteData(c.mode);
+    EXPECT_EQ(result, !c.calls.empty()) << c.mode << c.read;
+    EXPECT_EQ(Exchanged(s), c.calls) << c.mode << c.read;
+  }
+
+  // A status other than "works" stops both passes, and so does a closed server that may not reconnect.
+  s.Status = ssNoAccess;
+  s.Calls.clear();
+  EXPECT_FALSE(s.ReadData(0));
+  EXPECT_FALSE(s.WriteData(0));
+  s.Status = ssRunning;
+  s.Connected = false;
+  s.AutoReconnect = false;
+  EXPECT_FALSE(s.ReadData(0));
+  EXPECT_TRUE(Exchanged(s).empty());
+  // A server that may reconnect still exchanges while its status says it works.
+  s.AutoReconnect = true;
+  EXPECT_TRUE(s.ReadData(2));
+}
+
+TEST_F(ServerBaseTest, OneReconnectionAttemptOnly) {
+  TServerDouble &s = NewServer();
+  s.ConnectResult = false;
+  EXPECT_FALSE(s.ReadData(0)); // switch off: no attempt, status 0
+  EXPECT_TRUE(s.Calls.empty());
+
+  ExtraChecksGuard on(true);
+  EXPECT_FALSE(s.ReadData(0));
+  EXPECT_EQ(s.Calls, (std::vector<std::string>{"Disconnect", "Connect"}));
+  EXPECT_FALSE(s.AutoReconnect);
+  EXPECT_EQ(s.RetryCount, 0);
+  EXPECT_EQ(s.Status, ssNoConnection);
+  s.Calls.clear();
+  s.ConnectResult = true;
+  EXPECT_FALSE(s.WriteData(0));
+  EXPECT_FALSE(s.ReadData(0));
+  EXPECT_TRUE(s.Calls.empty()); // never again
+  EXPECT_EQ(s.GetStatusText(), "Нет соединения");
+
+  // A working reconnection brings the server back for this very pass.
+  TServerDouble &t = NewServer();
+  t.Connected = true;
+  t.Status = ssNoConnection;
+  EXPECT_TRUE(t.TryReconnect());
+  EXPECT_TRUE(t.Connected);
+  EXPECT_EQ(t.Status, ssRunning);
+  EXPECT_TRUE(t.AutoReconnect);
+}
+
+TEST_F(ServerBaseTest, CodesOutOfRangeAreIgnored) {
+  TServerDouble &s = NewServer();
+  s.SetStatus(11);
+  s.SetProtocol(0);
+  s.SetProtocol(6);
+  EXPECT_EQ(s.Status, ssUndefined);
+  EXPECT_EQ(s.Protocol, spDA);
+  s.SetStatus(ssReadOnly);
+  s.SetProtocol(spPI);
+  EXPECT_EQ(s.GetStatusText(), "Только чтение");
+  EXPECT_EQ(ServerStatusText(200), "");
+  EXPECT_EQ(s.GetCaption(), "Server Test (PI)");
+  s.SetFormats("hh:nn", '-', "yyyy/mm/dd", '/', '.', ',');
+  EXPECT_EQ(s.DateTimeFormatText(), "yyyy/mm/dd hh:nn");
+  EXPECT_EQ(s.Formats.ShortTimeFormat, "hh:nn");
+  EXPECT_EQ(s.GetTimeSeparator(), '-');
+  EXPECT_EQ(s.GetDecSeparator(), '.');
+  EXPECT_EQ(s.GetThousandSeparator(), ',');
+}
+
+TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
+  TServerDouble &s = NewServer();
+  TServerDouble &other = NewServer();
+  TVar &a = NewVar("A");
+  TVar &b = NewVar("B");
+  struct Case {
+    bool control;
+    std::uint8_t dir;
+    TGroupIndex group; // where it lands; gOPCRead with expectAdded false means nowhere
+    bool added;
+  };
+  const Case cases[] = {
+      {true, ldFromServer, gControlRead, true}, {true, ldToServer, gControlWrite, true},
+      {false, ldFromServer, gOPCRead, true},    {false, ldToServer, gOPCWrite, true},
+      {false, ldFromAttr, gOPCRead, false},     {true, 7, gOPCRead, false},
+  };
+  // Before any plain link exists, the watchdogs of this server are not added either.
+  proc->WDProc->SetServerIndex(0);
+  proc->WDLinks.push_back(std::make_unique<TWDLink>(proc));
+  proc->WDLinks.back()->SetServerIndex(0);
+  proc->WDLinks.back()->SetVarOrder(a.Order);
+  ASSERT_TRUE(s.Connect());
+  EXPECT_EQ(s.ItemCount(), 0u);
+  s.Disconnect();
+
+  for (const Case &c : cases)
+    NewLink(a, "ProcValue", c.dir, "T", 0, c.control);
+  NewLink(b, "ProcValue", ldFromServer, "Other", 1); // another server's link
+  TZantLink &cross = NewLink(b, "ProcValue", ldFromServer, "", -1);
+  cross.SetOutProcOrder(proc->Order);
+  // An MV watchdog split over two servers goes nowhere.
+  proc->WDLinks.push_back(std::make_unique<TWDLink>(proc));
+  proc->WDLinks.back()->SetServerIndex(0);
+  proc->WDLinks.back()->ReqModeLink->SetServerIndex(1);
+
+  // Only a connected server adds.
+  s.AddLinks();
+  EXPECT_EQ(s.ItemCount(), 0u);
+  ASSERT_TRUE(s.Connect());
+  for (const Case &c : cases) {
+    if (!c.added) continue;
+    const auto &items = s.Group(c.group).Items;
+    ASSERT_EQ(items.size(), 1u) << s.Group(c.group).Name;
+    EXPECT_EQ(items[0]->Link->LinkDir, c.dir);
+    EXPECT_EQ(items[0]->Link->ControlLink, c.control);
+  }
+  EXPECT_EQ(s.Group(gWDRead).Items.size(), 1u);
+  EXPECT_EQ(s.Group(gWDWrite).Items.size(), 1u);
+  EXPECT_EQ(s.Group(gWDProcRead).Items[0]->Link, proc->WDProc->HeIsAliveLink.get());
+  EXPECT_EQ(s.Group(gWDProcWrite).Items[0]->Link, proc->WDProc->IsAliveLink.get());
+  EXPECT_EQ(s.ItemCount(), 8u);
+  EXPECT_EQ(other.ItemCount(), 0u); // not connected
+  EXPECT_EQ(s.Group(gOPCWrite).Items[0]->LinkIndex(), 3);
+}
+
+TEST_F(ServerBaseTest, VariableFlagsFollowTheItems) {
+  TServerDouble &s = NewServer();
+  TVar &in = NewVar("In");
+  TVar &out = NewVar("Out");
+  TVar &other = NewVar("Other");
+  TZantLink &r = NewLink(in, "ProcValue", ldFromServer, "R");
+  TZantLink &w = NewLink(out, "value", ldToServer, "W");
+  NewLink(other, "SV", ldFromServer, "S"); // not the value: no flag
+  r.Value = "12";
+  ASSERT_TRUE(s.Connect());
+  EXPECT_TRUE(in.LinkedRead);
+  EXPECT_FALSE(in.LinkedWrite);
+  EXPECT_TRUE(out.LinkedWrite);
+  EXPECT_FALSE(other.LinkedRead);
+  EXPECT_EQ(r.Value, "-");
+  w.Value = "3,5";
+  w.LinkHealth = lhOk;
+  s.Group(gOPCWrite).ClearGroup();
+  EXPECT_FALSE(out.LinkedWrite);
+  EXPECT_EQ(w.Value, "(3,5)");
+  EXPECT_EQ(w.LinkHealth, lhUnset);
+  s.Disconnect();
+  EXPECT_FALSE(in.LinkedRead);
+  EXPECT_EQ(r.Value, "-"); // a requested value stays as it is
+  EXPECT_EQ(r.LinkHealth, lhUnset);
+  EXPECT_EQ(s.Status, ssNoConnection);
+}
+
+TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
+  TServerDouble &s = NewServer();
+  TVar &a = NewVar("A");
+  TVar &b = NewVar("B");
+  TZantLink &bad = NewLink(a, "ProcValue", ldFromServer, "Bad");
+  TZantLink &good = NewLink(b, "ProcValue", ldFromServer, "Good");
+  TZantLink &orphan = NewLink(b, "ProcValue", ldFromServer, "Orphan");
+  TZantLink &strict = NewLink(b, "Priority", ldFromServer, "Strict");
+  TZantLink &badWrite = NewLink(a, "SV", ldToServer, "BadW");
+  TZantLink &goodWrite = NewLink(b, "SV", ldToServer, "GoodW");
+  TZantLink &ctlBad = NewLink(a, "SV", ldFromServer, "CtlBad", 0, true);
+  TZantLink &wdGood = NewLink(b, "SV", ldFromServer, "Good2");
+  (void)wdGood;
+  orphan.SetComponentOrder(999); // an unregistered Order
+  s.FailingTags = {"Bad", "BadW", "CtlBad"};
+  s.Values = {{"Good", "7.5"}, {"Orphan", "1"}, {"Strict", "2.5x"}, {"Good2", "1"}, {"CtlBad", "1"}};
+  ASSERT_TRUE(s.Connect());
+  a.SetParam("sv", "2");
+  b.SetParam("sv", "4");
+
+  EXPECT_FALSE(s.Group(gOPCRead).ReadGroup()); // a failed item fails the group ...
+  EXPECT_EQ(good.LinkHealth, lhOk);            // ... but the pass went on
+  EXPECT_DOUBLE_EQ(TextToFloat(b.GetParam("procvalue")), 7.5);
+  for (const TZantLink *l : {&bad, &orphan, &strict}) {
+    EXPECT_EQ(l->LinkHealth, lhFailed) << l->Tag;
+    EXPECT_EQ(l->Value, "-") << l->Tag;
+  }
+  EXPECT_TRUE(Log.empty());
+
+  EXPECT_FALSE(s.Group(gOPCWrite).WriteGroup());
+  EXPECT_EQ(goodWrite.LinkHealth, lhOk);
+  EXPECT_EQ(s.Written["GoodW"], "4");
+  EXPECT_EQ(badWrite.LinkHealth, lhFailed);
+  EXPECT_EQ(badWrite.Value, "(2)");
+
+  // Mode 0 still reaches every group after the control group fails; the answer is "any succeeded".
+  s.Calls.clear();
+  EXPECT_TRUE(s.ReadData(0));
+  EXPECT_EQ(ctlBad.LinkHealth, lhFailed);
+  EXPECT_NE(std::find(s.Calls.begin(), s.Calls.end(), "Read Good"), s.Calls.end());
+  // A group whose items all read fine but none healthy answers false; empty groups answer by kind.
+  EXPECT_TRUE(s.Group(gWDRead).ReadGroup());
+  EXPECT_TRUE(s.Group(gWDWrite).WriteGroup());
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,48 @@
+#include "support/FakeServer.h"
+
+namespace zr::test {
+
+FakeServer::FakeServer(std::vector<std::string> &journal, std::string alias, std::uint8_t protocol)
+    : Journal_(journal) {
+  Alias = std::move(alias);
+  Protocol = protocol;
+}
+
+void FakeServer::Note(const std::string &call) {
+  Journal_.push_back(Alias + "." + call);
+}
+
+bool FakeServer::Connect() {
+  Note("Connect");
+  Connected = ConnectResult;
+  return ConnectResult;
+}
+
+bool FakeServer::Disconnect() {
+  Note("Disconnect");
+  Connected = false;
+  Status = 7;
+  return DisconnectResult;
+}
+
+void FakeServer::UpdateStatus() {
+  Note("UpdateStatus");
+  Status = Connected ? 1 : 7;
+}
+
+bool FakeServer::ReadData(std::int32_t mode) {
+  Note("Read(" + std::to_string(mode) + ")");
+  return ReadResult;
+}
+
+bool FakeServer::WriteData(std::int32_t mode) {
+  Note("Write(" + std::to_string(mode) + ")");
+  return WriteResult;
+}
+
+std::unique_ptr<FakeServer> MakeFakeServer(std::vector<std::string> &journal, const std::string &alias,
+                                           std::uint8_t protocol) {
+  return std::make_unique<FakeServer>(journal, alias, protocol);
+}
+
+} // namespace zr::test
