@@ -18,6 +18,11 @@ function(zr_copy_open62541_beside target)
   if(NOT ZR_OPEN62541_RUNTIME)
     return()
   endif()
+  # The library is opened by full path; the loader finds its mbedtls libraries beside the program
+  # only through the program's DT_RPATH (a RUNPATH does not reach a library's own dependencies).
+  set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH "$ORIGIN")
+  set_property(TARGET ${target} APPEND PROPERTY INSTALL_RPATH "$ORIGIN")
+  target_link_options(${target} PRIVATE "LINKER:--disable-new-dtags")
   foreach(lib ${ZR_OPEN62541_RUNTIME})
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${lib} $<TARGET_FILE_DIR:${target}>/

@@ -1,0 +1,39 @@
+#pragma once
+// The OPC UA test server (tests/opcua_server) as a child process on a port of its own.
+#include <string>
+#include <sys/types.h>
+
+namespace zr::test {
+
+class TUATestServer {
+public:
+  // Starts the server and returns once it accepts connections; raises std::runtime_error when it
+  // does not come up, which fails the test.
+  TUATestServer();
+  // Stops the server by its process id.
+  ~TUATestServer();
+  TUATestServer(const TUATestServer &) = delete;
+  TUATestServer &operator=(const TUATestServer &) = delete;
+
+  int Port() const { return port_; }
+  // "opc.tcp://127.0.0.1:<port>"
+  std::string Address() const;
+  pid_t Pid() const { return pid_; }
+  // Ends the server at once, as a server that goes away in the middle of a run.
+  void Kill();
+
+private:
+  void Stop(int signal);
+
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+} // namespace zr::test
+
+namespace zr::test {
+
+// Whether the shared library at path is mapped in this process (without opening it).
+bool LibraryStillOpen(const std::string &path);
+
+} // namespace zr::test
