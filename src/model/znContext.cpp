@@ -4,6 +4,7 @@
 
 #include "files/znFile.h"
 #include "model/znApp.h"
+#include "model/znTables.h"
 
 namespace zr {
 
@@ -19,6 +20,7 @@ void fillDefaults(Context &c) {
   auto file = std::move(c.AppFile);
   c = Context{};
   c.Now = SystemNow;
+  c.AccessLetter = ParamTableAccessLetter;
   apps.reset();
   file.reset();
 }
@@ -27,20 +29,12 @@ struct Init {
 } init;
 } // namespace
 
-Context &ctx() {
-  return instance();
-}
+Context &ctx() { return instance(); }
 
-void ResetContext() {
-  fillDefaults(instance());
-}
+void ResetContext() { fillDefaults(instance()); }
 
-ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) {
-  ctx().ExtraChecks = value;
-}
-ExtraChecksGuard::~ExtraChecksGuard() {
-  ctx().ExtraChecks = saved_;
-}
+ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) { ctx().ExtraChecks = value; }
+ExtraChecksGuard::~ExtraChecksGuard() { ctx().ExtraChecks = saved_; }
 
 double SystemNow() {
   using namespace std::chrono;

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/uDatabase.h"
@@ -271,6 +273,29 @@ TEST_F(DatabaseTest, LoadParameterTablesFillsTheFiveKindsAndReportsEachMissingFi
   ResetContext();
   EXPECT_EQ(ctx().VarParamTable.Count(), 0);
   EXPECT_EQ(ctx().VarParamTable.AccessCharOf("value"), ' ');
+}
+
+TEST_F(DatabaseTest, ShippedFilesLoadInFileOrderWithoutWarnings) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  EXPECT_THAT(notes, IsEmpty());
+  const std::pair<const char *, const TAttrEditor *> files[] = {
+      {"p2var.ini", &ctx().VarParamTable},    {"p2vs.ini", &ctx().VarSetParamTable},
+      {"p2proc.ini", &ctx().ProcParamTable},  {"p2ef.ini", &ctx().EFParamTable},
+      {"p2rs.ini", &ctx().RuleSetParamTable},
+  };
+  for (const auto &[file, table] : files) {
+    // Every line but the leading comment is a row, kept in file order.
+    std::ifstream in(std::string(ZR_SETTINGS_DIR) + "/" + file, std::ios::binary);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '/') keys.push_back(line.substr(0, line.find('|')));
+    EXPECT_FALSE(keys.empty()) << file;
+    EXPECT_EQ(Keys(*table), keys) << file;
+    EXPECT_EQ(table->View(), avHidden) << file;
+  }
+  EXPECT_EQ(ctx().VarParamTable.AccessCharOf("VALUE"), ctx().VarParamTable.AccessCharOf("value"));
+  EXPECT_EQ(ctx().ProcParamTable.AccessCharOf("heisalive"), 'a');
+  EXPECT_EQ(ctx().ProcParamTable.AccessCharOf("nosuchkey"), ' ');
 }
 
 } // namespace
