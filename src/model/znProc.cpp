@@ -285,6 +285,20 @@ double TProc::GetParamValue(const std::string &key) const {
   return a.kind == KeyAnswer::Text ? 0.0 : a.number;
 }
 
+void TProc::ParamsToEditor() {
+  TAttrEditor &table = ctx().ProcParamTable;
+  for (int row = 1; row <= table.Count(); ++row)
+    table.SetValue(row, GetParam(table.GetName(row)));
+}
+
+void TProc::ParamsFromEditor() {
+  const TAttrEditor &table = ctx().ProcParamTable;
+  for (int row = 1; row <= table.Count(); ++row) {
+    const char access = table.AccessChar(row);
+    if (access == 'w' || access == 'a') SetParam(table.GetName(row), table.GetValue(row));
+  }
+}
+
 std::string TProc::ControlModeLongText() const {
   if (controlmode == 0) return "MAN (ручной)";
   if (controlmode == 1) return "AUT (по уставке)";
@@ -581,8 +595,8 @@ void TProc::ActModeChanged(TComponentMode mode) {
   if (!ctx().ExtraChecks) return;
   if (mode == cmInactive) {
     if (!IsProcFaultStatus(Status)) SetStatus(0);
-    WDProc->IsAliveLink->SetLinkHealth(kLinkHealthUnset);
-    WDProc->HeIsAliveLink->SetLinkHealth(kLinkHealthUnset);
+    WDProc->IsAliveLink->SetLinkHealth(lhUnset);
+    WDProc->HeIsAliveLink->SetLinkHealth(lhUnset);
     for (std::size_t i = 0; i < VarSets.size(); ++i) {
       TVarSet &vs = *VarSets[i];
       vs.SetActMode(cmInactive);

@@ -151,6 +151,10 @@ public:
   std::string GetComponentParam(TComponentType type, std::int32_t index, const std::string &key);
   std::string GetComponentParamOf(const TZantComponent &component, const std::string &attr);
   double GetComponentValue(TComponentType type, std::int32_t index, const std::string &key);
+  // The processor parameter table of the context: every row's value takes the key's display text;
+  // the rows marked "w" or "a" are applied back.
+  void ParamsToEditor();
+  void ParamsFromEditor();
   // A variable's "value"; an index outside the list does nothing (gives 0).
   void SetVarValue(std::int32_t index, double value);
   double GetVarValue(std::int32_t index);

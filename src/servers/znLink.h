@@ -11,9 +11,6 @@ namespace zr {
 
 class TProc;
 
-// The cross-link direction under the name the processor code uses.
-inline constexpr TLinkDir ldFromAttribute = ldFromAttr;
-constexpr std::uint8_t kLinkHealthUnset = 255;
 constexpr std::uint8_t kNodeIdNumeric = 0;
 constexpr std::uint8_t kNodeIdString = 3;
 constexpr std::uint8_t kNodeIdUnset = 255;
@@ -33,7 +30,7 @@ public:
   std::uint8_t ComponentType = 255;
   std::string Attr = "ProcValue";
   std::uint8_t LinkDir = ldFromAttr;
-  std::uint8_t LinkHealth = kLinkHealthUnset;
+  std::uint8_t LinkHealth = lhUnset;
   bool ControlLink = false;
   std::string Value = "-";
   std::int32_t OutProcOrder = -1;

@@ -1,5 +1,6 @@
 #pragma once
 // A clean context whose main log is captured, for the application and processor tests.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,21 @@ protected:
   }
   std::vector<std::string> Log;
 };
+
+// One key: the text set, then the display, stored and numeric answers.
+struct KeyRow {
+  const char *key, *set, *display, *raw;
+  double value;
+};
+
+// Sets every row in turn and checks the four forms of its key.
+template <class C> void ExpectKeyRows(C &c, std::span<const KeyRow> rows) {
+  for (const KeyRow &r : rows) {
+    c.SetParam(r.key, r.set);
+    EXPECT_EQ(c.GetParam(r.key), r.display) << r.key;
+    EXPECT_EQ(c.GetParamRaw(r.key), r.raw) << r.key;
+    EXPECT_DOUBLE_EQ(c.GetParamValue(r.key), r.value) << r.key;
+  }
+}
 
 } // namespace zr::test

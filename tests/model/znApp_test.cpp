@@ -299,11 +299,7 @@ TEST_F(AppRegistry, KeysAnswerInAllFourForms) {
   app.filestr = "/home/u/a.json";
   app.TimeStep = 0.123456789012345;
   app.CurTime = 12345.5;
-  struct Row {
-    const char *key, *set, *display, *raw;
-    double value;
-  };
-  const Row rows[] = {
+  const KeyRow rows[] = {
       {"name", "Установка", "Установка", "Установка", 0},
       {"Comment", "к", "к", "к", 0},
       {"APPID", "42", "42", "42", 42},
@@ -320,12 +316,7 @@ TEST_F(AppRegistry, KeysAnswerInAllFourForms) {
       {"", "1", "null", "null", 0},
       {"nokey", "1", "null", "null", 0},
   };
-  for (const Row &r : rows) {
-    app.SetParam(r.key, r.set);
-    EXPECT_EQ(app.GetParam(r.key), r.display) << r.key;
-    EXPECT_EQ(app.GetParamRaw(r.key), r.raw) << r.key;
-    EXPECT_DOUBLE_EQ(app.GetParamValue(r.key), r.value) << r.key;
-  }
+  ExpectKeyRows(app, rows);
   ctx().DecimalMark = ',';
   EXPECT_EQ(app.GetParamRaw("timestep"), "0,123456789012345");
 }
@@ -467,6 +458,7 @@ TEST_F(AppModes, InactiveRequestStopsEverythingAndKeepsFaultStatuses) {
   p1->SetStatus(4);
   p1->WDProc->IsAliveLink->SetLinkHealth(0);
   p1->kpipr = 50;
+  app->ReqMode = cmActive;
   journal.clear();
   app->SetReqMode(cmInactive);
   EXPECT_EQ(app->ActMode, cmInactive);
@@ -479,7 +471,7 @@ TEST_F(AppModes, InactiveRequestStopsEverythingAndKeepsFaultStatuses) {
     EXPECT_FALSE(p->opcmode);
     EXPECT_EQ(p->kpipr, 0);
     EXPECT_EQ(p->LastTimeCalc, 46000.5);
-    EXPECT_EQ(p->WDProc->IsAliveLink->LinkHealth, kLinkHealthUnset);
+    EXPECT_EQ(p->WDProc->IsAliveLink->LinkHealth, lhUnset);
   }
   EXPECT_EQ(p1->Status, 4);
   EXPECT_EQ(p2->Status, 0);

@@ -11,6 +11,7 @@
 #include "model/znError.h"
 #include "model/znMnemo.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "rules/znRules.h"
@@ -85,11 +86,7 @@ TEST_F(ProcTest, KeysAnswerInAllFourForms) {
   p->AddAndRegister(ctVar);
   p->AddAndRegister(ctVar);
   p->AddLink();
-  struct Row {
-    const char *key, *set, *display, *raw;
-    double value;
-  };
-  const Row rows[] = {
+  const KeyRow rows[] = {
       {"name", "Колонна", "Колонна", "Колонна", 0},
       {"comment", "к", "к", "к", 0},
       {"Order", "7", "7", "7", 7},
@@ -131,12 +128,7 @@ TEST_F(ProcTest, KeysAnswerInAllFourForms) {
       {"", "1", "null", "null", 0},
       {"nokey", "1", "null", "null", 0},
   };
-  for (const Row &r : rows) {
-    p->SetParam(r.key, r.set);
-    EXPECT_EQ(p->GetParam(r.key), r.display) << r.key;
-    EXPECT_EQ(p->GetParamRaw(r.key), r.raw) << r.key;
-    EXPECT_DOUBLE_EQ(p->GetParamValue(r.key), r.value) << r.key;
-  }
+  ExpectKeyRows(*p, rows);
   EXPECT_EQ(p->WDProc->IsAliveLink->Tag, "Tag.A");
   EXPECT_EQ(p->WDProc->HeIsAliveLink->Tag, "Tag.B");
 }
@@ -214,6 +206,24 @@ TEST_F(ProcTest, ComponentsAreReachedByTypeAndIndex) {
   EXPECT_EQ(p->GetVarValue(-1), 0);
 }
 
+TEST_F(ProcTest, ParameterTableRowsShowAndApplyTheKeys) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  TAttrEditor &table = ctx().ProcParamTable;
+  p->ParamsToEditor();
+  EXPECT_EQ(table.GetValue(table.IndexOf("Name")), "Процессор 1");
+  EXPECT_EQ(table.GetValue(table.IndexOf("ProcPeriod")), "1");
+  EXPECT_EQ(table.GetValue(table.IndexOf("ReqMode")), "Неактивно");
+  EXPECT_EQ(table.GetValue(table.IndexOf("TimeStep")), "null");
+  table.SetValue(table.IndexOf("Penalty"), "3");       // "a": applied
+  table.SetValue(table.IndexOf("ProcPeriod"), "9");    // "r": kept
+  table.SetValue(table.IndexOf("ReqMode"), "Активно"); // "a": through the mode text rule
+  p->ParamsFromEditor();
+  EXPECT_EQ(p->penalty, 3.0);
+  EXPECT_EQ(p->procperiod, 1.0);
+  EXPECT_EQ(p->ReqMode, cmActive);
+  EXPECT_EQ(p->Comment, "");
+}
+
 TEST_F(ProcTest, CheckedSetterAsksTheKindsTable) {
   p->AddAndRegister(ctVar);
   ctx().AccessLetter = [](std::uint8_t type, const std::string &key) {
@@ -227,7 +237,8 @@ TEST_F(ProcTest, CheckedSetterAsksTheKindsTable) {
 
 TEST_F(ProcTest, NamesResolveToComponents) {
   const std::string cyr15 = "ДавлениеВКолонн"; // 15 letters, 30 bytes
-  for (const std::string &n : {"PV1", "Flow", std::string(31, 'A'), std::string(30, 'B'), cyr15, "Расход"})
+  const std::string names[] = {"PV1", "Flow", std::string(31, 'A'), std::string(30, 'B'), cyr15, "Расход"};
+  for (const std::string &n : names)
     p->AddAndRegister(ctVar)->SetName(n);
   struct Row {
     std::string name;

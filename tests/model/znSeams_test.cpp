@@ -45,8 +45,8 @@ TEST_F(LinkTest, NewLinkIsAnUnboundCrossLink) {
   EXPECT_EQ(link->ComponentType, 255);
   EXPECT_EQ(link->Attr, "ProcValue");
   EXPECT_EQ(link->OutAttr, "ProcValue");
-  EXPECT_EQ(link->LinkDir, ldFromAttribute);
-  EXPECT_EQ(link->LinkHealth, kLinkHealthUnset);
+  EXPECT_EQ(link->LinkDir, ldFromAttr);
+  EXPECT_EQ(link->LinkHealth, lhUnset);
   EXPECT_EQ(link->Value, "-");
   EXPECT_EQ(link->Proc, p);
   EXPECT_EQ(link->NodeIdText(), "Не задан NodeIDType");

@@ -43,7 +43,7 @@ TEST_F(ServerBaseTest, GatesAndModes) {
   TServerDouble &s = NewServer();
   FillAllGroups(s);
   ASSERT_TRUE(s.Connect());
-  ASSERT_EQ(s.ItemCount(), 8u);
+  ASSERT_EQ(test::ItemCount(s), 8u);
   struct Case {
     std::int32_t mode;
     bool read;
@@ -155,7 +155,7 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
   proc->WDLinks.back()->SetServerIndex(0);
   proc->WDLinks.back()->SetVarOrder(a.Order);
   ASSERT_TRUE(s.Connect());
-  EXPECT_EQ(s.ItemCount(), 0u);
+  EXPECT_EQ(test::ItemCount(s), 0u);
   s.Disconnect();
 
   for (const Case &c : cases)
@@ -170,7 +170,7 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
 
   // Only a connected server adds.
   s.AddLinks();
-  EXPECT_EQ(s.ItemCount(), 0u);
+  EXPECT_EQ(test::ItemCount(s), 0u);
   ASSERT_TRUE(s.Connect());
   for (const Case &c : cases) {
     if (!c.added) continue;
@@ -183,8 +183,8 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
   EXPECT_EQ(s.Group(gWDWrite).Items.size(), 1u);
   EXPECT_EQ(s.Group(gWDProcRead).Items[0]->Link, proc->WDProc->HeIsAliveLink.get());
   EXPECT_EQ(s.Group(gWDProcWrite).Items[0]->Link, proc->WDProc->IsAliveLink.get());
-  EXPECT_EQ(s.ItemCount(), 8u);
-  EXPECT_EQ(other.ItemCount(), 0u); // not connected
+  EXPECT_EQ(test::ItemCount(s), 8u);
+  EXPECT_EQ(test::ItemCount(other), 0u); // not connected
   EXPECT_EQ(s.Group(gOPCWrite).Items[0]->LinkIndex(), 3);
 }
 

@@ -40,6 +40,13 @@ inline std::map<std::pair<std::uint8_t, std::string>, char> ShippedAccessLetters
   return letters;
 }
 
+inline std::size_t ItemCount(const TOPCServer &server) {
+  std::size_t n = 0;
+  for (const auto &group : server.Groups)
+    n += group->Items.size();
+  return n;
+}
+
 class ServerTest : public ContextTest {
 protected:
   void SetUp() override {
