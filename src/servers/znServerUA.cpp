@@ -104,7 +104,10 @@ double NumberFromText(std::string_view text) {
 
 float FloatFromText(std::string_view text) {
   const double x = NumberFromText(text);
-  if (std::fabs(x) > FLT_MAX) ThrowConversion(text, "вне диапазона значений типа Float");
+  // Numbers up to half a step above the largest value still round to it.
+  constexpr double kLimit = 0x1.ffffffp+127;
+  if (std::fabs(x) >= kLimit) ThrowConversion(text, "вне диапазона значений типа Float");
+  if (std::fabs(x) > FLT_MAX) return x > 0 ? FLT_MAX : -FLT_MAX;
   return static_cast<float>(x);
 }
 
