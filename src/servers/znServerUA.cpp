@@ -95,9 +95,13 @@ template <class T> T IntegerFromText(std::string_view text, const char *typeName
 }
 
 // A number with the program's decimal mark (the other mark is taken too).
-double NumberFromText(std::string_view text) {
+std::optional<double> ProgramNumber(std::string_view text) {
   const char mark = ctx().DecimalMark;
-  const auto x = ReadServerNumber(text, mark, mark == ',' ? '.' : ',');
+  return ReadServerNumber(text, mark, mark == ',' ? '.' : ',');
+}
+
+double NumberFromText(std::string_view text) {
+  const auto x = ProgramNumber(text);
   if (!x) ThrowConversion(text, "не является числом");
   return *x;
 }
@@ -115,8 +119,7 @@ bool BoolFromText(std::string_view text) {
   const std::string word = LowerAscii(std::string(Trimmed(text)));
   if (word == "true") return true;
   if (word == "false") return false;
-  const char mark = ctx().DecimalMark;
-  const auto x = ReadServerNumber(text, mark, mark == ',' ? '.' : ',');
+  const auto x = ProgramNumber(text);
   if (!x) ThrowConversion(text, "не является логическим значением");
   return *x != 0;
 }
@@ -153,10 +156,6 @@ TOPCUAVar *AsVar(TOPCItem &item) {
 } // namespace
 
 // ---- conversions ----
-
-bool UAConvertibleType(int typeIndex) {
-  return (typeIndex >= UA_TYPES_BOOLEAN && typeIndex <= UA_TYPES_DATETIME) || typeIndex == UA_TYPES_VARIANT;
-}
 
 std::optional<std::string> UAValueToText(const UA_Variant &value, int typeIndex) {
   switch (typeIndex) {

@@ -17,10 +17,6 @@ inline constexpr std::uint16_t kUATypeUnknown = 65535;
 
 // --- Conversions between typed values and the components' texts -------------------------------
 
-// Whether the type-table index is one the server converts: Boolean to DateTime (0..12) and 23, the
-// index given to a value without a type.
-bool UAConvertibleType(int typeIndex);
-
 // The text of a value of the type typeIndex: Boolean "-1" or "0"; integers in decimal (UInt64 unsigned);
 // Float the shortest text that gives back the same 32-bit value, Double 15 significant digits, both in
 // the program's number form; String its text; DateTime the tick count. Empty for a failed conversion:
@@ -71,7 +67,6 @@ public:
   ~TOPCUAGroup() override;
 
   UA_Client *Client = nullptr; // not owned; handed over by PrepareGroups
-  std::size_t Count() const { return Items.size(); }
   // The item at position index (its node, value, data-type index and status); raises out of range.
   TOPCUAVar &Var(std::size_t index);
 };

@@ -203,9 +203,6 @@ TEST_F(UAConvertTest, IntegerTextsAndLinkStates) {
   EXPECT_EQ(UALinkState(UA_STATUSCODE_BADNOTWRITABLE), lhNotWritable);
   EXPECT_EQ(UALinkState(UA_STATUSCODE_BADNODEIDUNKNOWN), lhFailed);
   EXPECT_EQ(UALinkState(UA_STATUSCODE_BADTIMEOUT), lhFailed);
-
-  for (int index = 0; index < 30; ++index)
-    EXPECT_EQ(UAConvertibleType(index), index <= 12 || index == 23) << index;
 }
 
 } // namespace

@@ -83,6 +83,7 @@ TEST_F(UAServerTest, ConnectionPathsAndSilentLibrary) {
   EXPECT_EQ(ua.Alias, "Server UA");
   EXPECT_EQ(ua.Protocol, spUA);
   EXPECT_EQ(ua.StatusResultText(0), "No Client - no status");
+  EXPECT_NE(dynamic_cast<TUAServer *>(MakeServer(spUA).get()), nullptr);
 
   EXPECT_FALSE(empty.Connect());
   EXPECT_EQ(empty.Client, nullptr);
