@@ -1,5 +1,6 @@
 #include "model/znContext.h"
 
+#include <bit>
 #include <ctime>
 
 #include "files/znFile.h"
@@ -13,6 +14,17 @@ Context &instance() {
   static Context c;
   return c;
 }
+std::int32_t DrawSignalRandom(std::int32_t n) {
+  Context &c = ctx();
+  if (!c.SignalEngineSeeded) {
+    // Seeded once: a seed per draw would repeat one number within a clock tick.
+    const auto bits = std::bit_cast<std::uint64_t>(c.Now ? c.Now() : SystemNow());
+    c.SignalEngine.seed(static_cast<std::mt19937::result_type>(bits ^ (bits >> 32)));
+    c.SignalEngineSeeded = true;
+  }
+  if (n <= 1) return 0;
+  return std::uniform_int_distribution<std::int32_t>(0, n - 1)(c.SignalEngine);
+}
 void fillDefaults(Context &c) {
   // The applications are freed against the fresh settings, so that whatever they report
   // goes to unbound sinks and never to a receiver that is already gone.
@@ -23,6 +35,7 @@ void fillDefaults(Context &c) {
   c.AccessLetter = ParamTableAccessLetter;
   apps.reset();
   file.reset();
+  c.SignalRandom = DrawSignalRandom;
 }
 struct Init {
   Init() { fillDefaults(instance()); }

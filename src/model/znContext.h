@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct Context {
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
   std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
+  // Random integer in [0, n) for the simulated signals of variables (n >= 1). The default draws
+  // from SignalEngine, seeded once from Now at the first draw; tests plug in a fake.
+  std::function<std::int32_t(std::int32_t n)> SignalRandom;
+  std::mt19937 SignalEngine;
+  bool SignalEngineSeeded = false;
   // Keep these two last: at exit they are freed first, while the sinks above still work.
   // The open applications (none until InitAppList) and the one application-file object.
   std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;

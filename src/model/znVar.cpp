@@ -1,22 +1,1376 @@
 #include "model/znVar.h"
 
-#include "model/znBaseParams.h"
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znStatus.h"
+#include "model/znTables.h"
+#include "model/znVS.h"
+#include "model/znVocabulary.h"
+#include "servers/znLink.h"
 
 namespace zr {
 
-TVar::TVar(TZantComponent *owner) : TZantComponent(ctVar, owner) {}
+namespace {
+
+constexpr double kEventTolerance = 0.0001;
+constexpr double kSSEventTolerance = 0.0005;
+
+// ---- Text conversions of the keys ---------------------------------------------------------
+
+// A whole decimal integer within 32 bits, optionally signed; nothing else around it.
+bool TryStrictInt(std::string_view text, std::int32_t &out) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  const char *end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+std::int32_t StrictInt(const std::string &text) {
+  std::int32_t n = 0;
+  if (!TryStrictInt(text, n))
+    throw Error("Ошибка преобразования: '" + CutUtf8(text, 255) + "' не является целым числом");
+  return n;
+}
+
+std::uint8_t LowByte(std::int32_t n) {
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(n) & 0xFFu);
+}
+
+// The run-time Boolean reading: a number (true when not 0) or "true"/"false" in any case.
+bool TryRtlBool(const std::string &text, bool &out) {
+  const std::string lower = LowerAscii(text);
+  if (lower == "true" || lower == "false") {
+    out = lower == "true";
+    return true;
+  }
+  std::string number = text;
+  for (char &c : number)
+    if (c == ctx().DecimalMark) c = '.';
+  double d = 0;
+  const char *end = number.data() + number.size();
+  const auto [ptr, ec] = std::from_chars(number.data(), end, d);
+  if (number.empty() || ec != std::errc() || ptr != end) return false;
+  out = d != 0.0;
+  return true;
+}
+
+std::string Decimal(std::int64_t n) {
+  char buf[24];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, ptr);
+}
+
+std::string EventTextOf(std::uint8_t code) {
+  // Codes above the table have no text of their own.
+  if (code >= VarEventTexts.size()) return "-";
+  return std::string(VarEventTexts[code]);
+}
+
+// Clamps into [lo, hi]; with lo above hi the lower bound wins.
+double Clamp(double x, double lo, double hi) {
+  if (x > hi) x = hi;
+  if (x < lo) x = lo;
+  return x;
+}
+
+// The keys move the sliding limit and then the operator's limit to what it became.
+void SetControlMinKey(TVar &v, double x) {
+  v.SetControlMin(x);
+  v.SetControlL(v.ControlMin);
+}
+void SetControlMaxKey(TVar &v, double x) {
+  v.SetControlMax(x);
+  v.SetControlH(v.ControlMax);
+}
+
+void SetAllValues(TVar &v, double x) {
+  v.ProcValue = v.CorrValue = v.CalcValue = v.SSValue = x;
+}
+
+// Outside a CV, writing one value writes all four; a CV's values are written one field each.
+void ApplyValueRule(TVar &v, double x) {
+  if (v.Role != vrCV) SetAllValues(v, x);
+}
+
+// ---- The key table --------------------------------------------------------------------------
+
+enum class Kind : std::uint8_t { Real, Int, Bool, Enum, Text, Custom };
+
+struct EnumConv {
+  std::string (*print)(std::uint8_t);
+  std::uint8_t (*parse)(const std::string &);
+  // Codes whose display text is theirs alone, so that a stored display text reads back.
+  std::array<std::uint8_t, 9> listed;
+  std::size_t listedCount;
+};
+
+struct CustomConv {
+  std::string (*display)(TVar &); // nullptr: "null"
+  std::string (*raw)(TVar &);
+  double (*number)(TVar &);                 // nullptr: 0
+  void (*set)(TVar &, const std::string &); // nullptr: ignored
+  bool isBool;
+};
+
+struct KeyDesc {
+  std::string_view key;
+  Kind kind;
+  double TVar::*real = nullptr;
+  void (TVar::*realSet)(double) = nullptr;
+  void (*keySet)(TVar &, double) = nullptr; // a setter that is more than one limit setter
+  bool valueRule = false;
+  std::int32_t TVar::*integer = nullptr;
+  bool TVar::*flag = nullptr;
+  std::uint8_t TVar::*code = nullptr;
+  const EnumConv *conv = nullptr;
+  std::string TVar::*text = nullptr;
+  std::size_t maxBytes = 0;
+  const CustomConv *custom = nullptr;
+};
+
+constexpr KeyDesc R(std::string_view key, double TVar::*field, void (TVar::*set)(double) = nullptr) {
+  KeyDesc d{key, Kind::Real};
+  d.real = field;
+  d.realSet = set;
+  return d;
+}
+constexpr KeyDesc R(std::string_view key, double TVar::*field, void (*set)(TVar &, double)) {
+  KeyDesc d{key, Kind::Real};
+  d.real = field;
+  d.keySet = set;
+  return d;
+}
+// A value key: outside a CV, writing it writes all four values.
+constexpr KeyDesc V(std::string_view key, double TVar::*field) {
+  KeyDesc d = R(key, field);
+  d.valueRule = true;
+  return d;
+}
+constexpr KeyDesc I(std::string_view key, std::int32_t TVar::*field) {
+  KeyDesc d{key, Kind::Int};
+  d.integer = field;
+  return d;
+}
+constexpr KeyDesc B(std::string_view key, bool TVar::*field) {
+  KeyDesc d{key, Kind::Bool};
+  d.flag = field;
+  return d;
+}
+constexpr KeyDesc E(std::string_view key, std::uint8_t TVar::*field, const EnumConv &conv) {
+  KeyDesc d{key, Kind::Enum};
+  d.code = field;
+  d.conv = &conv;
+  return d;
+}
+constexpr KeyDesc T(std::string_view key, std::string TVar::*field, std::size_t maxBytes) {
+  KeyDesc d{key, Kind::Text};
+  d.text = field;
+  d.maxBytes = maxBytes;
+  return d;
+}
+constexpr KeyDesc C(std::string_view key, const CustomConv &custom) {
+  KeyDesc d{key, Kind::Custom};
+  d.custom = &custom;
+  return d;
+}
+
+template <auto Print, auto Parse> EnumConv Conv(std::array<std::uint8_t, 9> listed, std::size_t count) {
+  return {[](std::uint8_t c) { return std::string(Print(c)); },
+          [](const std::string &t) { return static_cast<std::uint8_t>(Parse(t)); }, listed, count};
+}
+
+// Enumerations, with the codes whose display texts read back.
+const EnumConv kIo = Conv<IoText, ParseIo>({0, 1, 2, 3, 4, 5}, 6);
+const EnumConv kRole = Conv<RoleText, ParseRole>({0, 1, 2, 3, 4}, 5);
+const EnumConv kValueStatus = Conv<ValueStatusText, ParseValueStatus>({0, 2, 3}, 3);
+const EnumConv kOptDirection = Conv<OptDirectionText, ParseOptDirection>({0, 1, 2, 3, 4}, 5);
+const EnumConv kCalibration = Conv<CalibrationText, ParseCalibration>({1, 2, 3}, 3);
+const EnumConv kLimitStatus = Conv<LimitStatusText, ParseLimitStatus>({0, 1, 2, 3, 4}, 5);
+const EnumConv kWDStatus = Conv<WDStatusText, ParseWDStatus>({0, 1}, 2);
+const EnumConv kOutputErrorAction = Conv<OutputErrorActionText, ParseOutputErrorAction>({0, 1, 2, 3}, 4);
+const EnumConv kLabUpdateStatus = Conv<LabUpdateStatusText, ParseLabUpdateStatus>({0, 10, 20, 30, 40}, 5);
+const EnumConv kLabValidationStatus =
+    Conv<LabValidationStatusText, ParseLabValidationStatus>({0, 1, 2, 3, 5, 6, 7, 8, 9}, 9);
+const EnumConv kLabUpdateRequest = Conv<LabUpdateRequestText, ParseLabUpdateRequest>({0, 1, 2, 3}, 4);
+
+// Keys with rules of their own.
+const CustomConv kName{[](TVar &v) { return v.Name; }, [](TVar &v) { return v.Name; }, nullptr,
+                       [](TVar &v, const std::string &s) { v.SetName(s); }, false};
+const CustomConv kComment{[](TVar &v) { return v.Comment; }, [](TVar &v) { return v.Comment; }, nullptr,
+                          [](TVar &v, const std::string &s) { v.SetComment(s); }, false};
+const CustomConv kOrder{[](TVar &v) { return Decimal(v.Order); }, [](TVar &v) { return Decimal(v.Order); },
+                        [](TVar &v) { return static_cast<double>(v.Order); },
+                        [](TVar &v, const std::string &s) { v.SetOrder(StrictInt(s)); }, false};
+const CustomConv kEventType{
+    [](TVar &v) { return Decimal(v.EventType); }, [](TVar &v) { return Decimal(v.EventType); },
+    [](TVar &v) { return static_cast<double>(v.EventType); },
+    [](TVar &v, const std::string &s) { v.EventType = LowByte(StrictInt(s)); }, false};
+const CustomConv kValue{[](TVar &v) { return FloatToText(v.CorrValue); },
+                        [](TVar &v) { return FloatToText(v.ProcValue); }, [](TVar &v) { return v.CorrValue; },
+                        [](TVar &v, const std::string &s) {
+                          if (v.Role != vrCV) SetAllValues(v, TextToFloat(s));
+                        },
+                        false};
+const CustomConv kMoveControl{[](TVar &v) { return std::string(BoolText(v.MoveControl)); },
+                              [](TVar &v) { return std::string(BoolDigit(v.MoveControl)); },
+                              [](TVar &v) { return v.MoveControl ? 1.0 : 0.0; },
+                              [](TVar &v, const std::string &s) { v.MoveControl = TextToBool(s); }, true};
+const CustomConv kAverage{[](TVar &v) { return FloatToText(v.CorrAverage); },
+                          [](TVar &v) { return FloatToText(v.ProcAverage); },
+                          [](TVar &v) { return v.CorrAverage; },
+                          [](TVar &v, const std::string &s) {
+                            const double x = TextToFloat(s);
+                            v.ProcAverage = v.CalcAverage = v.CorrAverage = x;
+                          },
+                          false};
+std::uint8_t ModeFromText(const std::string &s) {
+  std::int32_t n = 0;
+  return TryStrictInt(s, n) ? LowByte(n) : static_cast<std::uint8_t>(ParseMode(s));
+}
+const CustomConv kActMode{[](TVar &v) { return std::string(ModeText(v.ActMode)); },
+                          [](TVar &v) { return Decimal(v.ActMode); },
+                          [](TVar &v) { return static_cast<double>(v.ActMode); },
+                          [](TVar &v, const std::string &s) { v.SetActMode(ModeFromText(s)); }, false};
+const CustomConv kReqMode{[](TVar &v) { return std::string(ModeText(v.ReqMode)); },
+                          [](TVar &v) { return Decimal(v.ReqMode); },
+                          [](TVar &v) { return static_cast<double>(v.ReqMode); },
+                          [](TVar &v, const std::string &s) { v.SetReqMode(ModeFromText(s)); }, false};
+const CustomConv kLabMode{[](TVar &v) { return std::string(LabModeText(v.LabMode)); },
+                          [](TVar &v) { return std::string(BoolDigit(v.LabMode)); },
+                          [](TVar &v) { return v.LabMode ? 1.0 : 0.0; },
+                          [](TVar &v, const std::string &s) {
+                            bool b = false;
+                            v.LabMode = TryRtlBool(s, b) ? b : ParseLabMode(s);
+                          },
+                          true};
+const CustomConv kServiceMode{[](TVar &v) { return std::string(ServiceModeText(v.ServiceMode)); },
+                              [](TVar &v) { return std::string(BoolDigit(v.ServiceMode)); },
+                              [](TVar &v) { return v.ServiceMode ? 1.0 : 0.0; },
+                              [](TVar &v, const std::string &s) {
+                                bool b = false;
+                                v.ServiceMode = TryRtlBool(s, b) ? b : ParseServiceMode(s);
+                              },
+                              true};
+const CustomConv kLabTime{[](TVar &v) { return v.LabTime; }, [](TVar &v) { return v.LabTime; },
+                          [](TVar &v) { return static_cast<double>(TextToInt(v.LabTime)); },
+                          [](TVar &v, const std::string &s) { v.LabTime = CutUtf8(s, kVarShortTextBytes); },
+                          false};
+const CustomConv kLabUpdateTime{
+    [](TVar &v) { return v.LabUpdateTime; }, [](TVar &v) { return v.LabUpdateTime; },
+    [](TVar &v) { return static_cast<double>(TextToInt(v.LabUpdateTime)); },
+    [](TVar &v, const std::string &s) { v.LabUpdateTime = CutUtf8(s, kVarShortTextBytes); }, false};
+const CustomConv kKalman{[](TVar &v) { return FloatToText(v.GetKalmanSpeed()); },
+                         [](TVar &v) { return FloatToText(v.GetKalmanSpeed()); },
+                         [](TVar &v) { return v.GetKalmanSpeed(); }, nullptr, false};
+const CustomConv kStatus{[](TVar &v) { return v.StatusText(); }, [](TVar &v) { return Decimal(v.Status); },
+                         [](TVar &v) { return static_cast<double>(v.Status); },
+                         [](TVar &v, const std::string &s) {
+                           std::int32_t n = 0;
+                           v.SetStatus(TryStrictInt(s, n) ? LowByte(n)
+                                                          : static_cast<std::uint8_t>(ParseVarStatus(s)));
+                         },
+                         false};
+const CustomConv kTestOpcValue{[](TVar &v) { return v.TestOPCValue; }, [](TVar &v) { return v.TestOPCValue; },
+                               nullptr, [](TVar &v, const std::string &s) { v.TestOPCValue = s; }, false};
+const CustomConv kSignalSimType{[](TVar &v) { return Decimal(v.SignalSimType); },
+                                [](TVar &v) { return Decimal(v.SignalSimType); },
+                                [](TVar &v) { return static_cast<double>(v.SignalSimType); },
+                                [](TVar &v, const std::string &s) { v.SignalSimType = TextToInt(s); }, false};
+// Stored-only keys: the display and the number give nothing, the setter ignores them.
+const CustomConv kWDAction{nullptr, [](TVar &v) { return Decimal(v.GetWDAction()); }, nullptr, nullptr,
+                           false};
+const CustomConv kDBOrder{nullptr, [](TVar &v) { return Decimal(v.DBOrder); }, nullptr, nullptr, false};
+const CustomConv kTimerFreze{nullptr, [](TVar &v) { return Decimal(v.TimerFreze); }, nullptr, nullptr, false};
+const CustomConv kTimerAcceleration{nullptr, [](TVar &v) { return Decimal(v.TimerAcceleration); }, nullptr,
+                                    nullptr, false};
+const CustomConv kLabCalibrationOldVal{nullptr, [](TVar &v) { return FloatToText(v.LabCalibrationOldVal); },
+                                       nullptr, nullptr, false};
+
+const std::array<KeyDesc, kVarKeyCount> kKeys{{
+    C("name", kName),
+    T("unitstr", &TVar::UnitStr, kVarShortTextBytes),
+    C("comment", kComment),
+    C("order", kOrder),
+    E("io", &TVar::Io, kIo),
+    E("role", &TVar::Role, kRole),
+    C("eventtype", kEventType),
+    B("hidden", &TVar::Hidden),
+    C("value", kValue),
+    E("valuestatus", &TVar::ValueStatus, kValueStatus),
+    V("procvalue", &TVar::ProcValue),
+    V("calcvalue", &TVar::CalcValue),
+    R("oldvalue", &TVar::OldValue),
+    V("corrvalue", &TVar::CorrValue),
+    V("ssvalue", &TVar::SSValue),
+    R("sv", &TVar::SV),
+    R("ev", &TVar::EV),
+    R("limitmin", &TVar::LimitMin, &TVar::SetLimitMin),
+    R("limitmax", &TVar::LimitMax, &TVar::SetLimitMax),
+    R("softdeltamin", &TVar::SoftDeltaMin),
+    R("softdeltamax", &TVar::SoftDeltaMax),
+    B("limited", &TVar::Limited),
+    R("trendmin", &TVar::TrendMin),
+    R("trendmax", &TVar::TrendMax),
+    R("controlmin", &TVar::ControlMin, SetControlMinKey),
+    R("controlmax", &TVar::ControlMax, SetControlMaxKey),
+    R("controll", &TVar::ControlL, &TVar::SetControlL),
+    R("controlh", &TVar::ControlH, &TVar::SetControlH),
+    R("validhl", &TVar::ValidHL, &TVar::SetValidHL),
+    R("validll", &TVar::ValidLL, &TVar::SetValidLL),
+    R("move", &TVar::Move, &TVar::SetMove),
+    R("maxmoveup", &TVar::MaxMoveUp, &TVar::SetMaxMoveUp),
+    R("maxmovedown", &TVar::MaxMoveDown, &TVar::SetMaxMoveDown),
+    R("minmove", &TVar::MinMove, &TVar::SetMinMove),
+    C("movecontrol", kMoveControl),
+    R("timelimit", &TVar::TimeLimit),
+    R("timelimitleft", &TVar::TimeLimitLeft),
+    E("optimizationdirect", &TVar::OptimizationDirect, kOptDirection),
+    R("penalty", &TVar::Penalty),
+    R("predictionvalue", &TVar::PredictionValue),
+    R("predictionerror", &TVar::PredictionError),
+    R("predictionraw", &TVar::PredictionRaw),
+    R("innovation", &TVar::Innovation, &TVar::SetInnovation),
+    R("innovationrate", &TVar::InnovationRate),
+    R("bias", &TVar::Bias),
+    B("predictioncontrol", &TVar::PredictionControl),
+    B("calibrationhilimitaction", &TVar::CalibrationHiLimitAction),
+    B("calibrationlolimitaction", &TVar::CalibrationLoLimitAction),
+    R("calibrationhilimit", &TVar::CalibrationHiLimit),
+    R("calibrationlolimit", &TVar::CalibrationLoLimit),
+    R("maxinnovationsize", &TVar::MaxInnovationSize),
+    C("average", kAverage),
+    R("averagetime", &TVar::AverageTime, &TVar::SetAverageTime),
+    B("alarmh", &TVar::AlarmH),
+    B("alarml", &TVar::AlarmL),
+    C("actmode", kActMode),
+    C("reqmode", kReqMode),
+    I("priority", &TVar::Priority),
+    I("prioritycv", &TVar::PriorityCV),
+    R("xfactor", &TVar::XFactor),
+    R("tr", &TVar::Tr),
+    R("deviationhi", &TVar::DeviationHi, &TVar::SetDeviationHi),
+    R("deviationlow", &TVar::DeviationLow, &TVar::SetDeviationLow),
+    R("validatetime", &TVar::ValidateTime),
+    C("labmode", kLabMode),
+    R("labperiod", &TVar::LabPeriod),
+    R("lableft", &TVar::LabLeft),
+    R("lablastvalue", &TVar::LabLastValue),
+    C("labtime", kLabTime),
+    R("calibrationmaxlimit", &TVar::CalibrationMaxLimit),
+    C("kalman", kKalman),
+    C("kalmanspeed", kKalman),
+    E("calibrationstatus", &TVar::CalibrationStatus, kCalibration),
+    B("averagecontrol", &TVar::AverageControl),
+    B("hlcontrol", &TVar::HLControl),
+    B("llcontrol", &TVar::LLControl),
+    E("limitstatus", &TVar::LimitStatus, kLimitStatus),
+    E("wdstatus", &TVar::WDStatus, kWDStatus),
+    B("healthstatus", &TVar::HealthStatus),
+    R("mvoutput", &TVar::MVOutput),
+    R("outputerror", &TVar::OutputError),
+    E("outputerroraction", &TVar::OutputErrorAction, kOutputErrorAction),
+    C("varstatus", kStatus),
+    C("status", kStatus),
+    I("timefilter", &TVar::TimeFilter),
+    R("labhilimit", &TVar::LabHiLimit, &TVar::SetLabHiLimit),
+    R("lablolimit", &TVar::LabLoLimit, &TVar::SetLabLoLimit),
+    R("labvalue", &TVar::LabValue),
+    E("labupdatestatus", &TVar::LabUpdateStatus, kLabUpdateStatus),
+    B("calibrationcontrol", &TVar::CalibrationControl),
+    C("servicemode", kServiceMode),
+    E("labvalidationstatus", &TVar::LabValidationStatus, kLabValidationStatus),
+    E("labupdaterequest", &TVar::LabUpdateRequest, kLabUpdateRequest),
+    B("flaglimitdev", &TVar::FlagLimitDev),
+    C("labupdatetime", kLabUpdateTime),
+    R("oldcorrvalue", &TVar::OldCorrValue),
+    R("procaverage", &TVar::ProcAverage),
+    R("calcaverage", &TVar::CalcAverage),
+    R("corraverage", &TVar::CorrAverage),
+    R("oldprocaverage", &TVar::OldProcAverage),
+    R("oldcalcaverage", &TVar::OldCalcAverage),
+    R("oldcorraverage", &TVar::OldCorrAverage),
+    B("ssdetected", &TVar::SSDetected),
+    R("initvalue", &TVar::InitValue),
+    C("signalsimtype", kSignalSimType),
+    R("signalsima", &TVar::SignalSimA),
+    R("signalsimt1", &TVar::SignalSimT1),
+    R("signalsimt2", &TVar::SignalSimT2),
+    R("signalsima0", &TVar::SignalSimA0),
+    R("ssedge", &TVar::SSEdge, &TVar::SetSSEdge),
+    C("testopcvalue", kTestOpcValue),
+    R("predictionssvalue", &TVar::PredictionSSValue),
+    R("predictiont", &TVar::PredictionT),
+    I("x", &TVar::X),
+    I("y", &TVar::Y),
+    C("wdaction", kWDAction),
+    C("dborder", kDBOrder),
+    C("timerfreze", kTimerFreze),
+    C("timeracceleration", kTimerAcceleration),
+    C("labcalibrationoldval", kLabCalibrationOldVal),
+}};
+
+// Keys are short: lower-case into a stack buffer, so that a look-up allocates nothing.
+const KeyDesc *FindKey(std::string_view key) {
+  static const std::unordered_map<std::string_view, const KeyDesc *> index = [] {
+    std::unordered_map<std::string_view, const KeyDesc *> m;
+    for (const KeyDesc &d : kKeys)
+      m.emplace(d.key, &d);
+    return m;
+  }();
+  char buf[32];
+  if (key.size() > sizeof buf) return nullptr;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const auto it = index.find(std::string_view(buf, key.size()));
+  return it == index.end() ? nullptr : it->second;
+}
+
+std::uint8_t EnumFromText(const EnumConv &conv, const std::string &text) {
+  std::int32_t n = 0;
+  if (TryStrictInt(text, n)) return LowByte(n);
+  for (std::size_t i = 0; i < conv.listedCount; ++i)
+    if (conv.print(conv.listed[i]) == text) return conv.listed[i];
+  return conv.parse(text);
+}
+
+// The essential flag of the first member that is the variable.
+bool IsEssentialIn(const TVarSet &set, std::int32_t varIndex) {
+  for (std::int32_t i = 1; i <= set.varn && i < static_cast<std::int32_t>(set.MemberIndex.size()); ++i)
+    if (set.MemberIndex[static_cast<std::size_t>(i)] == varIndex)
+      return set.Essential[static_cast<std::size_t>(i)];
+  return false;
+}
+
+} // namespace
+
+const std::array<std::string_view, kVarKeyCount> &TVar::ParamKeys() {
+  static const std::array<std::string_view, kVarKeyCount> keys = [] {
+    std::array<std::string_view, kVarKeyCount> k{};
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+      k[i] = kKeys[i].key;
+    return k;
+  }();
+  return keys;
+}
+
+// ---- Construction -----------------------------------------------------------------------------
+
+TVar::TVar(TZantComponent *owner) : TZantComponent(ctVar, owner) {
+  const TAttrEditor &table = ctx().VarStartupTable;
+  const int rows = table.Count();
+  for (int row = 1; row <= rows; ++row) {
+    const TAttrRow r = table.GetRow(row);
+    SetParam(r.Key, r.Value);
+  }
+  InitValue = ProcValue;
+  LinkedRead = LinkedWrite = PendingResync = false;
+  SolverControl = true;
+  TestOPCValue.clear();
+  SignalStep = 0;
+  LabForce = false;
+  Trajectory.fill(0);
+  HoldTrajectory = false;
+  ResetState();
+}
+
+void TVar::ResetState() {
+  if (Role == vrCV) InitValue = Clamp(InitValue, ValidLL, ValidHL);
+  if (Role == vrMV && (IsNearZero(MaxMoveUp) || IsNearZero(MaxMoveDown))) MoveControl = false;
+  if (AverageTime == 0) AverageTime = 1;
+  if (LinkedRead && ProcFlagOpcMode()) {
+    InitValue = ProcValue;
+    CalcAverage = ProcAverage;
+  }
+  OldCalcAverage = CalcAverage;
+  OldCalcValue = CalcAverage;
+  OldProcAverage = ProcAverage;
+  CorrValue = CalcValue + Innovation;
+  CorrAverage = OldCorrAverage = OldCorrValue = CorrValue;
+  PredictionRaw = InitValue;
+  PredictionValue = InitValue + Innovation;
+  PredictionHistory.fill(InitValue);
+  PredictionSSValue = PrevPredictionSSValue = InitValue;
+  PredictionT = 0;
+  PredictionValid = false;
+  RecalibratePrediction = true;
+  ValidTimer = kValidTimerIdle;
+  StepUnit = 1.0;
+  SSDetected = true;
+  EventType = SSEvent = veNormal;
+  LabForce = false;
+  InitSignalSim();
+}
+
+// ---- Owner access -----------------------------------------------------------------------------
+
+TProc *TVar::Proc() const {
+  return static_cast<TProc *>(Owner);
+}
+
+bool TVar::ProcFlagOpcMode() const {
+  return Proc() != nullptr && Proc()->opcmode;
+}
+
+bool TVar::ProcFlagInitInnoToZero() const {
+  return Proc() != nullptr && Proc()->initinnotozero;
+}
+
+double TVar::AppTimeStep() const {
+  const TApp *app = Proc() != nullptr ? Proc()->App() : nullptr;
+  return app != nullptr ? app->TimeStep : 1.0;
+}
+
+double TVar::AppCurTime() const {
+  const TApp *app = Proc() != nullptr ? Proc()->App() : nullptr;
+  return app != nullptr ? app->CurTime : 0.0;
+}
+
+std::int32_t TVar::ListIndex() const {
+  return Proc() != nullptr ? Proc()->OrderToIndex(Order) : -1;
+}
+
+std::uint8_t TVar::GetWDAction() const {
+  const std::int32_t mine = ListIndex();
+  // Without a list index nothing watches the variable: a link that watches nothing must not match.
+  if (mine < 0) return 0;
+  for (const auto &link : Proc()->WDLinks)
+    if (Proc()->OrderToIndex(link->ValueLink->ComponentOrder) == mine) return link->Action;
+  return 0;
+}
+
+void TVar::ShedEssentialSets() {
+  const std::int32_t mine = ListIndex();
+  if (mine < 0) return;
+  for (const auto &set : Proc()->VarSets) {
+    if (set->Status == 3 || set->ActMode == cmInactive || !IsEssentialIn(*set, mine)) continue;
+    // Through the checked setters, so that the set's own reactions run.
+    set->SetActMode(cmInactive);
+    set->SetReqMode(cmInactive);
+    set->SetStatus(3);
+  }
+}
+
+// ---- Modes ------------------------------------------------------------------------------------
+
+bool TVar::CanSetActMode(TComponentMode mode) {
+  if (!ctx().ExtraChecks) return TZantComponent::CanSetActMode(mode);
+  // Any defined mode, Standby included; a bad text's 255 stays refused.
+  if (mode > cmStandby) return false;
+  if (Owner != nullptr && Owner->ActMode == cmInactive && mode != cmInactive) return false;
+  return true;
+}
+
+void TVar::ActModeChanged(TComponentMode mode) {
+  if (!ctx().ExtraChecks) return;
+  if (mode == cmActive)
+    PendingResync = true;
+  else if (mode == cmInactive)
+    ShedEssentialSets();
+}
+
+void TVar::ReqModeChanged(TComponentMode mode) {
+  if (!ctx().ExtraChecks) return;
+  TZantComponent::ReqModeChanged(mode);
+}
+
+// ---- Parameter interface ----------------------------------------------------------------------
 
 void TVar::SetParam(const std::string &key, const std::string &value) {
-  SetCommonParam(*this, key, value);
+  if (key.empty()) {
+    const double x = TextToFloat(value);
+    CorrValue = x;
+    ApplyValueRule(*this, x);
+    return;
+  }
+  const KeyDesc *d = FindKey(key);
+  if (d == nullptr) return;
+  switch (d->kind) {
+  case Kind::Real: {
+    const double x = TextToFloat(value);
+    if (d->realSet != nullptr)
+      (this->*d->realSet)(x);
+    else if (d->keySet != nullptr)
+      d->keySet(*this, x);
+    else
+      this->*d->real = x;
+    if (d->valueRule) ApplyValueRule(*this, x);
+    break;
+  }
+  case Kind::Int:
+    this->*d->integer = StrictInt(value);
+    break;
+  case Kind::Bool:
+    this->*d->flag = TextToBool(value);
+    break;
+  case Kind::Enum:
+    this->*d->code = EnumFromText(*d->conv, value);
+    break;
+  case Kind::Text:
+    this->*d->text = CutUtf8(value, d->maxBytes);
+    break;
+  case Kind::Custom:
+    if (d->custom->set != nullptr) d->custom->set(*this, value);
+    break;
+  }
 }
+
 std::string TVar::GetParam(const std::string &key) {
-  return GetCommonParam(*this, key, false);
+  if (key.empty()) return FloatToText(CorrValue);
+  const KeyDesc *d = FindKey(key);
+  if (d == nullptr) return "null";
+  switch (d->kind) {
+  case Kind::Real:
+    return FloatToText(this->*d->real);
+  case Kind::Int:
+    return Decimal(this->*d->integer);
+  case Kind::Bool:
+    return BoolToText(this->*d->flag);
+  case Kind::Enum:
+    return d->conv->print(this->*d->code);
+  case Kind::Text:
+    return this->*d->text;
+  case Kind::Custom:
+    return d->custom->display != nullptr ? d->custom->display(*this) : "null";
+  }
+  return "null";
 }
+
 std::string TVar::GetParamRaw(const std::string &key) {
-  return GetCommonParam(*this, key, true);
+  if (key.empty()) return "null";
+  const KeyDesc *d = FindKey(key);
+  if (d == nullptr) return "null";
+  switch (d->kind) {
+  case Kind::Real:
+    return FloatToText(this->*d->real);
+  case Kind::Int:
+    return Decimal(this->*d->integer);
+  case Kind::Bool:
+    return std::string(BoolDigit(this->*d->flag));
+  case Kind::Enum:
+    return Decimal(this->*d->code);
+  case Kind::Text:
+    return this->*d->text;
+  case Kind::Custom:
+    return d->custom->raw(*this);
+  }
+  return "null";
 }
-double TVar::GetParamValue(const std::string &key) const {
-  return GetCommonParamValue(*this, key);
+
+double TVar::GetParamValue(const std::string &key) {
+  if (key.empty()) return CorrValue;
+  const KeyDesc *d = FindKey(key);
+  if (d == nullptr) return 0;
+  switch (d->kind) {
+  case Kind::Real:
+    return this->*d->real;
+  case Kind::Int:
+    return this->*d->integer;
+  case Kind::Bool:
+    return this->*d->flag ? 1 : 0;
+  case Kind::Enum:
+    return this->*d->code;
+  case Kind::Text:
+    return 0;
+  case Kind::Custom:
+    return d->custom->number != nullptr ? d->custom->number(*this) : 0;
+  }
+  return 0;
+}
+
+bool TVar::IsBoolParam(const std::string &key) const {
+  const KeyDesc *d = FindKey(key);
+  return d != nullptr && (d->kind == Kind::Bool || (d->kind == Kind::Custom && d->custom->isBool));
+}
+
+// ---- Services ---------------------------------------------------------------------------------
+
+std::string TVar::GetCaption() const {
+  return CutUtf8(Name + " (" + std::string(RoleText(Role)) + ")", 255);
+}
+
+std::string TVar::GetEventText() const {
+  return CutUtf8("[" + Decimal(EventType) + "] " + EventTextOf(EventType), kVarShortTextBytes);
+}
+
+std::string TVar::GetSSEventText() const {
+  return EventTextOf(SSEvent);
+}
+
+double TVar::GetKalmanSpeed() {
+  if (AverageTime < 1) SetAverageTime(1);
+  return 1.0 / AverageTime;
+}
+
+void TVar::SetInnovation(double x) {
+  Innovation = Io == ioLab ? 0.0 : x;
+}
+
+void TVar::ParamsToEditor() {
+  TAttrEditor &table = ctx().VarParamTable;
+  for (int row = 1; row <= table.Count(); ++row)
+    table.SetValue(row, GetParam(table.GetName(row)));
+}
+
+void TVar::ParamsFromEditor() {
+  const TAttrEditor &table = ctx().VarParamTable;
+  for (int row = 1; row <= table.Count(); ++row) {
+    const TAttrRow r = table.GetRow(row);
+    if (r.Access == 'w' || r.Access == 'a') SetParam(r.Key, r.Value);
+  }
+}
+
+// ---- Limits -----------------------------------------------------------------------------------
+
+namespace {
+// A lower bound above its upper one, or an upper bound below its lower one, is ignored.
+void SetLower(double &lower, double upper, double x) {
+  if (!(x > upper)) lower = x;
+}
+void SetUpper(double &upper, double lower, double x) {
+  if (!(x < lower)) upper = x;
+}
+} // namespace
+
+void TVar::SetValidLL(double x) {
+  SetLower(ValidLL, ValidHL, x);
+}
+void TVar::SetValidHL(double x) {
+  SetUpper(ValidHL, ValidLL, x);
+}
+void TVar::SetLimitMin(double x) {
+  SetLower(LimitMin, LimitMax, x);
+}
+void TVar::SetLimitMax(double x) {
+  SetUpper(LimitMax, LimitMin, x);
+}
+void TVar::SetControlMin(double x) {
+  SetLower(ControlMin, ControlMax, x);
+}
+void TVar::SetControlMax(double x) {
+  SetUpper(ControlMax, ControlMin, x);
+}
+void TVar::SetLabLoLimit(double x) {
+  SetLower(LabLoLimit, LabHiLimit, x);
+}
+void TVar::SetLabHiLimit(double x) {
+  SetUpper(LabHiLimit, LabLoLimit, x);
+}
+// The deviation band must also lie within the valid range.
+void TVar::SetDeviationLow(double x) {
+  if (!(x < ValidLL)) SetLower(DeviationLow, DeviationHi, x);
+}
+void TVar::SetDeviationHi(double x) {
+  if (!(x > ValidHL)) SetUpper(DeviationHi, DeviationLow, x);
+}
+void TVar::SetMove(double x) {
+  Move = x;
+}
+void TVar::SetMaxMoveUp(double x) {
+  MaxMoveUp = std::fabs(x);
+}
+void TVar::SetMaxMoveDown(double x) {
+  MaxMoveDown = std::fabs(x);
+}
+void TVar::SetMinMove(double x) {
+  MinMove = std::fabs(x);
+}
+void TVar::SetSSEdge(double x) {
+  SSEdge = Clamp(x, 0.0, 1.0);
+}
+
+void TVar::SetAverageTime(double x) {
+  // Nearest whole number, halves to even (the default rounding mode).
+  AverageTime = x > 1 ? std::nearbyint(x) : 1.0;
+}
+
+// One rate-limited step of a sliding limit: d moves controlmin up (positive) or down, c moves
+// controlmax down (positive) or up. A maxmoveup or maxmovedown near zero means no rate limit.
+double TVar::MinStep(double d) const {
+  if (IsNearZero(d)) return d;
+  if (d > 0 && !IsNearZero(MaxMoveUp) && d > MaxMoveUp) return MaxMoveUp;
+  if (d < 0 && !IsNearZero(MaxMoveDown) && -d > MaxMoveDown) return -MaxMoveDown;
+  return d;
+}
+
+double TVar::MaxStep(double c) const {
+  if (IsNearZero(c)) return c;
+  if (c > 0 && !IsNearZero(MaxMoveDown) && c > MaxMoveDown) return MaxMoveDown;
+  if (c < 0 && !IsNearZero(MaxMoveUp) && -c > MaxMoveUp) return -MaxMoveUp;
+  return c;
+}
+
+void TVar::SlideControlMin() {
+  const double d = MinStep(ControlL - ControlMin);
+  if (ControlMin < LimitMin) SetControlMin(LimitMin);
+  SetControlMin(ControlMin + d);
+}
+
+void TVar::SlideControlMax() {
+  const double c = MaxStep(ControlMax - ControlH);
+  if (ControlMax > LimitMax) SetControlMax(LimitMax);
+  SetControlMax(ControlMax - c);
+}
+
+void TVar::SetControlL(double x) {
+  if (x > ControlH) return;
+  if (x < LimitMin) x = LimitMin;
+  ControlL = x;
+  if (Role != vrCV || !Limited) {
+    SetControlMin(ControlL);
+    return;
+  }
+  SlideControlMin();
+}
+
+void TVar::SetControlH(double x) {
+  if (x < ControlL) return;
+  if (x > LimitMax) x = LimitMax;
+  ControlH = x;
+  if (Role != vrCV || !Limited) {
+    SetControlMax(ControlH);
+    return;
+  }
+  SlideControlMax();
+}
+
+void TVar::FollowControlLimits() {
+  if (!Limited) {
+    SetControlMin(ControlL);
+    SetControlMax(ControlH);
+    return;
+  }
+  SlideControlMin();
+  SlideControlMax();
+}
+
+void TVar::SetPairRange(const std::string &low, const std::string &high, double upper,
+                        void (TVar::*setLow)(double), void (TVar::*setHigh)(double)) {
+  double lo = TextToFloat(low);
+  double hi = TextToFloat(high);
+  if (hi < lo) std::swap(lo, hi);
+  // Moving past the old range needs the far bound first.
+  if (lo > upper) {
+    (this->*setHigh)(hi);
+    (this->*setLow)(lo);
+  } else {
+    (this->*setLow)(lo);
+    (this->*setHigh)(hi);
+  }
+}
+
+void TVar::SetControlRange(const std::string &low, const std::string &high) {
+  SetPairRange(low, high, ControlH, &TVar::SetControlL, &TVar::SetControlH);
+}
+void TVar::SetValidRange(const std::string &low, const std::string &high) {
+  SetPairRange(low, high, ValidHL, &TVar::SetValidLL, &TVar::SetValidHL);
+}
+void TVar::SetLimitRange(const std::string &low, const std::string &high) {
+  SetPairRange(low, high, LimitMax, &TVar::SetLimitMin, &TVar::SetLimitMax);
+}
+
+bool TVar::CorrectLimits() {
+  bool corrected = false;
+  const auto snapshot = [this] {
+    return std::array<double, 8>{ValidLL,  ValidHL,  LimitMin,   LimitMax,
+                                 ControlL, ControlH, ControlMin, ControlMax};
+  };
+  if (ValidHL < ValidLL) {
+    const double lo = ValidLL, hi = ValidHL;
+    SetValidHL(lo);
+    SetValidLL(hi);
+    corrected = true;
+  }
+  if (LimitMax < LimitMin) {
+    const double lo = LimitMin, hi = LimitMax;
+    SetLimitMax(lo);
+    SetLimitMin(hi);
+    corrected = true;
+  }
+  if (ControlH < ControlL) {
+    const double lo = ControlL, hi = ControlH;
+    SetControlH(lo);
+    SetControlL(hi);
+    corrected = true;
+  }
+  if (ControlMax < ControlMin) {
+    const double lo = ControlMin, hi = ControlMax;
+    SetControlMax(lo);
+    SetControlMin(hi);
+    corrected = true;
+  }
+  // A pull into the outer range counts only when a setter really moved something.
+  auto before = snapshot();
+  if (LimitMax > ValidHL) SetLimitMax(ValidHL);
+  if (LimitMin < ValidLL) SetLimitMin(ValidLL);
+  if (Role == vrCV && snapshot() != before) corrected = true;
+  before = snapshot();
+  if (ControlH > LimitMax) SetControlH(LimitMax);
+  if (ControlL < LimitMin) SetControlL(LimitMin);
+  if (snapshot() != before) corrected = true;
+  if (SoftDeltaMax < 0) {
+    SoftDeltaMax = std::fabs(SoftDeltaMax);
+    corrected = true;
+  }
+  if (SoftDeltaMin < 0) {
+    SoftDeltaMin = std::fabs(SoftDeltaMin);
+    corrected = true;
+  }
+  const double w = ControlH - ControlL;
+  if (SoftDeltaMax > w) {
+    SoftDeltaMax = w / 3;
+    corrected = true;
+  }
+  if (SoftDeltaMin > w) {
+    SoftDeltaMin = w / 3;
+    corrected = true;
+  }
+  return corrected;
+}
+
+void TVar::UpdateValue() {
+  if (Role == vrDV) return;
+  CorrValue = CalcValue + Innovation;
+  if (!ctx().ExtraChecks && (Role == vrCV || Role == vrMV) && SSValue > ControlL && SSValue < ControlH)
+    SetStatus(kVarStatusOk);
+  EventType = veNormal;
+  SSEvent = veNormal;
+  if (Limited) {
+    using LD = long double;
+    const LD tol = kEventTolerance;
+    const LD pv = ProcValue, cv = CorrValue, cmin = ControlMin, cmax = ControlMax;
+    AlarmL = pv < LD(LimitMin) - tol;
+    if (AlarmL) EventType = veAlarmMin;
+    AlarmH = pv > LD(LimitMax) + tol;
+    if (AlarmH) EventType = veAlarmMax;
+    if (cv < cmin - tol) EventType = veControlMin;
+    if (cv > cmax + tol) EventType = veControlMax;
+    if (cmin - tol < cv && cv < cmin + tol) EventType = veAtMinLimit;
+    if (cmax - tol < cv && cv < cmax + tol) EventType = veAtMaxLimit;
+  }
+  if (Role == vrUV) return;
+  if (Role == vrMV) {
+    CorrValue = Clamp(CorrValue, LimitMin, LimitMax);
+    SSValue = Clamp(Clamp(SSValue, LimitMin, LimitMax), ControlMin, ControlMax);
+  }
+  CorrValue = Clamp(CorrValue, ValidLL, ValidHL);
+  SSValue = Clamp(SSValue, ValidLL, ValidHL);
+  if (OptimizationDirect != 0) {
+    using LD = long double;
+    const LD tol = kSSEventTolerance;
+    const LD ss = SSValue;
+    if (ss < LD(ControlMin) - tol) SSEvent = veControlMin;
+    if (ss > LD(ControlMax) + tol) SSEvent = veControlMax;
+    if (LD(ControlMin) - tol < ss && ss < LD(ControlL) + tol) SSEvent = veAtMinLimit;
+    if (LD(ControlH) - tol < ss && ss < LD(ControlMax) + tol) SSEvent = veAtMaxLimit;
+  }
+}
+
+// ---- Per-step passes --------------------------------------------------------------------------
+
+void TVar::BeforeStep() {
+  if (!ctx().ExtraChecks) {
+    SetActMode(ReqMode);
+    SetStatus(ActMode == cmActive ? kVarStatusOk : kVarStatusOff);
+  }
+  if (ActMode == cmInactive) {
+    ValueStatus = 3;
+    if (Role == vrCV || Role == vrMV) SyncToProcValue();
+    return;
+  }
+  HoldTrajectory = false;
+  switch (Role) {
+  case vrCV:
+    BeforeStepCV();
+    break;
+  case vrMV:
+    BeforeStepMV();
+    break;
+  case vrDV:
+    BeforeStepDV();
+    break;
+  case vrUV:
+    BeforeStepUV();
+    break;
+  default:
+    break;
+  }
+}
+
+void TVar::BeforeStepCV() {
+  if (!LinkedRead && !ctx().ExtraChecks) ProcValue = CorrValue;
+  EV = SV - ProcValue;
+  // The flow check compares against the measurement the step began with.
+  const double previous = OldValue;
+  UpdateProcAverage();
+  UpdatePrediction();
+  if ((LinkedRead && ActMode == cmActive) || LabForce) LabCorrection(previous);
+  FollowControlLimits();
+}
+
+void TVar::BeforeStepMV() {
+  if (LinkedRead && LinkedWrite && !ctx().ExtraChecks) SSValue = ProcValue;
+}
+
+void TVar::BeforeStepDV() {
+  Innovation = 0;
+  if (ProcFlagOpcMode() && LinkedRead)
+    CalcValue = ProcValue;
+  else if (!ctx().ExtraChecks)
+    ProcValue = CalcValue;
+  CorrValue = CalcValue;
+  SSValue = ProcValue;
+  UpdateProcAverage();
+  UpdateAverages();
+}
+
+void TVar::BeforeStepUV() {
+  UpdateProcAverage();
+  if (!ctx().ExtraChecks) StepSignalSim();
+  ClampValuesToValid();
+}
+
+void TVar::ClampValuesToValid() {
+  ProcValue = Clamp(ProcValue, ValidLL, ValidHL);
+  CalcValue = Clamp(CalcValue, ValidLL, ValidHL);
+  CorrValue = Clamp(CorrValue, ValidLL, ValidHL);
+  SSValue = Clamp(SSValue, ValidLL, ValidHL);
+}
+
+void TVar::AfterStep() {
+  if (ActMode == cmInactive) {
+    ValueStatus = 3;
+    return;
+  }
+  switch (Role) {
+  case vrCV:
+    AfterStepCV();
+    break;
+  case vrMV:
+    AfterStepMV();
+    break;
+  case vrUV:
+    AfterStepUV();
+    break;
+  default:
+    break;
+  }
+  if (!HoldTrajectory) Trajectory.fill(CorrValue);
+  UpdateValue();
+}
+
+void TVar::AfterStepCV() {
+  UpdateAverages();
+  if (LinkedWrite && !ctx().ExtraChecks) ProcValue = CorrValue;
+  RecalibratePrediction = false;
+  PredictionValue = PredictionRaw + Innovation;
+}
+
+void TVar::AfterStepMV() {
+  FollowControlLimits();
+  if (MoveControl) {
+    Move = CalcValue - OldCalcValue;
+    if (Move > MaxMoveUp) {
+      EventType = veMaxMoveUp;
+      Move = MaxMoveUp;
+    }
+    if (Move < -MaxMoveDown) {
+      EventType = veMaxMoveDown;
+      Move = -MaxMoveDown;
+    }
+    if (std::fabs(Move) < MinMove) Move = 0;
+    CalcValue = OldCalcValue + Move;
+  }
+  CorrValue = CalcValue;
+  UpdateAverages();
+  if (LinkedWrite && !ctx().ExtraChecks) ProcValue = CorrValue;
+  UpdateProcAverage();
+}
+
+void TVar::AfterStepUV() {
+  UpdateAverages();
+  CorrValue = CalcValue + Innovation;
+  SSValue = CorrValue;
+}
+
+void TVar::UpdateProcAverage() {
+  if (Io == ioLab && ctx().ExtraChecks) return;
+  const double k = GetKalmanSpeed();
+  ProcAverage = (1 - k) * OldProcAverage + k * ProcValue;
+  OldProcAverage = ProcAverage;
+  OldValue = ProcValue;
+}
+
+void TVar::UpdateAverages() {
+  const double k = GetKalmanSpeed();
+  CalcAverage = (1 - k) * OldCalcAverage + k * CalcValue;
+  CorrAverage = (1 - k) * OldCorrAverage + k * CorrValue;
+  OldCalcAverage = CalcAverage;
+  OldCorrAverage = CorrAverage;
+  OldCalcValue = CalcValue;
+  OldCorrValue = CorrValue;
+}
+
+void TVar::LimitInnovation() {
+  if (Innovation > MaxInnovationSize) Innovation = MaxInnovationSize;
+  if (Innovation < -MaxInnovationSize) Innovation = -MaxInnovationSize;
+}
+
+void TVar::UpdatePrediction() {
+  PredictionHistory[0] = PredictionHistory[1];
+  PredictionHistory[1] = PredictionHistory[2];
+  PredictionHistory[2] = ProcAverage;
+  PrevPredictionSSValue = PredictionSSValue;
+  if (PredictionControl) PredictionError = ProcValue - PredictionValue;
+  if (!IsNearZero(CalcValue) && std::fabs((PredictionRaw - CalcValue) / CalcValue) > 0.1)
+    RecalibratePrediction = true;
+  if (RecalibratePrediction) PredictionRaw = CalcValue;
+  const double h1 = PredictionHistory[0], h2 = PredictionHistory[1], h3 = PredictionHistory[2];
+  const double d = h1 - 2 * h2 + h3;
+  if (IsNearZero(d)) {
+    PredictionValid = false;
+  } else {
+    PredictionSSValue = (h1 * h3 - h2 * h2) / d;
+    if (!IsNearZero(h1 - h2)) {
+      const double f = (h2 - h3) / (h1 - h2);
+      PredictionT = f > 0 ? -StepUnit / std::log(f) : -1;
+    }
+    if (PredictionValid && PredictionControl && PredictionT > 0) {
+      const double r = IsNearZero(PredictionSSValue) ? 1e-6 : std::fabs(PredictionSSValue) * SSEdge;
+      if (std::fabs(PredictionSSValue - PrevPredictionSSValue) < r &&
+          std::fabs(PredictionSSValue - SSValue) > r) {
+        SetInnovation(((PredictionSSValue + PrevPredictionSSValue) / 2 - SSValue) * InnovationRate);
+        LimitInnovation();
+      }
+    }
+    PredictionValid = true;
+  }
+  if (!PredictionControl) PredictionError = PredictionSSValue - SSValue;
+}
+
+void TVar::IsSteadyState() {
+  SSDetected = false;
+  if (ActMode == cmInactive) return;
+  double t = std::fabs(CorrAverage) * SSEdge;
+  if (IsNearZero(CorrAverage)) {
+    t = std::fabs(ControlMin) * SSEdge;
+    if (IsNearZero(ControlMin)) {
+      t = std::fabs(ControlMax) * SSEdge;
+      if (IsNearZero(ControlMax)) t = 1;
+    }
+  }
+  SSDetected = t > std::fabs(CorrAverage - CorrValue) && t > std::fabs(ProcAverage - ProcValue);
+}
+
+void TVar::LabCorrection(double previousProcValue) {
+  if (ActMode == cmInactive || Io == ioLab) return;
+  Bias = ProcAverage - CorrAverage;
+  if (PredictionControl || CalibrationStatus == ckNone) return;
+  switch (CalibrationStatus) {
+  case ckMinMax:
+    IsSteadyState();
+    if (!SSDetected) return;
+    if (CorrValue + CalibrationHiLimit < ProcValue) {
+      EventType = veCalibrationHi;
+      SetInnovation((ProcValue - CalcValue) * InnovationRate);
+      if (CalibrationHiLimitAction) SetInnovation(CalibrationHiLimit);
+    }
+    if (std::fabs(ProcValue - CorrValue) < CalibrationLoLimit) {
+      EventType = veCalibrationLow;
+      SetInnovation((ProcValue - CalcValue) * InnovationRate);
+      if (CalibrationLoLimitAction) SetInnovation(0);
+    }
+    break;
+  case ckAverage: {
+    IsSteadyState();
+    const bool high = CorrAverage + CalibrationHiLimit < ProcAverage;
+    const bool low = CorrAverage - CalibrationLoLimit > ProcAverage;
+    if (high) EventType = veCalibrationHi;
+    if (low) EventType = veCalibrationLow;
+    if (SSDetected && (high || low)) {
+      SetInnovation((ProcAverage - CalcValue) * InnovationRate);
+      LimitInnovation();
+    }
+    break;
+  }
+  case ckFlow: {
+    const double d = std::fabs(ProcValue - previousProcValue);
+    if (DeviationLow < d && d < DeviationHi) {
+      SetInnovation((ProcValue - CalcValue) * InnovationRate);
+      ValidTimer = kValidTimerIdle;
+      break;
+    }
+    // A still or jumping measurement: the countdown runs; at 0 or less the variable is out of range.
+    if (ValidTimer < -999)
+      ValidTimer = ValidateTime;
+    else
+      ValidTimer -= StepUnit;
+    if (ValidTimer <= 0) {
+      SetStatus(kVarStatusOutOfRange);
+      ValidTimer = kValidTimerIdle;
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// ---- Resets -----------------------------------------------------------------------------------
+
+void TVar::SyncToProcValue() {
+  if (Io == ioLab || !LinkedRead) return;
+  InitValue = ProcValue;
+  Innovation = 0;
+  ProcValue = OldValue = ProcAverage = OldProcAverage = InitValue;
+  CalcValue = OldCalcValue = CalcAverage = OldCalcAverage = InitValue;
+  CorrValue = OldCorrValue = CorrAverage = OldCorrAverage = InitValue;
+  SSValue = InitValue;
+  PendingResync = false;
+}
+
+void TVar::SetInitFromCurrent() {
+  if (ActMode == cmInactive) return;
+  InitValue = LinkedRead ? ProcValue : CalcValue;
+  CalcValue = CorrValue = SSValue = InitValue;
+}
+
+void TVar::ResetToInitValue() {
+  ProcValue = CorrValue = CalcValue = InitValue;
+  if (ProcFlagInitInnoToZero()) Innovation = 0;
+  Bias = 0;
+  OldValue = OldCalcValue = OldCorrValue = InitValue;
+  ProcAverage = CalcAverage = CorrAverage = InitValue;
+  OldProcAverage = OldCalcAverage = OldCorrAverage = InitValue;
+  SSValue = InitValue;
+  EventType = SSEvent = veNormal;
+  EV = 0;
+}
+
+// ---- Simulated signal -------------------------------------------------------------------------
+
+void TVar::InitSignalSim() {
+  if (SignalSimType == ssNone) return;
+  SignalState = 0;
+  if (SignalSimT1 < 1) SignalSimT1 = 30;
+  if (IsNearZero(SignalSimA)) SignalSimA = 1;
+  const double dt = AppTimeStep();
+  switch (SignalSimType) {
+  case ssPulses:
+  case ssTriangle:
+    SignalStep = 1;
+    break;
+  case ssRamp:
+    SignalStep = SignalSimA * dt;
+    break;
+  case ssSine:
+    SignalStep = 6.28 / SignalSimT1 * dt;
+    break;
+  case ssSawUp:
+  case ssSawDown:
+    SignalStep = SignalSimA / SignalSimT1 * dt;
+    break;
+  default:
+    break;
+  }
+}
+
+void TVar::StepSignalSim() {
+  const double a = SignalSimA, a0 = SignalSimA0, t1 = SignalSimT1, t2 = SignalSimT2;
+  double &s = SignalState;
+  double &d = SignalStep;
+  double value = 0;
+  switch (SignalSimType) {
+  case ssNone:
+    return;
+  case ssConstant:
+    value = a;
+    break;
+  case ssPulses:
+    s += AppTimeStep();
+    if (d > 0) {
+      value = a + a0;
+      if (s >= t1) {
+        s = 0;
+        d = -1;
+        value = a0;
+      }
+    } else {
+      value = a0;
+      if (s >= t2) {
+        s = 0;
+        d = 1;
+        value = a + a0;
+      }
+    }
+    break;
+  case ssRamp:
+    s += d;
+    value = s + a0;
+    break;
+  case ssSine:
+    s += d;
+    value = a * std::sin(s) + a0;
+    break;
+  case ssSawUp:
+    s += d;
+    if (s > a) s = 0;
+    value = s + a0;
+    break;
+  case ssSawDown:
+    s -= d;
+    if (s < 0) s = a;
+    value = s + a0;
+    break;
+  case ssTriangle:
+    // A phase time of 0 or less ends that phase at once.
+    if (d > 0) {
+      s = t1 > 0 ? s + a / t1 : a;
+      if (t1 <= 0 || s > a) {
+        s = a;
+        d = -1;
+      }
+    } else {
+      s = t2 > 0 ? s - a / t2 : 0;
+      if (t2 <= 0 || s < 0) {
+        s = 0;
+        d = 1;
+      }
+    }
+    value = s + a0;
+    break;
+  case ssRandomPulses:
+    s = ctx().SignalRandom(10) > 4 ? a : 0;
+    value = s + a0;
+    break;
+  case ssNoise: {
+    const double range = std::nearbyint(a * 100);
+    const auto n = range >= 1 ? ctx().SignalRandom(range > std::numeric_limits<std::int32_t>::max()
+                                                       ? std::numeric_limits<std::int32_t>::max()
+                                                       : static_cast<std::int32_t>(range))
+                              : 0;
+    s = n / 100.0;
+    value = s + a0;
+    break;
+  }
+  case ssTime:
+    value = AppCurTime();
+    break;
+  default:
+    break;
+  }
+  SetAllValues(*this, value);
 }
 
 } // namespace zr

@@ -1,23 +1,285 @@
 #pragma once
-// The process variable.
+// The process variable: values, nested limits, averages, laboratory correction, prediction and
+// simulated signal, reached from outside through lower-case parameter keys.
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/znComponent.h"
+#include "model/znVocabulary.h"
 
 namespace zr {
 
+class TProc;
+
+// Event codes of "eventtype" and of the steady-state event.
+enum VarEventCode : std::uint8_t {
+  veNormal = 0,
+  veAlarmMin = 1,
+  veAlarmMax = 2,
+  veControlMin = 3,
+  veControlMax = 4,
+  veMaxMoveDown = 5,
+  veMaxMoveUp = 6,
+  veCalibrationLow = 7,
+  veCalibrationHi = 8,
+  veAtMinLimit = 9,
+  veAtMaxLimit = 10,
+};
+
+// Simulated signal kinds of "signalsimtype".
+enum SignalSimCode : std::int32_t {
+  ssNone = 0,
+  ssConstant = 1,
+  ssPulses = 2,
+  ssRamp = 3,
+  ssSine = 4,
+  ssSawUp = 5,
+  ssSawDown = 6,
+  ssTriangle = 7,
+  ssRandomPulses = 8,
+  ssNoise = 9,
+  ssTime = 10,
+};
+
+// Variable status codes the variable sets itself.
+constexpr std::uint8_t kVarStatusOff = 0;
+constexpr std::uint8_t kVarStatusOk = 3;
+constexpr std::uint8_t kVarStatusOutOfRange = 39;
+
+// Idle value of the flow-measurement countdown.
+constexpr double kValidTimerIdle = -1000.0;
+
+constexpr std::size_t kVarShortTextBytes = 30;
+constexpr std::size_t kVarKeyCount = 120;
+
 class TVar : public TZantComponent {
 public:
-  // Raises when the owner is not a processor.
+  // Takes its defaults row by row from the start-up variable table, then prepares a run.
+  // Raises zr::Error for an owner that is not a processor and for a default that is not a valid
+  // integer on a strict-integer key.
   explicit TVar(TZantComponent *owner);
+  ~TVar() override = default;
 
+  // ---- Data. Public for the solver and the cycle; the limit fields change only through their setters.
+  double Innovation = 0;
+  double SSEdge = 0;
+  double ValidLL = 0;
+  double ValidHL = 0;
+  double ControlL = 0;
+  double ControlH = 0;
+  double DeviationLow = 0;
+  double DeviationHi = 0;
+  double ControlMin = 0;
+  double ControlMax = 0;
+  double LimitMin = 0;
+  double LimitMax = 0;
+  double LabLoLimit = 0;
+  double LabHiLimit = 0;
+  double AverageTime = 0;
+  double Move = 0;
+  double MinMove = 0;
+  double MaxMoveUp = 0;
+  double MaxMoveDown = 0;
+  bool MoveControl = false;
+  std::string UnitStr;
+  std::uint8_t Io = ioBasic;
+  std::uint8_t Role = vrPOV;
+  bool Hidden = false;
+  double ProcValue = 0;
+  double CalcValue = 0;
+  double CorrValue = 0;
+  double InitValue = 0;
+  double OldValue = 0;
+  double OldCalcValue = 0;
+  double OldCorrValue = 0;
+  double SSValue = 0;
+  std::uint8_t ValueStatus = 0;
+  double SV = 0;
+  double EV = 0;
+  bool Limited = false;
+  double TrendMin = 0;
+  double TrendMax = 0;
+  bool HLControl = false;
+  bool LLControl = false;
+  double SoftDeltaMin = 0;
+  double SoftDeltaMax = 0;
+  double TimeLimit = 0;
+  double TimeLimitLeft = 0;
+  double Penalty = 0;
+  double OutputError = 0;
+  std::uint8_t OutputErrorAction = 0;
+  std::uint8_t EventType = veNormal;
+  std::uint8_t SSEvent = veNormal;
+  bool AlarmH = false;
+  bool AlarmL = false;
+  double ProcAverage = 0;
+  double CalcAverage = 0;
+  double CorrAverage = 0;
+  double OldProcAverage = 0;
+  double OldCalcAverage = 0;
+  double OldCorrAverage = 0;
+  bool AverageControl = false;
+  bool SSDetected = false;
+  bool LabForce = false; // run the laboratory correction at the next CV step (set by a tune rebuild)
+  std::uint8_t OptimizationDirect = 0;
+  double StepUnit = 0;
+  std::int32_t Priority = 0;
+  std::int32_t PriorityCV = 0;
+  double XFactor = 0;
+  double Tr = 0;
+  bool LinkedRead = false;    // a server link reads this variable's value
+  bool LinkedWrite = false;   // a server link writes this variable's value
+  bool SolverControl = false; // the solver moves this variable (false: operator's manual control)
+  double ValidateTime = 0;
+  double ValidTimer = 0;
+  bool LabMode = false;
+  double LabPeriod = 0;
+  double LabLeft = 0;
+  double LabLastValue = 0;
+  std::string LabTime;
+  double LabValue = 0;
+  std::string LabUpdateTime;
+  std::uint8_t LabUpdateStatus = 0;
+  std::uint8_t LabValidationStatus = 0;
+  std::uint8_t LabUpdateRequest = 0;
+  double LabCalibrationOldVal = 0;
+  std::uint8_t CalibrationStatus = ckNone;
+  bool CalibrationHiLimitAction = false;
+  bool CalibrationLoLimitAction = false;
+  double CalibrationHiLimit = 0;
+  double CalibrationLoLimit = 0;
+  double Bias = 0;
+  double InnovationRate = 0;
+  bool CalibrationControl = false;
+  double CalibrationMaxLimit = 0;
+  double MaxInnovationSize = 0;
+  double PredictionRaw = 0;
+  double PredictionValue = 0;
+  double PredictionError = 0;
+  bool PredictionControl = false;
+  bool RecalibratePrediction = false;
+  std::array<double, 5> Trajectory{};        // one to five steps ahead
+  bool HoldTrajectory = false;               // the tune wrote the trajectory in this step
+  std::array<double, 3> PredictionHistory{}; // the last three procaverage values, oldest first
+  double PredictionSSValue = 0;
+  double PredictionT = 0;
+  double PrevPredictionSSValue = 0;
+  bool PredictionValid = false;
+  std::int32_t TimerAcceleration = 0;
+  std::int32_t TimerFreze = 0;
+  std::uint8_t WDStatus = 0;
+  bool HealthStatus = false;
+  bool ServiceMode = false;
+  std::int32_t SignalSimType = ssNone;
+  double SignalSimA = 0;
+  double SignalSimT1 = 0;
+  double SignalSimT2 = 0;
+  double SignalSimA0 = 0;
+  double SignalStep = 0;
+  double SignalState = 0;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+  double MVOutput = 0;
+  bool FlagLimitDev = false;
+  std::int32_t TimeFilter = 0;
+  std::uint8_t LimitStatus = 0;
+  bool PendingResync = false; // re-synchronise from the measurement at the next step
+  std::string TestOPCValue;
+  std::int32_t FuzzySetIndex = -1; // fuzzy set shown for the variable; no key
+
+  // ---- Parameter interface.
+  bool CanSetActMode(TComponentMode mode) override;
+  void ActModeChanged(TComponentMode mode) override;
+  void ReqModeChanged(TComponentMode mode) override;
+  // Raises zr::Error when a strict-integer key gets a text that is not an integer, and lets the
+  // number parser's conversion error through; fields set before stay set.
   void SetParam(const std::string &key, const std::string &value) override;
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
-  double GetParamValue(const std::string &key) const;
+  bool IsBoolParam(const std::string &key) const override;
+  double GetParamValue(const std::string &key);
+  // The 120 keys in the order the display getter tests them.
+  static const std::array<std::string_view, kVarKeyCount> &ParamKeys();
 
-  bool LinkedRead = false;  // a server link reads this variable's value
-  bool LinkedWrite = false; // a server link writes this variable's value
+  // ---- Services.
+  std::string GetCaption() const;
+  std::string GetEventText() const;
+  std::string GetSSEventText() const;
+  std::uint8_t GetWDAction() const;
+  double GetKalmanSpeed();
+  void SetInnovation(double x);
+  void ParamsToEditor();
+  void ParamsFromEditor();
+  void ResetState();
+
+  // ---- Limits.
+  void SetValidLL(double x);
+  void SetValidHL(double x);
+  void SetLimitMin(double x);
+  void SetLimitMax(double x);
+  void SetControlMin(double x);
+  void SetControlMax(double x);
+  void SetControlL(double x);
+  void SetControlH(double x);
+  void SetLabLoLimit(double x);
+  void SetLabHiLimit(double x);
+  void SetDeviationLow(double x);
+  void SetDeviationHi(double x);
+  void SetMove(double x);
+  void SetMaxMoveUp(double x);
+  void SetMaxMoveDown(double x);
+  void SetMinMove(double x);
+  void SetSSEdge(double x);
+  void SetAverageTime(double x);
+  void SetControlRange(const std::string &low, const std::string &high);
+  void SetValidRange(const std::string &low, const std::string &high);
+  void SetLimitRange(const std::string &low, const std::string &high);
+  // Restores the nesting; true when a stored value was corrected.
+  bool CorrectLimits();
+  void FollowControlLimits();
+  void UpdateValue();
+
+  // ---- Per-step passes and resets. They allocate nothing.
+  void BeforeStep();
+  void AfterStep();
+  void SetInitFromCurrent();
+  void SyncToProcValue();
+  void ResetToInitValue();
+  void InitSignalSim();
+  void StepSignalSim();
+
+private:
+  TProc *Proc() const;
+  std::int32_t ListIndex() const;
+  bool ProcFlagOpcMode() const;
+  bool ProcFlagInitInnoToZero() const;
+  double AppTimeStep() const;
+  double AppCurTime() const;
+  void ShedEssentialSets();
+
+  void LimitInnovation();
+  double MinStep(double d) const;
+  double MaxStep(double c) const;
+  void SlideControlMin();
+  void SlideControlMax();
+  void SetPairRange(const std::string &low, const std::string &high, double upper,
+                    void (TVar::*setLow)(double), void (TVar::*setHigh)(double));
+
+  void UpdateProcAverage();
+  void UpdateAverages();
+  void UpdatePrediction();
+  void IsSteadyState();
+  void LabCorrection(double previousProcValue);
+  void ClampValuesToValid();
+  void BeforeStepCV();
+  void BeforeStepMV();
+  void BeforeStepDV();
+  void BeforeStepUV();
+  void AfterStepCV();
+  void AfterStepMV();
+  void AfterStepUV();
 };
 
 } // namespace zr

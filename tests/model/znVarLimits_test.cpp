@@ -1,0 +1,299 @@
+// Nested limits of a variable: the setters' ordering rules, the sliding control limits, the
+// repair of an inconsistent set and the end-of-step events and clamps.
+#include <gtest/gtest.h>
+
+#include "VarFixture.h"
+#include "model/znContext.h"
+#include "model/znVar.h"
+
+namespace zr::test {
+namespace {
+
+class VarLimitsTest : public VarTest {};
+
+TEST_F(VarLimitsTest, SettersIgnoreOutOfOrderValues) {
+  struct Case {
+    const char *key;
+    const char *text;
+    double expected;
+  };
+  // From valid -1000..1000, limits -100..100, control -50..50, lab -10..10, deviation 0..10.
+  const Case cases[] = {
+      {"validll", "2000", -1000},  {"validll", "-2000", -2000},  {"validhl", "-2000", 1000},
+      {"limitmin", "150", -100},   {"limitmin", "-150", -150},   {"limitmax", "-150", 100},
+      {"controlmin", "60", -50},   {"controlmax", "-60", 50},    {"lablolimit", "20", -10},
+      {"labhilimit", "-20", 10},   {"deviationlow", "-2000", 0}, {"deviationlow", "20", 0},
+      {"deviationlow", "5", 5},    {"deviationhi", "2000", 10},  {"deviationhi", "-1", 10},
+      {"deviationhi", "50", 50},   {"controll", "60", -50},      {"controll", "-200", -100},
+      {"controlh", "-60", 50},     {"controlh", "200", 100},     {"maxmoveup", "-3", 3},
+      {"maxmovedown", "-4", 4},    {"minmove", "-0.5", 0.5},     {"move", "-7", -7},
+      {"ssedge", "2", 1},          {"ssedge", "-1", 0},          {"averagetime", "2.5", 2},
+      {"averagetime", "3.5", 4},   {"averagetime", "0.3", 1},    {"averagetime", "-5", 1},
+      {"averagetime", "10.4", 10},
+  };
+  for (const Case &c : cases) {
+    auto v = NewVar(vrUV);
+    SetNested(*v);
+    v->SetParam(c.key, c.text);
+    EXPECT_DOUBLE_EQ(v->GetParamValue(c.key), c.expected) << c.key << " := " << c.text;
+  }
+}
+
+TEST_F(VarLimitsTest, ControlMinKeyAlsoMovesTheOperatorLimit) {
+  auto v = NewVar(vrUV);
+  SetNested(*v);
+  v->SetParam("controlmin", "-20");
+  EXPECT_DOUBLE_EQ(v->ControlMin, -20);
+  EXPECT_DOUBLE_EQ(v->ControlL, -20);
+  v->SetParam("controlmax", "30");
+  EXPECT_DOUBLE_EQ(v->ControlMax, 30);
+  EXPECT_DOUBLE_EQ(v->ControlH, 30);
+}
+
+// A limited CV at controlmin 0 whose operator limit is raised to 10.
+class SlidingLimitsTest : public VarTest {
+protected:
+  std::unique_ptr<TVar> LimitedCV(const char *maxMoveUp) {
+    auto v = NewVar(vrCV);
+    SetNested(*v);
+    v->SetParam("maxmoveup", "0");
+    v->SetParam("maxmovedown", "0");
+    v->SetParam("limited", "true");
+    v->SetControlRange("0", "50");
+    v->SetParam("maxmoveup", maxMoveUp);
+    v->SetParam("maxmovedown", maxMoveUp);
+    return v;
+  }
+};
+
+TEST_F(SlidingLimitsTest, RateLimitedUpToTheOperatorLimit) {
+  auto v = LimitedCV("2");
+  ASSERT_DOUBLE_EQ(v->ControlMin, 0);
+  v->SetParam("controll", "10");
+  EXPECT_DOUBLE_EQ(v->ControlL, 10);
+  EXPECT_DOUBLE_EQ(v->ControlMin, 2);
+  const double expected[] = {4, 6, 8, 10, 10};
+  for (double e : expected) {
+    v->FollowControlLimits();
+    EXPECT_DOUBLE_EQ(v->ControlMin, e);
+  }
+  // The upper sliding limit follows a lowered controlh at maxmovedown per step.
+  v->SetParam("controlh", "45");
+  EXPECT_DOUBLE_EQ(v->ControlMax, 48);
+  v->FollowControlLimits();
+  EXPECT_DOUBLE_EQ(v->ControlMax, 46);
+  v->FollowControlLimits();
+  EXPECT_DOUBLE_EQ(v->ControlMax, 45);
+}
+
+TEST_F(SlidingLimitsTest, NoRateLimitJumpsAtOnce) {
+  auto v = LimitedCV("0");
+  v->SetParam("controll", "10");
+  EXPECT_DOUBLE_EQ(v->ControlMin, 10);
+  v->SetParam("controlh", "20");
+  EXPECT_DOUBLE_EQ(v->ControlMax, 20);
+}
+
+TEST_F(SlidingLimitsTest, UnlimitedOrOtherRolesFollowEverySet) {
+  for (std::uint8_t role : {vrCV, vrMV}) {
+    auto v = LimitedCV("2");
+    v->Role = role;
+    if (role == vrCV) v->SetParam("limited", "false");
+    v->SetParam("controll", "10");
+    v->SetParam("controlh", "20");
+    EXPECT_DOUBLE_EQ(v->ControlMin, 10);
+    EXPECT_DOUBLE_EQ(v->ControlMax, 20);
+  }
+}
+
+TEST_F(SlidingLimitsTest, SlidingLimitBelowTheEngineeringLimitJumpsToItFirst) {
+  auto v = LimitedCV("2");
+  v->ControlMin = -300; // left behind by an older set of limits
+  v->FollowControlLimits();
+  // d is taken against the old controlmin, then added after the jump to limitmin.
+  EXPECT_DOUBLE_EQ(v->ControlMin, -98);
+}
+
+TEST_F(VarLimitsTest, RangeSettersSwapAndMovePastTheOldRange) {
+  auto v = NewVar(vrUV);
+  SetNested(*v);
+  v->SetControlRange("70", "60"); // above the old controlh 50: the high bound goes first
+  EXPECT_DOUBLE_EQ(v->ControlL, 60);
+  EXPECT_DOUBLE_EQ(v->ControlH, 70);
+  v->SetLimitRange("300", "200");
+  EXPECT_DOUBLE_EQ(v->LimitMin, 200);
+  EXPECT_DOUBLE_EQ(v->LimitMax, 300);
+  v->SetValidRange("-3000", "-2000");
+  EXPECT_DOUBLE_EQ(v->ValidLL, -3000);
+  EXPECT_DOUBLE_EQ(v->ValidHL, -2000);
+  v->SetValidRange("abc", "5"); // unreadable text is 0
+  EXPECT_DOUBLE_EQ(v->ValidLL, 0);
+  EXPECT_DOUBLE_EQ(v->ValidHL, 5);
+}
+
+TEST_F(VarLimitsTest, CorrectLimitsPullsLimitsIntoTheValidRangeAndReportsItForACV) {
+  for (std::uint8_t role : {vrMV, vrCV}) {
+    auto v = NewVar(role);
+    SetNested(*v);
+    v->SetParam("limitmax", "1200");
+    EXPECT_EQ(v->CorrectLimits(), role == vrCV);
+    EXPECT_DOUBLE_EQ(v->LimitMax, 1000);
+  }
+}
+
+TEST_F(VarLimitsTest, CorrectLimitsSwapsReversedPairsAndPullsControlLimits) {
+  auto v = NewVar(vrMV);
+  SetNested(*v);
+  v->ValidLL = 100;
+  v->ValidHL = -100;
+  ASSERT_TRUE(v->CorrectLimits());
+  EXPECT_DOUBLE_EQ(v->ValidLL, -100);
+  EXPECT_DOUBLE_EQ(v->ValidHL, 100);
+
+  v->SetParam("limitmax", "40"); // below controlh 50
+  ASSERT_TRUE(v->CorrectLimits());
+  EXPECT_DOUBLE_EQ(v->ControlH, 40);
+  EXPECT_DOUBLE_EQ(v->ControlMax, 40);
+  EXPECT_FALSE(v->CorrectLimits());
+}
+
+TEST_F(VarLimitsTest, CorrectLimitsRepairsSoftMargins) {
+  auto v = NewVar(vrCV);
+  SetNested(*v);
+  v->SetControlRange("0", "30");
+  v->SetParam("softdeltamax", "-5");
+  v->SetParam("softdeltamin", "40");
+  ASSERT_TRUE(v->CorrectLimits());
+  EXPECT_DOUBLE_EQ(v->SoftDeltaMax, 5);
+  EXPECT_DOUBLE_EQ(v->SoftDeltaMin, 10);
+}
+
+TEST_F(VarLimitsTest, CorrectLimitsDoesNotReportARepairThatDidNotHappen) {
+  auto v = NewVar(vrCV);
+  SetNested(*v);
+  v->SetLimitRange("2000", "3000"); // wholly above validhl 1000
+  v->SetControlRange("2100", "2900");
+  EXPECT_FALSE(v->CorrectLimits());
+  EXPECT_DOUBLE_EQ(v->LimitMin, 2000);
+  EXPECT_DOUBLE_EQ(v->LimitMax, 3000);
+}
+
+// ---- UpdateValue --------------------------------------------------------------------------------
+
+class UpdateValueTest : public VarTest {
+protected:
+  // A limited variable: valid -1000..1000, limits -100..100, sliding and operator limits -50..50.
+  std::unique_ptr<TVar> Limited(std::uint8_t role) {
+    auto v = NewVar(role);
+    SetNested(*v);
+    v->SetParam("limited", "true");
+    return v;
+  }
+};
+
+TEST_F(UpdateValueTest, EventBandsAndAlarms) {
+  struct Case {
+    double proc, calc;
+    std::uint8_t event;
+    bool alarmL, alarmH;
+  };
+  const Case cases[] = {
+      {0, 0, veNormal, false, false},
+      {0, 50.00005, veAtMaxLimit, false, false},
+      {0, 50.0002, veControlMax, false, false},
+      {0, -50.00005, veAtMinLimit, false, false},
+      {0, -50.0002, veControlMin, false, false},
+      {-100.0002, 0, veAlarmMin, true, false},
+      {100.0002, 0, veAlarmMax, false, true},
+      {100.00005, 0, veNormal, false, false},
+      {100.0002, 50, veAtMaxLimit, false, true}, // a later band wins over the alarm's event
+  };
+  for (const Case &c : cases) {
+    auto v = Limited(vrCV);
+    v->ProcValue = c.proc;
+    v->CalcValue = c.calc;
+    v->UpdateValue();
+    EXPECT_EQ(v->EventType, c.event) << c.proc << " " << c.calc;
+    EXPECT_EQ(v->AlarmL, c.alarmL) << c.proc;
+    EXPECT_EQ(v->AlarmH, c.alarmH) << c.proc;
+    EXPECT_DOUBLE_EQ(v->CorrValue, c.calc);
+  }
+}
+
+TEST_F(UpdateValueTest, UnlimitedVariableHasNoEvents) {
+  auto v = Limited(vrCV);
+  v->SetParam("limited", "false");
+  v->ProcValue = 500;
+  v->CalcValue = 60;
+  v->EventType = veMaxMoveUp;
+  v->UpdateValue();
+  EXPECT_EQ(v->EventType, veNormal);
+  EXPECT_FALSE(v->AlarmH);
+}
+
+TEST_F(UpdateValueTest, ClampsByRole) {
+  struct Case {
+    std::uint8_t role;
+    double corr, ss;
+  };
+  // calc 2000 (innovation 0) and ssvalue 70 before the call.
+  const Case cases[] = {
+      {vrCV, 1000, 70},  // valid range only
+      {vrMV, 100, 50},   // engineering limits, then sliding limits for ssvalue
+      {vrPOV, 1000, 70}, //
+      {vrUV, 2000, 70},  // no clamps
+      {vrDV, -1, 70},    // left alone: corrvalue is not even recomputed
+  };
+  for (const Case &c : cases) {
+    auto v = Limited(c.role);
+    v->CorrValue = -1;
+    v->CalcValue = 2000;
+    v->SSValue = 70;
+    v->UpdateValue();
+    EXPECT_DOUBLE_EQ(v->CorrValue, c.corr) << int(c.role);
+    EXPECT_DOUBLE_EQ(v->SSValue, c.ss) << int(c.role);
+  }
+}
+
+TEST_F(UpdateValueTest, SteadyStateEventBandsRunFromTheSlidingToTheOperatorLimit) {
+  struct Case {
+    double ss;
+    std::uint8_t event;
+  };
+  // Sliding limits -50..50, operator limits -40..40 (an unlimited-rate CV would jump, so set
+  // the operator limits directly).
+  const Case cases[] = {{0, veNormal},           {-45, veAtMinLimit},   {-39.9996, veAtMinLimit},
+                        {-39.999, veNormal},     {45, veAtMaxLimit},    {39.9996, veAtMaxLimit},
+                        {-50.001, veControlMin}, {50.001, veControlMax}};
+  for (const Case &c : cases) {
+    auto v = Limited(vrPOV);
+    v->ControlL = -40;
+    v->ControlH = 40;
+    v->SetParam("optimizationdirect", "3");
+    v->SSValue = c.ss;
+    v->UpdateValue();
+    EXPECT_EQ(v->SSEvent, c.event) << c.ss;
+  }
+  auto none = Limited(vrPOV);
+  none->SetParam("optimizationdirect", "0");
+  none->SSValue = 45;
+  none->SSEvent = veControlMax;
+  none->UpdateValue();
+  EXPECT_EQ(none->SSEvent, veNormal);
+}
+
+TEST_F(UpdateValueTest, StatusOkInsideTheControlRangeOnlyWithTheSwitchOff) {
+  for (bool extra : {false, true}) {
+    ExtraChecksGuard guard(extra);
+    for (std::uint8_t role : {vrCV, vrMV, vrUV}) {
+      auto v = Limited(role);
+      v->Status = 0;
+      v->SSValue = 10;
+      v->UpdateValue();
+      EXPECT_EQ(v->Status, !extra && role != vrUV ? kVarStatusOk : 0) << extra << int(role);
+    }
+  }
+}
+
+} // namespace
+} // namespace zr::test
