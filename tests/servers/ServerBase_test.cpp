@@ -307,6 +307,13 @@ TEST_F(ServerBaseTest, DeliveryIntoComponents) {
     EXPECT_EQ(item.Link->LinkHealth, lhOk);
     EXPECT_EQ(item.Link->Value, cases[k].server); // the link shows what the server said
   }
+  // The processor's flags follow the same rule.
+  TZantLink &flag = NewLink(*proc, "ReCalcOn", ldFromServer, "Flag");
+  s.Values["Flag"] = "-1";
+  s.RebuildGroups();
+  EXPECT_TRUE(s.ReadData(2));
+  EXPECT_EQ(flag.LinkHealth, lhOk);
+  EXPECT_TRUE(proc->recalcon);
 }
 
 } // namespace
