@@ -4,8 +4,9 @@
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Morvane ZR");
+  QApplication::setApplicationName(zr::ui::AppTitle);
   zr::ui::MainWindow window;
+  window.StartUp({zr::kDefaultSettingsFolder, QCoreApplication::applicationDirPath().toStdString() + "/"});
   window.show();
   return QApplication::exec();
 }

@@ -42,12 +42,20 @@ struct Init {
 } init;
 } // namespace
 
-Context &ctx() { return instance(); }
+Context &ctx() {
+  return instance();
+}
 
-void ResetContext() { fillDefaults(instance()); }
+void ResetContext() {
+  fillDefaults(instance());
+}
 
-ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) { ctx().ExtraChecks = value; }
-ExtraChecksGuard::~ExtraChecksGuard() { ctx().ExtraChecks = saved_; }
+ExtraChecksGuard::ExtraChecksGuard(bool value) : saved_(ctx().ExtraChecks) {
+  ctx().ExtraChecks = value;
+}
+ExtraChecksGuard::~ExtraChecksGuard() {
+  ctx().ExtraChecks = saved_;
+}
 
 double SystemNow() {
   using namespace std::chrono;

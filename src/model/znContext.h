@@ -25,6 +25,8 @@ struct Context {
   bool ExtraChecks = false;
   // Short date format of the user's locale; the GUI fills it from Qt.
   std::string ShortDateFormat = "dd.MM.yyyy";
+  // Long time format of the user's locale; the GUI fills it from Qt.
+  std::string LongTimeFormat = "HH:mm:ss";
   // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
   std::function<double()> Now;
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).

@@ -3,8 +3,7 @@
 namespace zr {
 
 std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes)
-    return std::string(text);
+  if (text.size() <= maxBytes) return std::string(text);
   std::size_t end = maxBytes;
   // Step back over continuation bytes (10xxxxxx) so the cut falls before a lead byte.
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)

@@ -1,0 +1,112 @@
+#include "model/znStartup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znError.h"
+#include "model/znTables.h"
+#include "model/znVocabulary.h"
+#include "servers/OPCUA.h"
+
+namespace zr {
+
+namespace {
+
+// Tells each notice of the start once: "p2var.ini" is read twice, for new variables and for the table.
+class OncePerText {
+public:
+  OncePerText() : saved_(ctx().Notifier) {
+    ctx().Notifier = [this](const std::string &text) {
+      if (told_.insert(text).second && saved_) saved_(text);
+    };
+  }
+  ~OncePerText() { ctx().Notifier = saved_; }
+  OncePerText(const OncePerText &) = delete;
+  OncePerText &operator=(const OncePerText &) = delete;
+
+private:
+  std::function<void(const std::string &)> saved_;
+  std::set<std::string> told_;
+};
+
+} // namespace
+
+void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder) {
+  OncePerText once;
+  InitDecimalSeparator(locale.DecimalMark);
+  ctx().ShortDateFormat = locale.ShortDateFormat;
+  ctx().LongTimeFormat = locale.LongTimeFormat;
+  InitAppList(settingsFolder);
+  // Looked up at each report, so a rebound or reset LogPrn is always the one that prints.
+  SetOPCUALog([](const std::string &text) { ctx().LogPrn.Print(text); });
+  LoadParameterTables(settingsFolder);
+}
+
+void ShutDownCore() {
+  ctx().Busy = true;
+  FreeAppList();
+  for (TAttrEditor *table : {&ctx().VarParamTable, &ctx().VarSetParamTable, &ctx().ProcParamTable,
+                             &ctx().EFParamTable, &ctx().RuleSetParamTable})
+    table->Done();
+}
+
+std::string VersionText() {
+  return "1.0.40529";
+}
+
+std::string DayLogFolder(const std::string &programFolder) {
+  return programFolder + "data" + "/" + "logs";
+}
+
+std::string DayLogFileName(const std::string &programFolder) {
+  return DayLogFolder(programFolder) + "/" + DateStamp() + ".log";
+}
+
+std::vector<std::string> LoadDayLog(const std::string &programFolder) {
+  const std::string folder = DayLogFolder(programFolder);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw Error("Не удалось создать папку " + folder);
+  }
+  const std::string fileName = DayLogFileName(programFolder);
+  std::vector<std::string> lines;
+  if (!std::filesystem::exists(fileName, ec)) return lines;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw Error("Не удалось прочитать файл " + fileName);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  if (in.bad()) throw Error("Не удалось прочитать файл " + fileName);
+  return lines;
+}
+
+void SaveDayLog(const std::string &programFolder, const std::vector<std::string> &lines) {
+  const std::string fileName = DayLogFileName(programFolder);
+  const std::string temporary = fileName + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string &line : lines)
+      out << line << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(temporary.c_str());
+      throw Error("Не удалось записать файл " + fileName);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, fileName, ec);
+  if (ec) {
+    std::remove(temporary.c_str());
+    throw Error("Не удалось записать файл " + fileName);
+  }
+}
+
+} // namespace zr

@@ -1,0 +1,38 @@
+#pragma once
+// The core's share of the program's start and close, and the day log file beside the program.
+// The GUI reads the locale and owns the windows; everything here runs without it.
+#include <string>
+#include <vector>
+
+#include "model/znCreate.h"
+
+namespace zr {
+
+// Number and date formats the GUI reads from the user's locale at start.
+struct SystemLocale {
+  char DecimalMark = '.';
+  std::string ShortDateFormat = "dd.MM.yyyy";
+  std::string LongTimeFormat = "HH:mm:ss";
+};
+
+// Takes the locale's formats, creates the list of open applications (setting the busy flag),
+// routes the OPC UA binding's reports to LogPrn and loads the five parameter tables from the folder
+// (which ends in a separator). Each missing file is told once through the notifier and the start goes on.
+void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder = kDefaultSettingsFolder);
+// Sets the busy flag for good, frees the open applications and releases the parameter tables.
+void ShutDownCore();
+
+// The version text shown in the status bar and the About box.
+std::string VersionText();
+
+// The day log of today: "<programFolder>data/logs/<DateStamp>.log"; the program folder ends in a separator.
+std::string DayLogFolder(const std::string &programFolder);
+std::string DayLogFileName(const std::string &programFolder);
+// Creates the folder when it is missing and answers the lines of today's file (none when there is
+// no file yet). Raises zr::Error when the folder cannot be created or the file cannot be read.
+std::vector<std::string> LoadDayLog(const std::string &programFolder);
+// Replaces today's file with the lines, one per line. The old file stays whole until the new one is
+// written; raises zr::Error when it cannot be written.
+void SaveDayLog(const std::string &programFolder, const std::vector<std::string> &lines);
+
+} // namespace zr

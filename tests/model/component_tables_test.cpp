@@ -1,0 +1,34 @@
+// The processor and the variable answer every row of their shipped parameter tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "VarFixture.h"
+#include "model/znTables.h"
+#include "support/ComponentChecks.h"
+
+namespace zr {
+namespace {
+
+class ComponentTables : public test::VarTest {};
+
+TEST_F(ComponentTables, ProcessorAndVariableAnswerTheirShippedTables) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  {
+    SCOPED_TRACE("processor");
+    test::ExpectComponentAnswersTable(Proc(), ctx().ProcParamTable,
+                                      {"PVOrderN", "CurAliveTime", "TimeStep", "ControlLimOut",
+                                       "OptDirectChanged", "DBorder", "ProcTimer", "TimerWaitingActiveVS",
+                                       "LastTimeCalc"});
+  }
+  {
+    SCOPED_TRACE("variable");
+    UseShippedStartupTable();
+    auto var = NewVar();
+    test::ExpectComponentAnswersTable(*var, ctx().VarParamTable,
+                                      {"FV", "Trajectory", "OldProcValue", "OldCalcValue"});
+  }
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,160 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znError.h"
+#include "model/znStartup.h"
+#include "servers/OPCUA.h"
+#include "support/ContextFixture.h"
+#include "support/TempDir.h"
+
+namespace zr {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
+using ::testing::IsEmpty;
+
+class StartupTest : public test::ContextTest {
+protected:
+  void SetUp() override {
+    test::ContextTest::SetUp();
+    ctx().Notifier = [this](const std::string &s) { notes.push_back(s); };
+    ctx().LogPrn.SetCallback([this](const std::string &s) { logged.push_back(s); });
+  }
+  void TearDown() override {
+    SetOPCUALog(nullptr);
+    test::ContextTest::TearDown();
+  }
+  std::vector<std::string> notes;
+  std::vector<std::string> logged;
+};
+
+TEST_F(StartupTest, TakesTheLocaleAndLoadsTheTablesOrWarnsOncePerMissingFile) {
+  test::TempDir empty;
+  const std::string elsewhere = empty.Path().string() + "/data/settings/";
+  std::vector<std::string> missing;
+  for (const char *file : {"p2var.ini", "p2vs.ini", "p2proc.ini", "p2ef.ini", "p2rs.ini"})
+    missing.push_back("Файл " + elsewhere + file + " на указанном месте не обнаружено!");
+
+  struct Case {
+    SystemLocale locale;
+    std::string folder;
+    int varRows;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {{',', "dd.MM.yyyy", "HH:mm:ss"}, std::string(ZR_SETTINGS_DIR) + "/", 114, {}},
+      {{'.', "d MMM yyyy", "h:mm:ss AP"}, elsewhere, 0, missing},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.folder);
+    ResetContext();
+    ctx().Notifier = [this](const std::string &s) { notes.push_back(s); };
+    notes.clear();
+    StartUpCore(c.locale, c.folder);
+    EXPECT_EQ(ctx().DecimalMark, c.locale.DecimalMark);
+    EXPECT_EQ(ctx().ShortDateFormat, c.locale.ShortDateFormat);
+    EXPECT_EQ(ctx().LongTimeFormat, c.locale.LongTimeFormat);
+    EXPECT_EQ(ctx().VarParamTable.Count(), c.varRows);
+    EXPECT_EQ(ctx().VarStartupTable.Count(), c.varRows);
+    EXPECT_TRUE(ctx().Busy);
+    EXPECT_NE(ctx().AppFile, nullptr);
+    // "p2var.ini" is read twice, yet each missing file is told once.
+    EXPECT_THAT(notes, ElementsAreArray(c.notes));
+  }
+  // Only the start folds repeats: later notices all reach the user.
+  notes.clear();
+  ctx().Notifier("снова");
+  ctx().Notifier("снова");
+  EXPECT_THAT(notes, ElementsAre("снова", "снова"));
+
+  // Close: the applications are freed and the tables released, so every checked write is refused.
+  ResetContext();
+  StartUpCore({}, std::string(ZR_SETTINGS_DIR) + "/");
+  ASSERT_EQ(ctx().ProcParamTable.AccessCharOf("heisalive"), 'a');
+  NewDefaultApp();
+  ctx().Busy = false; // as after the first application is created
+  ShutDownCore();
+  EXPECT_TRUE(ctx().Busy);
+  EXPECT_EQ(AppCount(), 0);
+  for (const TAttrEditor *t : {&ctx().VarParamTable, &ctx().VarSetParamTable, &ctx().ProcParamTable,
+                               &ctx().EFParamTable, &ctx().RuleSetParamTable})
+    EXPECT_EQ(t->Count(), 0);
+}
+
+TEST_F(StartupTest, OPCUAReportsReachTheMessageLog) {
+  StartUpCore({}, std::string(ZR_SETTINGS_DIR) + "/");
+  if (AcquireOPCUALibrary()) {
+    FreeOPCUALibrary();
+    GTEST_SKIP() << "the OPC UA library is installed where the system loader finds it";
+  }
+  // The binding's report is one text; a sink rebound after start-up still receives it.
+  std::vector<std::string> later;
+  ctx().LogPrn.SetCallback([&later](const std::string &s) { later.push_back(s); });
+  EXPECT_FALSE(AcquireOPCUALibrary());
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_THAT(later[0], EndsWith("\nПодключение по протоколу OPC UA не доступно."));
+  EXPECT_EQ(logged.size(), 1u); // the first attempt, before the rebinding
+}
+
+std::string ReadAll(const std::string &fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(StartupTest, DayLogKeepsEveryRunOfTheDay) {
+  test::TempDir program;
+  const std::string folder = program.Path().string() + "/";
+  // 46000.5 is noon on 9 December 2025.
+  EXPECT_EQ(DayLogFileName(folder), folder + "data/logs/20251209.log");
+
+  // First run: no folder yet, so it is created and the log starts empty.
+  EXPECT_THAT(LoadDayLog(folder), IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "data/logs"));
+  SaveDayLog(folder, {"09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд"});
+  EXPECT_EQ(ReadAll(DayLogFileName(folder)), "09.12.2025 12:00:00 | Приложение загружено!\n\nвторой | ряд\n");
+
+  // Second run on the same day sees the first run's lines and writes them back with its own.
+  std::vector<std::string> lines = LoadDayLog(folder);
+  EXPECT_THAT(lines, ElementsAre("09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд"));
+  lines.push_back("третий");
+  SaveDayLog(folder, lines);
+  EXPECT_THAT(LoadDayLog(folder), ElementsAreArray(lines));
+
+  // A file written elsewhere with CR LF line ends reads as the same lines.
+  program.Write("data/logs/20251209.log", "a\r\nb\r\n");
+  EXPECT_THAT(LoadDayLog(folder), ElementsAre("a", "b"));
+
+  // Another day has a file of its own.
+  ctx().Now = [] { return 46001.25; };
+  EXPECT_THAT(LoadDayLog(folder), IsEmpty());
+}
+
+TEST_F(StartupTest, DayLogThatCannotBeWrittenRaises) {
+  test::TempDir program;
+  const std::string folder = program.Path().string() + "/";
+  // The folder is created at start only; removed later, the close cannot write.
+  try {
+    SaveDayLog(folder, {"строка"});
+    FAIL() << "no error";
+  } catch (const Error &e) {
+    EXPECT_EQ(std::string(e.what()), "Не удалось записать файл " + folder + "data/logs/20251209.log");
+  }
+  // A folder in the way of the log folder stops the start with a message.
+  program.Write("data", "not a folder");
+  EXPECT_THROW(LoadDayLog(folder), Error);
+}
+
+} // namespace
+} // namespace zr
