@@ -297,6 +297,8 @@ TEST_F(PIServerTest, LabValueAlsoSetsTheLabTime) {
   ASSERT_TRUE(pi->Connect());
   EXPECT_TRUE(pi->ReadData(0));
   EXPECT_EQ(Log.back(), "Лабораторное значение: 4.5");
+  EXPECT_EQ(var->GetParamRaw("labtime"), "31.12.1995 23:59:58");
+  EXPECT_DOUBLE_EQ(var->LabValue, 4.5);
   EXPECT_EQ(PITimeStampText({12, PIFullYear(95), 31, 23, 59, 0, 58.99}), "31.12.1995 23:59:58");
   const std::pair<std::int32_t, std::int32_t> years[] = {{0, 2000},  {1, 2001},  {24, 2024}, {79, 2079},
                                                          {80, 1980}, {99, 1999}, {100, 100}, {2024, 2024}};
