@@ -36,11 +36,6 @@ void TTimeDiag::MarkTime() {
   X = ctx().Now();
 }
 
-void TTimeDiag::ResetAll() {
-  for (const auto &s : Series)
-    s->StopWatch.Reset();
-}
-
 void TDiagSeries::Restart() {
   StopWatch.Reset();
   StopWatch.Start();

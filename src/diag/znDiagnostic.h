@@ -36,7 +36,6 @@ public:
   void Restart();
   // Stops the stopwatch and appends (x, elapsed milliseconds), dropping the oldest point past MaxPoints.
   void AddPoint(double x);
-  void Clear() { Points.clear(); }
 };
 
 class TTimeDiag {
@@ -54,8 +53,6 @@ public:
   std::int32_t Count() const;
   // X := the present date and time (the context's clock).
   void MarkTime();
-  // Resets every series' stopwatch.
-  void ResetAll();
 };
 
 } // namespace zr

@@ -135,6 +135,8 @@ TEST_F(CycleTest, BranchesReadWriteAndTimeByTheSwitchTheModeAndOnlineExchange) {
     p->opcmode = c.opcmode;
     p->RebuildTunes = c.mode != cmInactive; // to see an Inactive step ask for the rebuild
     p->heisalive = c.lostPartner ? 7 : p->isalive;
+    int stepped = 0;
+    p->OnStep = [&](TProc &, double) { ++stepped; };
     p->Calculate();
     EXPECT_EQ(p->ProcTimer, c.checks ? 1 : 0) << "the countdown moves only with the switch on";
     EXPECT_EQ(journal, c.serverCalls);
@@ -148,6 +150,7 @@ TEST_F(CycleTest, BranchesReadWriteAndTimeByTheSwitchTheModeAndOnlineExchange) {
     EXPECT_EQ(std::count(seams.Calls.begin(), seams.Calls.end(), "T.Step"), calculated ? 1 : 0);
     EXPECT_EQ(std::count(seams.Calls.begin(), seams.Calls.end(), "T.Rebuild"),
               c.checks && calculated ? 1 : 0);
+    EXPECT_EQ(stepped, c.checks && calculated ? 1 : 0);
     EXPECT_TRUE(Log.empty()) << Log.front();
     EXPECT_TRUE(Calc.empty()) << Calc.front();
   }
@@ -175,6 +178,29 @@ TEST_F(CycleTest, CountdownSkipsStepsThatStillGetStatistics) {
   EXPECT_EQ(reads, (std::vector<std::size_t>{1, 1, 1, 2})); // steps 1 and 4 work
   EXPECT_EQ(Points("Calc"), 2u);
   EXPECT_EQ(kpi, (std::vector<double>{50, 0, 50, 0}));
+}
+
+TEST_F(CycleTest, WorkingStepsResynchroniseOnlyWithTheSwitchOnAndMoveTheCrossLinks) {
+  for (bool checks : {false, true}) {
+    SCOPED_TRACE(checks);
+    Fresh();
+    ExtraChecksGuard g(checks);
+    TVar &v = AddVar(vrUV);
+    TVar &source = AddVar(vrUV);
+    v.PendingResync = v.LinkedRead = true;
+    source.Comment = "из другого";
+    p->AddLink();
+    p->Links[0]->OutProcOrder = p->Order;
+    p->Links[0]->OutOrder = source.Order;
+    p->Links[0]->ComponentOrder = v.Order;
+    p->Links[0]->OutAttr = p->Links[0]->Attr = "Comment";
+    AddSet();
+    p->NoModel = true;
+    Run(cmActive);
+    p->Calculate();
+    EXPECT_EQ(v.PendingResync, !checks);
+    EXPECT_EQ(v.Comment, "из другого");
+  }
 }
 
 TEST_F(CycleTest, StagesAreTimedInWholeMillisecondsAgainstOneXPerStep) {
