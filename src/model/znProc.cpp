@@ -276,6 +276,11 @@ std::string TProc::GetParam(const std::string &key) {
   return AnswerText(ProcAnswer(*this, LowerAscii(key)), false);
 }
 
+bool TProc::IsBoolParam(const std::string &key) const {
+  const std::string k = LowerAscii(key);
+  return k == "initinnotozero" || k == "recalcon";
+}
+
 std::string TProc::GetParamRaw(const std::string &key) {
   return AnswerText(ProcAnswer(*this, LowerAscii(key)), true);
 }

@@ -123,6 +123,7 @@ public:
   void SetParam(const std::string &key, const std::string &value) override;
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
+  bool IsBoolParam(const std::string &key) const override;
   double GetParamValue(const std::string &key) const;
   // "MAN (ручной)" / "AUT (по уставке)"; empty for other codes.
   std::string ControlModeLongText() const;

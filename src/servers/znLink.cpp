@@ -17,11 +17,17 @@ TZantLink::TZantLink(TProc *owner) : Proc(owner) {
   SetOutProcOrder(-1);
 }
 
+namespace {
+// Frees the server items of a link of that processor.
+void DropItems(TProc *proc, const TZantLink *link) {
+  if (proc == nullptr) return;
+  for (const auto &server : proc->Servers)
+    if (server) server->DropLink(link);
+}
+} // namespace
+
 TZantLink::~TZantLink() {
-  if (Proc != nullptr) {
-    for (const auto &server : Proc->Servers)
-      if (server) server->DropLink(this);
-  }
+  DropItems(Proc, this);
   Proc = nullptr;
 }
 
@@ -133,6 +139,8 @@ bool TZantLink::ParseNodeId(const std::string &text, std::int32_t &nsOut, std::u
 
 void TZantLink::Assign(const TZantLink &other) {
   if (&other == this) return;
+  // Items are looked for through the owner: none may stay behind with the old one.
+  if (other.Proc != Proc) DropItems(Proc, this);
   ServerID = other.ServerID;
   Protocol = other.Protocol;
   Tag = other.Tag;

@@ -43,7 +43,7 @@ TEST_F(ServerBaseTest, GatesAndModes) {
   TServerDouble &s = NewServer();
   FillAllGroups(s);
   ASSERT_TRUE(s.Connect());
-  ASSERT_EQ(s.ItemCount(), 8u);
+  ASSERT_EQ(test::ItemCount(s), 8u);
   struct Case {
     std::int32_t mode;
     bool read;
@@ -155,7 +155,7 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
   proc->WDLinks.back()->SetServerIndex(0);
   proc->WDLinks.back()->SetVarOrder(a.Order);
   ASSERT_TRUE(s.Connect());
-  EXPECT_EQ(s.ItemCount(), 0u);
+  EXPECT_EQ(test::ItemCount(s), 0u);
   s.Disconnect();
 
   for (const Case &c : cases)
@@ -170,7 +170,7 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
 
   // Only a connected server adds.
   s.AddLinks();
-  EXPECT_EQ(s.ItemCount(), 0u);
+  EXPECT_EQ(test::ItemCount(s), 0u);
   ASSERT_TRUE(s.Connect());
   for (const Case &c : cases) {
     if (!c.added) continue;
@@ -183,8 +183,8 @@ TEST_F(ServerBaseTest, AddLinksSortsByKindAndDirection) {
   EXPECT_EQ(s.Group(gWDWrite).Items.size(), 1u);
   EXPECT_EQ(s.Group(gWDProcRead).Items[0]->Link, proc->WDProc->HeIsAliveLink.get());
   EXPECT_EQ(s.Group(gWDProcWrite).Items[0]->Link, proc->WDProc->IsAliveLink.get());
-  EXPECT_EQ(s.ItemCount(), 8u);
-  EXPECT_EQ(other.ItemCount(), 0u); // not connected
+  EXPECT_EQ(test::ItemCount(s), 8u);
+  EXPECT_EQ(test::ItemCount(other), 0u); // not connected
   EXPECT_EQ(s.Group(gOPCWrite).Items[0]->LinkIndex(), 3);
 }
 
@@ -224,8 +224,8 @@ TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
   TZantLink &good = NewLink(b, "ProcValue", ldFromServer, "Good");
   TZantLink &orphan = NewLink(b, "ProcValue", ldFromServer, "Orphan");
   TZantLink &strict = NewLink(b, "Priority", ldFromServer, "Strict");
-  TZantLink &badWrite = NewLink(a, "SV", ldToServer, "BadW");
-  TZantLink &goodWrite = NewLink(b, "SV", ldToServer, "GoodW");
+  TZantLink &badWrite = NewLink(a, "Comment", ldToServer, "BadW");
+  TZantLink &goodWrite = NewLink(b, "Comment", ldToServer, "GoodW");
   TZantLink &ctlBad = NewLink(a, "SV", ldFromServer, "CtlBad", 0, true);
   TZantLink &wdGood = NewLink(b, "SV", ldFromServer, "Good2");
   (void)wdGood;
@@ -233,8 +233,8 @@ TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
   s.FailingTags = {"Bad", "BadW", "CtlBad"};
   s.Values = {{"Good", "7.5"}, {"Orphan", "1"}, {"Strict", "2.5x"}, {"Good2", "1"}, {"CtlBad", "1"}};
   ASSERT_TRUE(s.Connect());
-  a.SetParam("sv", "2");
-  b.SetParam("sv", "4");
+  a.SetComment("2");
+  b.SetComment("4,5");
 
   EXPECT_FALSE(s.Group(gOPCRead).ReadGroup()); // a failed item fails the group ...
   EXPECT_EQ(good.LinkHealth, lhOk);            // ... but the pass went on
@@ -247,7 +247,7 @@ TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
 
   EXPECT_FALSE(s.Group(gOPCWrite).WriteGroup());
   EXPECT_EQ(goodWrite.LinkHealth, lhOk);
-  EXPECT_EQ(s.Written["GoodW"], "4");
+  EXPECT_EQ(s.Written["GoodW"], "4,5");
   EXPECT_EQ(badWrite.LinkHealth, lhFailed);
   EXPECT_EQ(badWrite.Value, "(2)");
 
@@ -259,6 +259,61 @@ TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
   // A group whose items all read fine but none healthy answers false; empty groups answer by kind.
   EXPECT_TRUE(s.Group(gWDRead).ReadGroup());
   EXPECT_TRUE(s.Group(gWDWrite).WriteGroup());
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+TEST_F(ServerBaseTest, DeliveryIntoComponents) {
+  TServerDouble &s = NewServer();
+  TVar &v = NewVar("V");
+  struct Case {
+    const char *attr;
+    const char *server;
+    const char *key;
+    const char *expected;
+  };
+  const Case cases[] = {
+      // A server's true may come as "-1": a Boolean attribute takes any non-zero number as true.
+      {"Limited", "-1", "limited", "true"},
+      {"Limited", "0", "limited", "false"},
+      {"Limited", "2,5", "limited", "true"},
+      {"Limited", "да", "limited", "true"},
+      {"Limited", "false", "limited", "false"},
+      {"Hidden", "-1", "hidden", "true"},
+      // Numbers keep it.
+      {"Value", "-1", "value", "-1"},
+      {"Comment", "-1", "comment", "-1"},
+      // A read-only attribute is left alone.
+      {"Role", "CV", "role", nullptr},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string tag = "T" + std::to_string(k);
+    NewLink(v, cases[k].attr, ldFromServer, tag);
+    s.Values[tag] = cases[k].server;
+  }
+  ASSERT_TRUE(s.Connect());
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    v.SetParam("limited", "true");
+    v.SetParam("hidden", "false");
+    const std::string before = v.GetParam(cases[k].key);
+    TOPCItem &item = *s.Group(gOPCRead).Items[k];
+    s.ReadItem(item);
+    EXPECT_EQ(v.GetParam(cases[k].key), cases[k].expected ? cases[k].expected : before)
+        << cases[k].attr << " " << cases[k].server;
+    EXPECT_EQ(item.Link->LinkHealth, lhOk);
+    EXPECT_EQ(item.Link->Value, cases[k].server); // the link shows what the server said
+  }
+  // The processor's flags follow the same rule.
+  TZantLink &flag = NewLink(*proc, "ReCalcOn", ldFromServer, "Flag");
+  s.Values["Flag"] = "-1";
+  s.RebuildGroups();
+  EXPECT_TRUE(s.ReadData(2));
+  EXPECT_EQ(flag.LinkHealth, lhOk);
+  EXPECT_TRUE(proc->recalcon);
 }
 
 } // namespace

@@ -99,13 +99,6 @@ public:
     return true;
   }
 
-  std::size_t ItemCount() const {
-    std::size_t n = 0;
-    for (const auto &group : Groups)
-      n += group->Items.size();
-    return n;
-  }
-
 private:
   void Note(std::string call) {
     if (Record) Calls.push_back(std::move(call));

@@ -1,14 +1,13 @@
 #pragma once
-// An application with one processor, the shipped parameter tables' access letters, a captured main log,
+// An application with one processor, the shipped parameter tables, a captured main log,
 // and helpers that add variables, test-double servers and links.
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/znApp.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
 #include "model/znVar.h"
 #include "servers/ServerDouble.h"
 #include "servers/znLink.h"
@@ -17,27 +16,11 @@
 
 namespace zr::test {
 
-// Access letters of the shipped tables, by component type and lower-case key.
-inline std::map<std::pair<std::uint8_t, std::string>, char> ShippedAccessLetters() {
-  const std::pair<std::uint8_t, const char *> files[] = {{ctProc, "p2proc.ini"},
-                                                         {ctVarSet, "p2vs.ini"},
-                                                         {ctEF, "p2ef.ini"},
-                                                         {ctRuleSet, "p2rs.ini"},
-                                                         {ctVar, "p2var.ini"}};
-  std::map<std::pair<std::uint8_t, std::string>, char> letters;
-  for (const auto &[type, file] : files) {
-    std::ifstream in(std::string(ZR_SETTINGS_DIR) + "/" + file);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("//", 0) == 0) continue;
-      const auto p1 = line.find('|');
-      const auto p3 = line.rfind('|');
-      if (p1 == std::string::npos || p3 == p1 || p3 + 2 >= line.size() + 1) continue;
-      const std::string code = line.substr(p3 + 1);
-      if (code.size() >= 2) letters[{type, LowerAscii(line.substr(0, p1))}] = code[1];
-    }
-  }
-  return letters;
+inline std::size_t ItemCount(const TOPCServer &server) {
+  std::size_t n = 0;
+  for (const auto &group : server.Groups)
+    n += group->Items.size();
+  return n;
 }
 
 class ServerTest : public ContextTest {
@@ -45,11 +28,7 @@ protected:
   void SetUp() override {
     ContextTest::SetUp();
     ctx().LogPrn.SetCallback([this](const std::string &line) { Log.push_back(line); });
-    static const auto letters = ShippedAccessLetters();
-    ctx().AccessLetter = [](std::uint8_t type, const std::string &key) {
-      const auto it = letters.find({type, LowerAscii(key)});
-      return it == letters.end() ? ' ' : it->second;
-    };
+    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
     app = std::make_unique<TApp>();
     proc = app->AddProcessor();
   }

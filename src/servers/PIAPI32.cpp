@@ -1,7 +1,5 @@
 #include "servers/PIAPI32.h"
 
-#include <dlfcn.h>
-
 #include <unordered_map>
 
 #include "model/znError.h"
@@ -26,7 +24,7 @@ Binding &binding() {
 }
 
 void CloseHandle(void *&handle) {
-  if (handle != nullptr) dlclose(handle);
+  FreeLib(handle);
   handle = nullptr;
 }
 
