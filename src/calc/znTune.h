@@ -22,6 +22,12 @@ public:
 
   // The edges from the model's inputs to its outputs.
   virtual std::vector<TVarEdgeTerm> DependencyTerms() const;
+
+  // Hooks of deletions: RemoveVariable while the variable is unregistered but still in the list,
+  // ResolveOrders once it has left the list; RemoveVarSet before the set is freed.
+  virtual void RemoveVariable(std::int32_t /*order*/) {}
+  virtual void ResolveOrders() {}
+  virtual void RemoveVarSet(const TVarSet * /*set*/) {}
 };
 
 } // namespace zr

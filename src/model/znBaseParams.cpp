@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "model/uDatabase.h"
 #include "model/znConvert.h"
 #include "model/znVocabulary.h"
 
@@ -63,6 +64,18 @@ double GetCommonParamValue(const TZantComponent &c, const std::string &key) {
   if (k == "reqmode") return c.ReqMode;
   if (k == "status") return c.Status;
   return 0;
+}
+
+void ParamsToTable(TZantComponent &c, TAttrEditor &table) {
+  for (int row = 1; row <= table.Count(); ++row)
+    table.SetValue(row, c.GetParam(table.GetName(row)));
+}
+
+void ParamsFromTable(TZantComponent &c, const TAttrEditor &table) {
+  for (int row = 1; row <= table.Count(); ++row) {
+    const char access = table.AccessChar(row);
+    if (access == 'w' || access == 'a') c.SetParam(table.GetName(row), table.GetValue(row));
+  }
 }
 
 } // namespace zr

@@ -7,6 +7,8 @@
 
 namespace zr {
 
+class TAttrEditor;
+
 // True when the whole text is a decimal 32-bit integer (an optional sign, then digits).
 bool TryTextToInt32(const std::string &text, std::int32_t &out);
 
@@ -20,5 +22,10 @@ bool SetCommonParam(TZantComponent &c, const std::string &key, const std::string
 std::string GetCommonParam(const TZantComponent &c, const std::string &key, bool raw);
 // The numeric value; 0 for texts and for any other key.
 double GetCommonParamValue(const TZantComponent &c, const std::string &key);
+
+// The editor pair of a kind's parameter table: every row's display text into its value cell,
+// and every row marked "w" or "a" back through SetParam.
+void ParamsToTable(TZantComponent &c, TAttrEditor &table);
+void ParamsFromTable(TZantComponent &c, const TAttrEditor &table);
 
 } // namespace zr

@@ -16,6 +16,8 @@ namespace zr {
 
 class TApp;
 class TOPCServer;
+class TProc;
+class TZantComponent;
 class TZantAppFile;
 
 struct Context {
@@ -58,6 +60,11 @@ struct Context {
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
   std::map<std::uint8_t, std::function<std::unique_ptr<TOPCServer>()>> ServerMakers;
+  // Makers of a processor's components by type that take the place of the built-in classes (tests put
+  // doubles here); a maker must make a component of its own type.
+  std::map<std::uint8_t, std::function<std::unique_ptr<TZantComponent>(TProc *)>> ComponentMakers;
+  // Put in front of a mimic diagram's background picture name when the picture is loaded.
+  std::string MnemoFolder;
   // Random integer in [0, n) for the simulated signals of variables (n >= 1). The default draws
   // from SignalEngine, seeded once from Now at the first draw; tests plug in a fake.
   std::function<std::int32_t(std::int32_t n)> SignalRandom;

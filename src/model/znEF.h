@@ -1,5 +1,6 @@
 #pragma once
 // The formula: an output variable computed from input variables.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
 
   // The edges from the formula's input variables to its output variable.
   virtual std::vector<TVarEdgeTerm> DependencyTerms() const;
+
+  // Hooks of a variable's deletion: RemoveVariable while the variable is unregistered but still in
+  // the list, AfterVariableDeleted once it has left the list.
+  virtual void RemoveVariable(std::int32_t /*order*/) {}
+  virtual void AfterVariableDeleted() {}
 };
 
 } // namespace zr

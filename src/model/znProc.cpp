@@ -290,19 +290,9 @@ double TProc::GetParamValue(const std::string &key) const {
   return a.kind == KeyAnswer::Text ? 0.0 : a.number;
 }
 
-void TProc::ParamsToEditor() {
-  TAttrEditor &table = ctx().ProcParamTable;
-  for (int row = 1; row <= table.Count(); ++row)
-    table.SetValue(row, GetParam(table.GetName(row)));
-}
+void TProc::ParamsToEditor() { ParamsToTable(*this, ctx().ProcParamTable); }
 
-void TProc::ParamsFromEditor() {
-  const TAttrEditor &table = ctx().ProcParamTable;
-  for (int row = 1; row <= table.Count(); ++row) {
-    const char access = table.AccessChar(row);
-    if (access == 'w' || access == 'a') SetParam(table.GetName(row), table.GetValue(row));
-  }
-}
+void TProc::ParamsFromEditor() { ParamsFromTable(*this, ctx().ProcParamTable); }
 
 std::string TProc::ControlModeLongText() const {
   if (controlmode == 0) return "MAN (ручной)";
@@ -620,9 +610,9 @@ void TProc::ActModeChanged(TComponentMode mode) {
   }
   if (mode == cmStandby) {
     for (std::size_t s = 0; s < VarSets.size(); ++s) {
-      const std::int32_t n = std::clamp<std::int32_t>(VarSets[s]->varn, 0, 100);
+      const std::int32_t n = VarSets[s]->VarN();
       for (std::int32_t m = 1; m <= n && s < VarSets.size(); ++m) {
-        const std::int32_t v = VarSets[s]->MemberIndex[static_cast<std::size_t>(m)];
+        const std::int32_t v = VarSets[s]->MemberIndex(m);
         if (v >= 0 && v < VarCount()) Vars[static_cast<std::size_t>(v)]->SetActMode(cmInactive);
       }
     }
@@ -705,8 +695,19 @@ void TProc::RebuildVarLinks() {
 // ---- Adding and deleting components ----
 
 namespace {
-template <class T> T *AppendNew(TProc *proc, std::vector<std::unique_ptr<T>> &list) {
-  list.push_back(std::make_unique<T>(proc));
+// The kind's class, or the maker the context holds for the type.
+template <class T> std::unique_ptr<T> MakeComponent(TProc *proc, TComponentType type) {
+  const auto &makers = ctx().ComponentMakers;
+  const auto it = makers.find(type);
+  if (it == makers.end() || !it->second) return std::make_unique<T>(proc);
+  std::unique_ptr<TZantComponent> made = it->second(proc);
+  if (dynamic_cast<T *>(made.get()) == nullptr || made->ComponentType != type)
+    throw Error("Ошибка: не создан компонент типа " + ComponentTypeName(type));
+  return std::unique_ptr<T>(static_cast<T *>(made.release()));
+}
+
+template <class T> T *AppendNew(TProc *proc, std::vector<std::unique_ptr<T>> &list, TComponentType type) {
+  list.push_back(MakeComponent<T>(proc, type));
   T *c = list.back().get();
   const std::string count = IntToText(CountOf(list));
   c->SetName(c->ComponentType == ctVar ? "PV" + count : ComponentTypeName(c->ComponentType) + " " + count);
@@ -717,19 +718,19 @@ template <class T> T *AppendNew(TProc *proc, std::vector<std::unique_ptr<T>> &li
 TZantComponent *TProc::AddComponent(TComponentType type) {
   switch (type) {
   case ctVarSet:
-    return AppendNew(this, VarSets);
+    return AppendNew(this, VarSets, type);
   case ctEF:
-    return AppendNew(this, EFs);
+    return AppendNew(this, EFs, type);
   case ctRuleSet:
-    return AppendNew(this, RuleSets);
+    return AppendNew(this, RuleSets, type);
   case ctVar:
-    return AppendNew(this, Vars);
+    return AppendNew(this, Vars, type);
   case ctScript:
-    return AppendNew(this, Scripts);
+    return AppendNew(this, Scripts, type);
   case ctMnemo:
-    return AppendNew(this, Mnemos);
+    return AppendNew(this, Mnemos, type);
   case ctTune:
-    return AppendNew(this, Tunes);
+    return AppendNew(this, Tunes, type);
   default:
     return nullptr;
   }
@@ -766,9 +767,6 @@ template <class T> void TProc::ClearOwned(std::vector<std::unique_ptr<T>> &list)
   }
 }
 
-void TProc::DeleteVarSet(std::int32_t index) {
-  DeleteOwned(VarSets, index);
-}
 void TProc::DeleteEF(std::int32_t index) {
   DeleteOwned(EFs, index);
 }

@@ -199,12 +199,21 @@ public:
   // Components: a new component of the kind, appended and named; nothing for other types.
   TZantComponent *AddComponent(TComponentType type);
   TZantComponent *AddAndRegister(TComponentType type);
+  // The same, answering the new component's position in its list (-1 when nothing was made).
+  std::int32_t AddAndRegisterIndex(TComponentType type);
   void DeleteVarSet(std::int32_t index);
   void DeleteEF(std::int32_t index);
   void DeleteRuleSet(std::int32_t index);
   void DeleteScript(std::int32_t index);
   void DeleteMnemo(std::int32_t index);
   void DeleteTune(std::int32_t index);
+  // Deletes the variable with everything that refers to it; formulas, sets and tunes drop it.
+  void DeleteVar(std::int32_t index);
+  // Deletes the links (the MV watchdogs) of the variable at that list index.
+  void DeleteVarLinks(std::int32_t varIndex);
+  void DeleteVarWDLinks(std::int32_t varIndex);
+  // Types 1, 2, 3, 4, 6, 7 and 8 go to their delete; an index not below the kind's count does nothing.
+  void DeleteComponent(std::int32_t index, TComponentType type);
   // Deletes and unregisters everything the processor owns, kind after kind.
   void Clear();
 
@@ -219,6 +228,14 @@ public:
   void AddLink();
   void DeleteLink(std::int32_t index);
   void RecreateWDProc();
+  // A server of protocol 1, 2 or 5 appended; its position, or -1 when none could be made. Never raises.
+  std::int32_t AddServer(std::uint8_t protocol);
+  // Deletes the server with what is bound to it; what is bound above moves down. Disconnects every server.
+  void DeleteServer(std::int32_t index);
+  // Replaces the server by a new one of protocol 1, 2 or 5 in place, rebinding what was bound to it.
+  void ChangeServerProtocol(std::int32_t index, std::uint8_t protocol);
+  void AddWDLink();
+  void DeleteWDLink(std::int32_t index);
 
   // The run-time cycle.
   void Calculate();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "model/znApp.h"
+#include "model/znBaseParams.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
@@ -445,14 +446,6 @@ std::uint8_t EnumFromText(const EnumConv &conv, const std::string &text) {
   return conv.parse(text);
 }
 
-// The essential flag of the first member that is the variable.
-bool IsEssentialIn(const TVarSet &set, std::int32_t varIndex) {
-  for (std::int32_t i = 1; i <= set.varn && i < static_cast<std::int32_t>(set.MemberIndex.size()); ++i)
-    if (set.MemberIndex[static_cast<std::size_t>(i)] == varIndex)
-      return set.Essential[static_cast<std::size_t>(i)];
-  return false;
-}
-
 } // namespace
 
 const std::array<std::string_view, kVarKeyCount> &TVar::ParamKeys() {
@@ -554,7 +547,7 @@ void TVar::ShedEssentialSets() {
   const std::int32_t mine = ListIndex();
   if (mine < 0) return;
   for (const auto &set : Proc()->VarSets) {
-    if (set->Status == 3 || set->ActMode == cmInactive || !IsEssentialIn(*set, mine)) continue;
+    if (set->Status == 3 || set->ActMode == cmInactive || !set->IsEssential(mine)) continue;
     // Through the checked setters, so that the set's own reactions run.
     set->SetActMode(cmInactive);
     set->SetReqMode(cmInactive);
@@ -717,19 +710,9 @@ void TVar::SetInnovation(double x) {
   Innovation = Io == ioLab ? 0.0 : x;
 }
 
-void TVar::ParamsToEditor() {
-  TAttrEditor &table = ctx().VarParamTable;
-  for (int row = 1; row <= table.Count(); ++row)
-    table.SetValue(row, GetParam(table.GetName(row)));
-}
+void TVar::ParamsToEditor() { ParamsToTable(*this, ctx().VarParamTable); }
 
-void TVar::ParamsFromEditor() {
-  const TAttrEditor &table = ctx().VarParamTable;
-  for (int row = 1; row <= table.Count(); ++row) {
-    const TAttrRow r = table.GetRow(row);
-    if (r.Access == 'w' || r.Access == 'a') SetParam(r.Key, r.Value);
-  }
-}
+void TVar::ParamsFromEditor() { ParamsFromTable(*this, ctx().VarParamTable); }
 
 // ---- Limits -----------------------------------------------------------------------------------
 

@@ -1,9 +1,12 @@
 #pragma once
 // A clean context whose main log is captured, for the application and processor tests.
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "model/znApp.h"
+#include "model/znProc.h"
 #include "support/ContextFixture.h"
 
 namespace zr::test {
@@ -19,6 +22,23 @@ protected:
     Log.clear();
   }
   std::vector<std::string> Log;
+};
+
+// One processor of a fresh application, and a journal for fake servers.
+class ProcFixture : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    app = std::make_unique<TApp>();
+    p = app->AddProcessor();
+  }
+  void TearDown() override {
+    app.reset();
+    AppTest::TearDown();
+  }
+  std::unique_ptr<TApp> app;
+  TProc *p = nullptr;
+  std::vector<std::string> journal;
 };
 
 // One key: the text set, then the display, stored and numeric answers.

@@ -24,23 +24,11 @@
 namespace zr::test {
 namespace {
 
-class ProcTest : public AppTest {
+class ProcTest : public ProcFixture {
 protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    app = std::make_unique<TApp>();
-    p = app->AddProcessor();
-  }
-  void TearDown() override {
-    app.reset();
-    AppTest::TearDown();
-  }
   std::int32_t AddServer(std::uint8_t protocol) {
     return p->AppendServer(MakeFakeServer(journal, "S" + std::to_string(p->ServerCount()), protocol));
   }
-  std::unique_ptr<TApp> app;
-  TProc *p = nullptr;
-  std::vector<std::string> journal;
 };
 
 TEST_F(ProcTest, NewProcessorHasItsDefaults) {
@@ -467,10 +455,10 @@ TEST_F(ProcTest, StandbyStopsTheMembersOfEverySet) {
   for (int i = 0; i < 3; ++i)
     p->AddAndRegister(ctVar)->SetModesActive();
   TVarSet &set = *static_cast<TVarSet *>(p->AddAndRegister(ctVarSet));
-  set.varn = 3;
-  set.MemberIndex[1] = 0;
-  set.MemberIndex[2] = 2;
-  set.MemberIndex[3] = 17; // not a variable of this processor
+  set.SetVarN(3);
+  set.SetMemberIndex(1, 0);
+  set.SetMemberIndex(2, 2);
+  set.SetMemberIndex(3, 17); // not a variable of this processor
   app->ActMode = cmActive;
   p->SetActMode(cmStandby);
   EXPECT_EQ(p->Vars[0]->ActMode, cmInactive);
@@ -498,13 +486,13 @@ TEST_F(ProcTest, MassModeOperationsReachEveryComponent) {
     EXPECT_TRUE(c->ActMode == cmInactive && c->ReqMode == cmInactive) << c->Name;
 }
 
-TEST_F(ProcTest, TunesAndMimicDiagramsHaveNoKeys) {
-  for (TZantComponent *c : {p->AddAndRegister(ctTune), p->AddAndRegister(ctMnemo)}) {
-    EXPECT_THROW(c->SetParam("name", "x"), Error);
-    EXPECT_THROW(c->GetParam("name"), Error);
-    EXPECT_THROW(c->GetParamRaw("name"), Error);
-    EXPECT_NO_THROW(c->SetParamChecked("name", "x"));
-  }
+// A mimic diagram answers "null" to every key instead (its own tests cover that).
+TEST_F(ProcTest, TunesHaveNoKeys) {
+  TZantComponent *c = p->AddAndRegister(ctTune);
+  EXPECT_THROW(c->SetParam("name", "x"), Error);
+  EXPECT_THROW(c->GetParam("name"), Error);
+  EXPECT_THROW(c->GetParamRaw("name"), Error);
+  EXPECT_NO_THROW(c->SetParamChecked("name", "x"));
 }
 
 } // namespace

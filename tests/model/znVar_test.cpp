@@ -532,9 +532,9 @@ TEST_F(VarKeysTest, GoingInactiveShedsTheSetsThatHoldItAsEssential) {
   std::vector<TVarSet *> sets;
   for (const Case &c : cases) {
     auto &set = static_cast<TVarSet &>(*Proc().AddAndRegister(ctVarSet));
-    set.varn = 1;
-    set.MemberIndex[1] = index;
-    set.Essential[1] = c.essential;
+    set.SetVarN(1);
+    set.SetMemberIndex(1, index);
+    set.SetMemberEssential(1, c.essential);
     set.SetModesActive();
     set.Status = c.status;
     sets.push_back(&set);
