@@ -1,4 +1,4 @@
-// The processor and the variable answer every row of their shipped parameter tables.
+// The processor, the variable and the variable set answer every row of their shipped parameter tables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +28,13 @@ TEST_F(ComponentTables, ProcessorAndVariableAnswerTheirShippedTables) {
     test::ExpectComponentAnswersTable(*var, ctx().VarParamTable,
                                       {"FV", "Trajectory", "OldProcValue", "OldCalcValue"});
   }
+}
+
+TEST_F(ComponentTables, VariableSetAnswersItsShippedTable) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  TZantComponent *set = Proc().AddComponent(ctVarSet);
+  ASSERT_NE(set, nullptr);
+  test::ExpectComponentAnswersTable(*set, ctx().VarSetParamTable, {"DBorder", "TimerWaitingVS"});
 }
 
 } // namespace
