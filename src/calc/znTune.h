@@ -28,6 +28,30 @@ public:
   virtual void RemoveVariable(std::int32_t /*order*/) {}
   virtual void ResolveOrders() {}
   virtual void RemoveVarSet(const TVarSet * /*set*/) {}
+
+  // What the processor cycle runs; empty until the model is built.
+  virtual void Rebuild() {}
+  virtual void Step() {}
+  virtual void PredictSteadyState() {}
+  virtual void ResetOutputs() {}
+
+  // Read-only view for the supervision pass. Inputs are 1..InputCount(), outputs 1..OutputCount();
+  // variables are list indices of the processor's variables, -1 for none.
+  struct TElementView {
+    bool Present = false;
+    std::uint8_t Kind = 0; // 0: no model
+    std::uint8_t Ctrl = 0; // 1: a control element
+    std::int32_t InputVar = -1;
+    std::int32_t OutputVar = -1;
+  };
+  virtual std::int32_t InputCount() const { return 0; }
+  virtual std::int32_t OutputCount() const { return 0; }
+  virtual std::int32_t InputVar(std::int32_t /*i*/) const { return -1; }
+  virtual std::int32_t OutputVar(std::int32_t /*j*/) const { return -1; }
+  // The model element of input i and output j.
+  virtual TElementView Element(std::int32_t /*i*/, std::int32_t /*j*/) const { return {}; }
+  virtual std::int32_t MVCount() const { return 0; }
+  virtual std::int32_t CVCount() const { return 0; }
 };
 
 } // namespace zr

@@ -1,6 +1,7 @@
 #include "diag/znDiagnostic.h"
 
 #include "model/znComponent.h"
+#include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
 
@@ -29,6 +30,22 @@ TDiagSeries &TTimeDiag::Items(std::int32_t index) const {
 
 std::int32_t TTimeDiag::Count() const {
   return static_cast<std::int32_t>(Series.size());
+}
+
+void TTimeDiag::MarkTime() {
+  X = ctx().Now();
+}
+
+void TDiagSeries::Restart() {
+  StopWatch.Reset();
+  StopWatch.Start();
+}
+
+void TDiagSeries::AddPoint(double x) {
+  StopWatch.Stop();
+  Points.push_back({x, static_cast<double>(StopWatch.ElapsedMilliseconds())});
+  while (Points.size() > MaxPoints)
+    Points.pop_front();
 }
 
 } // namespace zr

@@ -2,9 +2,12 @@
 // Per-processor stage timing: named timing series with a palette of ten colours.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "diag/stopwatch.h"
 
 namespace zr {
 
@@ -18,6 +21,21 @@ public:
   std::string Title;
   std::string Name;
   std::uint32_t Color = 0;
+
+  // One measured stage: the cycle's x and the stage's duration in whole milliseconds.
+  struct TPoint {
+    double X = 0;
+    double Y = 0;
+  };
+  static constexpr std::size_t MaxPoints = 50;
+  TStopWatch StopWatch;
+  // The last MaxPoints points, oldest first.
+  std::deque<TPoint> Points;
+
+  // Resets and starts the stopwatch.
+  void Restart();
+  // Stops the stopwatch and appends (x, elapsed milliseconds), dropping the oldest point past MaxPoints.
+  void AddPoint(double x);
 };
 
 class TTimeDiag {
@@ -33,6 +51,8 @@ public:
   // The series at a 0-based index; raises outside the list.
   TDiagSeries &Items(std::int32_t index) const;
   std::int32_t Count() const;
+  // X := the present date and time (the context's clock).
+  void MarkTime();
 };
 
 } // namespace zr

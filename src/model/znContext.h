@@ -14,7 +14,11 @@
 
 namespace zr {
 
+// The monotonic clock (CLOCK_MONOTONIC) in nanoseconds.
+std::int64_t SystemMonotonicNs();
+
 class TApp;
+class TProc;
 class TOPCServer;
 class TProc;
 class TZantComponent;
@@ -31,6 +35,8 @@ struct Context {
   std::string LongTimeFormat = "HH:mm:ss";
   // Wall clock as a TDateTime (days since 30.12.1899); injected so tests repeat.
   std::function<double()> Now;
+  // Monotonic clock in nanoseconds for the stage stopwatches; injected so tests repeat.
+  std::function<std::int64_t()> MonotonicNs = SystemMonotonicNs;
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;
@@ -56,6 +62,8 @@ struct Context {
   double SamplePeriod = 1.0;
   // False while the control-action solver runs, so that a re-entrant call can refuse.
   bool SolverReady = true;
+  // The control-action calculation for one processor; empty until the solver is installed.
+  std::function<void(TProc &)> Solver;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).

@@ -26,6 +26,18 @@ public:
   // the list, AfterVariableDeleted once it has left the list.
   virtual void RemoveVariable(std::int32_t /*order*/) {}
   virtual void AfterVariableDeleted() {}
+
+  // The accepted laboratory shift was applied in this step.
+  bool LabAccepted = false;
+  // What the processor cycle runs; empty until the formula is built.
+  virtual void Calculate() {}
+  virtual void PrepareRun() {}
+  virtual void ResetOptimization() {}
+  // Inputs 1..InputCount() by their variables' Orders; the output variable's list index and Order.
+  virtual std::int32_t InputCount() const { return 0; }
+  virtual std::int32_t InputOrder(std::int32_t /*i*/) const { return -1; }
+  virtual std::int32_t OutputIndex() const { return -1; }
+  virtual std::int32_t OutputOrder() const { return -1; }
 };
 
 } // namespace zr

@@ -237,10 +237,30 @@ public:
   void AddWDLink();
   void DeleteWDLink(std::int32_t index);
 
-  // The run-time cycle.
+  // The run-time cycle (znProcRun.cpp).
+  // One step; never lets an exception out of the step itself.
   void Calculate();
   void PrepareRun();
   void UpdateStatistics();
+  void ResetToStart();
+  void ResetKpi();
+  // MAN logs that the solver is off, AUT runs it; the short chain follows in every case.
+  void RunSolver();
+  void Verify();
+  void UpdateValues();
+  void CalcChain();
+  void CalcChainShort();
+  void ReconnectServer(std::int32_t index);
+  bool ServerReserved(std::int32_t index);
+  // Refreshes the servers' status at most once per step.
+  void UpdateServersStatus();
+  bool ReadServers(std::int32_t mode);
+  bool ProbeRead();
+  bool ProbeWrite();
+  // Moves the values of the links read from another processor's attribute; false when one failed.
+  bool TransferCrossLinks();
+  std::int32_t AliveCounterDifference() const;
+  void DoStep(double time);
 
 private:
   TZantComponent *ComponentAt(TComponentType type, std::int32_t index) const;

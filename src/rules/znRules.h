@@ -15,6 +15,10 @@ public:
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
   double GetParamValue(const std::string &key) const;
+
+  // What the processor cycle runs; empty until the rule engine is built.
+  virtual void Execute() {}
+  virtual void PrepareRun() {}
 };
 
 } // namespace zr

@@ -15,6 +15,11 @@ public:
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
   double GetParamValue(const std::string &key) const;
+
+  // What the processor cycle runs; empty until the script language is built.
+  virtual void Execute() {}
+  // Compiles again at the next run.
+  virtual void MarkUncompiled() {}
 };
 
 } // namespace zr

@@ -68,7 +68,7 @@ public:
 class TOPCGroup {
 public:
   TOPCGroup(TOPCServer &server, std::string name, std::uint8_t direction);
-  ~TOPCGroup();
+  virtual ~TOPCGroup();
   TOPCGroup(const TOPCGroup &) = delete;
   TOPCGroup &operator=(const TOPCGroup &) = delete;
 

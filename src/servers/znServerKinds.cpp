@@ -2,6 +2,7 @@
 #include "servers/znServer.h"
 #include "servers/znServerDA.h"
 #include "servers/znServerPI.h"
+#include "servers/znServerUA.h"
 
 namespace zr {
 
@@ -13,6 +14,8 @@ std::unique_ptr<TOPCServer> MakeServer(std::uint8_t protocol) {
     return std::make_unique<TDAServer>();
   case spPI:
     return std::make_unique<TPIServer>();
+  case spUA:
+    return std::make_unique<TUAServer>();
   default:
     return nullptr;
   }

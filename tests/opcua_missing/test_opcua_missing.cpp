@@ -1,7 +1,9 @@
 // Without the library the program lives on: one message says why OPC UA is unavailable.
+#include "model/znContext.h"
 #include "model/znError.h"
 #include "servers/OPCUA.h"
 #include "servers/uLoader.h"
+#include "servers/znServerUA.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -47,6 +49,40 @@ TEST(OPCUAMissing, OneMessageNamesTheLibraryAndEndsWithTheVerdict) {
   }
   EXPECT_EQ(OPCUALibraryRefCount(), 0);
   SetOPCUALog(nullptr);
+}
+
+// Each server created while the library is missing says so once in the main log, and then answers
+// false to every connect and group pass: no client, so no connect can have succeeded.
+TEST(OPCUAMissing, ServerLogsWhyAndNeverConnects) {
+  ResetContext();
+  std::vector<std::string> messages;
+  ctx().LogPrn.SetCallback([&](const std::string &line) { messages.push_back(line); });
+  TUAServer server("Сервер", "opc.tcp://127.0.0.1:4840");
+  ASSERT_EQ(messages.size(), 1u);
+  const std::vector<std::string> lines = Lines(messages[0]);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines.front().find("libopen62541.so"), std::string::npos);
+  EXPECT_EQ(lines.back(), "Подключение по протоколу OPC UA не доступно.");
+  EXPECT_FALSE(server.LibLoaded);
+  EXPECT_EQ(OPCUALibraryRefCount(), 0);
+
+  EXPECT_FALSE(server.Connect());
+  EXPECT_FALSE(server.Connected);
+  EXPECT_EQ(server.Client, nullptr);
+  server.UpdateStatus();
+  EXPECT_EQ(server.Status, 0);
+  server.Status = 1; // even a server that claims to work exchanges nothing
+  for (bool (TOPCServer::*pass)() :
+       {&TOPCServer::ReadControlGroup, &TOPCServer::ReadOPCGroup, &TOPCServer::ReadWDGroup,
+        &TOPCServer::ReadWDProcGroup, &TOPCServer::WriteControlGroup, &TOPCServer::WriteOPCGroup,
+        &TOPCServer::WriteWDGroup, &TOPCServer::WriteWDProcGroup})
+    EXPECT_FALSE((server.*pass)());
+  EXPECT_FALSE(server.ReadData(0));
+  EXPECT_FALSE(server.WriteData(0));
+
+  TUAServer second;
+  EXPECT_EQ(messages.size(), 2u);
+  ResetContext();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/FakeServer.h"
 
+#include "model/znError.h"
+
 namespace zr::test {
 
 FakeServer::FakeServer(std::vector<std::string> &journal, std::string alias, std::uint8_t protocol)
@@ -10,7 +12,17 @@ FakeServer::FakeServer(std::vector<std::string> &journal, std::string alias, std
 
 void FakeServer::Note(const std::string &call) {
   Journal_.push_back(Alias + "." + call);
+  if (ThrowOn.count(call) != 0) throw Error("сбой " + Alias + "." + call);
 }
+
+namespace {
+bool Next(std::deque<bool> &scripted, bool otherwise) {
+  if (scripted.empty()) return otherwise;
+  const bool r = scripted.front();
+  scripted.pop_front();
+  return r;
+}
+} // namespace
 
 bool FakeServer::Connect() {
   Note("Connect");
@@ -32,12 +44,13 @@ void FakeServer::UpdateStatus() {
 
 bool FakeServer::ReadData(std::int32_t mode) {
   Note("Read(" + std::to_string(mode) + ")");
-  return ReadResult;
+  if (OnRead) OnRead(mode);
+  return Next(ReadResults, ReadResult);
 }
 
 bool FakeServer::WriteData(std::int32_t mode) {
   Note("Write(" + std::to_string(mode) + ")");
-  return WriteResult;
+  return Next(WriteResults, WriteResult);
 }
 
 std::unique_ptr<FakeServer> MakeFakeServer(std::vector<std::string> &journal, const std::string &alias,

@@ -2,7 +2,10 @@
 // A data server that records every call into a shared journal, for tests of the processor and
 // the application that need servers without a network.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,13 @@ public:
   bool DisconnectResult = true;
   bool ReadResult = true;
   bool WriteResult = true;
+  // Results of the next reads and writes, taken in turn before ReadResult and WriteResult.
+  std::deque<bool> ReadResults;
+  std::deque<bool> WriteResults;
+  // Calls that raise zr::Error once they are noted, by their entry without the alias ("Read(0)").
+  std::set<std::string> ThrowOn;
+  // Runs inside every read, as a server puts what it read into the linked attributes.
+  std::function<void(std::int32_t mode)> OnRead;
 
   bool Connect() override;
   bool Disconnect() override;

@@ -1,0 +1,364 @@
+// The OPC UA server of a processor against the loopback test server: connecting, reading and writing
+// through the links, the failure states, and what the server holds afterwards.
+#include "UALibraryTest.h"
+#include "servers/ServerFixture.h"
+#include "servers/znServerUA.h"
+#include "support/UATestServer.h"
+
+#include <functional>
+#include <memory>
+
+namespace zr::test {
+namespace {
+
+// 2024-03-05 10:15:00 UTC, the test server's DateTime node.
+constexpr UA_DateTime kMarch5 = 133541073000000000;
+constexpr UA_DateTime kSecond = 10000000;
+
+class TCountingUAServer : public TUAServer {
+public:
+  int Connects = 0;
+  bool Connect() override {
+    ++Connects;
+    return TUAServer::Connect();
+  }
+};
+
+class UAServerTest : public ServerTest {
+protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    ASSERT_TRUE(LoadOPCUALibrary());
+    server_ = std::make_unique<TUATestServer>();
+    side_ = UANewClient();
+    ASSERT_EQ(UAConnect(side_, server_->Address()), UA_STATUSCODE_GOOD);
+  }
+  void TearDown() override {
+    proc = nullptr;
+    app.reset();
+    UAFreeClient(side_);
+    EXPECT_TRUE(FreeOPCUALibrary());
+    EXPECT_EQ(OPCUALibraryRefCount(), 0);
+    server_.reset();
+    ServerTest::TearDown();
+  }
+
+  template <class Server = TUAServer> Server &NewUA(const std::string &address) {
+    Server &ua = NewServer<Server>();
+    ua.ServerAddress = address;
+    return ua;
+  }
+  // A variable whose comment a link reads or writes.
+  TZantLink &CommentLink(const std::string &tag, std::uint8_t dir, const std::string &comment,
+                         std::int32_t server = 0, bool control = false) {
+    TVar &var = NewVar("V" + std::to_string(proc->Vars.size()));
+    var.SetParam("comment", comment);
+    return NewLink(var, "Comment", dir, tag, server, control);
+  }
+  static std::string Comment(const TZantLink &link) { return LinkedComponent(link).GetParam("comment"); }
+
+  // What the server holds, read by a client of its own: "<type index>:<value>" or the status.
+  std::string Held(const UA_NodeId &node) {
+    TUAVariant value;
+    const UA_StatusCode rc = UAReadValue(side_, node, value.Get());
+    return rc == UA_STATUSCODE_GOOD ? Show(value.Get()) : UAStatusText(rc);
+  }
+  std::string Held(std::string_view node) { return Held(UANodeIdString(2, node).Get()); }
+  std::string HeldSentinel() { return Held(UANodeIdNumeric(2, 1).Get()); }
+  void Hold(std::string_view node, const std::function<UA_StatusCode(UA_Variant &)> &set) {
+    TUAVariant value;
+    ASSERT_EQ(set(value.Get()), UA_STATUSCODE_GOOD);
+    ASSERT_EQ(UAWriteValue(side_, UANodeIdString(2, node).Get(), value.Get()), UA_STATUSCODE_GOOD);
+  }
+
+  std::unique_ptr<TUATestServer> server_;
+  UA_Client *side_ = nullptr;
+};
+
+TEST_F(UAServerTest, ConnectionPathsAndSilentLibrary) {
+  testing::internal::CaptureStdout();
+  TUAServer &empty = NewUA("");
+  TUAServer &closed = NewUA("opc.tcp://127.0.0.1:1");
+  TUAServer &ua = NewUA(server_->Address());
+  EXPECT_EQ(ua.Alias, "Server UA");
+  EXPECT_EQ(ua.Protocol, spUA);
+  EXPECT_EQ(ua.StatusResultText(0), "No Client - no status");
+  EXPECT_NE(dynamic_cast<TUAServer *>(MakeServer(spUA).get()), nullptr);
+
+  EXPECT_FALSE(empty.Connect());
+  EXPECT_EQ(empty.Client, nullptr);
+
+  EXPECT_FALSE(proc->ConnectServer(1));
+  EXPECT_TRUE(UA_StatusCode_isBad(closed.LastStatus));
+  EXPECT_FALSE(closed.Connected);
+  EXPECT_EQ(closed.Client, nullptr);
+  EXPECT_EQ(closed.Status, ssUndefined);
+
+  TZantLink &control = CommentLink("ns=2;s=Int16", ldFromServer, "", 2, true);
+  TZantLink &read = CommentLink("ns=2;s=Int32", ldFromServer, "", 2);
+  TZantLink &write = CommentLink("ns=2;s=UInt32", ldToServer, "17", 2);
+  CommentLink("ns=2;s=Double", ldFromServer, "", 1); // another server's link stays out
+
+  ASSERT_TRUE(proc->ConnectServer(2));
+  EXPECT_TRUE(ua.Connected);
+  EXPECT_EQ(ua.GetStatusText(), "Работает");
+  EXPECT_EQ(ua.StatusResultText(ua.LastStatus), "Результат: [0] Good");
+  EXPECT_EQ(ua.StatusResultText(UA_STATUSCODE_BADNOTWRITABLE), "Результат: [803B0000] BadNotWritable");
+  EXPECT_EQ(ua.Group(gControlRead).Items.size(), 1u);
+  EXPECT_EQ(ua.Group(gOPCRead).Items.size(), 1u);
+  EXPECT_EQ(ua.Group(gOPCWrite).Items.size(), 1u);
+  EXPECT_EQ(ItemCount(ua), 3u);
+  EXPECT_EQ(ua.UAGroup(gOPCRead).Var(0).DataTypeIndex, UA_TYPES_INT32);
+  EXPECT_EQ(ua.UAGroup(gOPCRead).Client, ua.Client);
+  EXPECT_EQ(read.Value, "-");
+
+  EXPECT_TRUE(ua.ReadData(0));
+  EXPECT_TRUE(ua.WriteData(0));
+  EXPECT_EQ(read.Value, "-123456");
+  EXPECT_EQ(Comment(read), "-123456");
+  EXPECT_EQ(Held("UInt32"), "6:17");
+
+  EXPECT_TRUE(ua.Disconnect());
+  EXPECT_EQ(read.Value, "(-123456)");
+  EXPECT_EQ(write.Value, "(17)");
+  for (TZantLink *link : {&control, &read, &write})
+    EXPECT_EQ(link->LinkHealth, lhUnset);
+  EXPECT_EQ(ua.Status, ssNoConnection);
+  EXPECT_FALSE(ua.Connected);
+  EXPECT_EQ(ua.Client, nullptr);
+  EXPECT_EQ(ItemCount(ua), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(UAServerTest, ReadsEveryScalarTypeAndEachFailureState) {
+  ctx().DecimalMark = ',';
+  Hold("Boolean", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_BOOLEAN>(v, true); });
+  TUAServer &ua = NewUA(server_->Address());
+  ua.SetDecSeparator('.'); // server formats do not touch typed values
+  struct Case {
+    const char *tag;
+    const char *value;   // the link's text
+    std::uint8_t health; // the link's state
+    const char *comment; // what the component got
+  };
+  const Case cases[] = {
+      // A type outside the table fails its own link only; the pass goes on.
+      {"ns=2;s=Guid", "-", lhFailed, "untouched"},
+      {"ns=2;s=Boolean", "-1", lhOk, "-1"},
+      {"ns=2;s=SByte", "-5", lhOk, "-5"},
+      {"ns=2;s=Byte", "200", lhOk, "200"},
+      {"ns=2;s=Int16", "-1234", lhOk, "-1234"},
+      {"ns=2;s=UInt16", "65535", lhOk, "65535"},
+      {"ns=2;s=Int32", "-123456", lhOk, "-123456"},
+      {"ns=2;s=UInt32", "4294967295", lhOk, "4294967295"},
+      {"ns=2;s=Int64", "-9000000000", lhOk, "-9000000000"},
+      {"ns=2;s=UInt64", "18446744073709551615", lhOk, "18446744073709551615"},
+      {"ns=2;s=Float", "1,5", lhOk, "1,5"},
+      {"ns=2;s=Double", "3,25", lhOk, "3,25"},
+      {"ns=2;i=100", "2,5", lhOk, "2,5"},
+      {"ns=2;s=String", "Привет, мир", lhOk, "Привет, мир"},
+      {"ns=2;s=DateTime", "133541073000000000", lhOk, "05.03.2024 10:15:00"},
+      {"ns=2;s=Unreadable", "-", lhNotReadable, "untouched"},
+      {"ns=2;s=NoSuchNode", "-", lhFailed, "untouched"},
+      // Arrays are not read as their first element, and an empty one does not crash the read.
+      {"ns=2;s=Int32Array", "-", lhFailed, "untouched"},
+      {"ns=2;s=EmptyArray", "-", lhFailed, "untouched"},
+      {"ns=2;s=NoValue", "-", lhFailed, "untouched"},
+      // An unset node is no call at all, not a read of ns=2;i=1.
+      {"no node", "-", lhFailed, "untouched"},
+  };
+  std::vector<TZantLink *> links;
+  for (const Case &c : cases)
+    links.push_back(&CommentLink(c.tag, ldFromServer, "untouched"));
+  // Node fields from a file that no node address can hold.
+  TZantLink &bigNamespace = CommentLink("ns=2;i=1", ldFromServer, "untouched");
+  bigNamespace.ns = 70000;
+  TZantLink &negativeId = CommentLink("ns=2;i=1", ldFromServer, "untouched");
+  negativeId.i = -1;
+  TVar &flag = NewVar("Flag");
+  TZantLink &boolean = NewLink(flag, "Hidden", ldFromServer, "ns=2;s=Boolean");
+  TVar &measured = NewVar("Measured");
+  TZantLink &number = NewLink(measured, "ProcValue", ldFromServer, "ns=2;s=Double");
+
+  ASSERT_TRUE(proc->ConnectServer(0));
+  EXPECT_FALSE(ua.ReadData(2)); // the Guid's failure fails its group
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    EXPECT_EQ(links[k]->Value, cases[k].value) << cases[k].tag;
+    EXPECT_EQ(links[k]->LinkHealth, cases[k].health) << cases[k].tag;
+    EXPECT_EQ(Comment(*links[k]), cases[k].comment) << cases[k].tag;
+  }
+  for (TZantLink *link : {&bigNamespace, &negativeId}) {
+    EXPECT_EQ(link->LinkHealth, lhFailed);
+    EXPECT_EQ(Comment(*link), "untouched");
+  }
+  EXPECT_EQ(boolean.Value, "-1");
+  EXPECT_EQ(flag.GetParam("hidden"), "true");
+  EXPECT_EQ(number.LinkHealth, lhOk);
+  EXPECT_DOUBLE_EQ(measured.GetParamValue("procvalue"), 3.25);
+  EXPECT_EQ(HeldSentinel(), "5:4242");
+}
+
+TEST_F(UAServerTest, WritesEveryScalarTypeAndEachRefusal) {
+  ctx().DecimalMark = ',';
+  NewUA(server_->Address());
+  const UA_DateTime march6 = kMarch5 + (22 * 3600 + 15 * 60) * kSecond; // 06.03.2024 08:30:00
+  const std::string march6Ticks = std::to_string(march6);
+  struct Case {
+    const char *tag;
+    std::string text;    // the component's text
+    std::string value;   // the link's text afterwards
+    std::uint8_t health; // the link's state
+    const char *node;    // the node read back, and what it holds
+    std::string held;
+  };
+  const Case cases[] = {
+      // A type outside the table fails its own link only; the pass goes on.
+      {"ns=2;s=Guid", "1", "(1)", lhFailed, nullptr, ""},
+      {"ns=2;s=Boolean", "-1", "-1", lhOk, "Boolean", "0:true"},
+      {"ns=2;s=SByte", "-128", "-128", lhOk, "SByte", "1:-128"},
+      {"ns=2;s=Byte", "255", "255", lhOk, "Byte", "2:255"},
+      {"ns=2;s=Int16", "32767", "32767", lhOk, "Int16", "3:32767"},
+      {"ns=2;s=UInt16", "65535", "65535", lhOk, "UInt16", "4:65535"},
+      {"ns=2;s=Int32", "-2147483648", "-2147483648", lhOk, "Int32", "5:-2147483648"},
+      {"ns=2;s=UInt32", "4294967295", "4294967295", lhOk, "UInt32", "6:4294967295"},
+      {"ns=2;s=Int64", "9223372036854775807", "9223372036854775807", lhOk, "Int64", "7:9223372036854775807"},
+      {"ns=2;s=UInt64", "18446744073709551615", "18446744073709551615", lhOk, "UInt64",
+       "8:18446744073709551615"},
+      {"ns=2;s=Float", "0,1", "0,1", lhOk, "Float", "9:0.1"},
+      {"ns=2;s=Double", "-2,5E300", "-2,5E300", lhOk, "Double", "10:-2.5e+300"},
+      {"ns=2;s=String", "Запись ✓", "Запись ✓", lhOk, "String", "11:Запись ✓"},
+      // A date text goes out as its ticks, UTC.
+      {"ns=2;s=DateTime", "06.03.2024 08:30:00", march6Ticks, lhOk, "DateTime", "12:" + march6Ticks},
+      // A node without a value takes the text as a string.
+      {"ns=2;s=NoValue", "как строка", "как строка", lhOk, "NoValue", "11:как строка"},
+      {"ns=2;s=ReadOnly", "70", "(70)", lhNotWritable, "ReadOnly", "5:7"},
+      {"ns=2;s=NoSuchNode", "1", "-", lhFailed, nullptr, ""},
+      // Nothing to send is no error of the node's type: nothing goes out, nothing is wrapped.
+      {"ns=2;i=100", "null", "null", lhFailed, nullptr, ""},
+      {"ns=2;i=100", "", "", lhFailed, nullptr, ""},
+      // An unset node is no call at all, not a write to ns=2;i=1.
+      {"no node", "99", "-", lhFailed, nullptr, ""},
+  };
+  std::vector<TZantLink *> links;
+  for (const Case &c : cases)
+    links.push_back(&CommentLink(c.tag, ldToServer, c.text));
+
+  ASSERT_TRUE(proc->ConnectServer(0));
+  EXPECT_TRUE(proc->WriteServers(0));
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    EXPECT_EQ(links[k]->Value, cases[k].value) << cases[k].tag;
+    EXPECT_EQ(links[k]->LinkHealth, cases[k].health) << cases[k].tag;
+    if (cases[k].node) {
+      EXPECT_EQ(Held(cases[k].node), cases[k].held) << cases[k].tag;
+    }
+  }
+  EXPECT_EQ(Held(UANodeIdNumeric(2, 100).Get()), "10:2.5");
+  EXPECT_EQ(HeldSentinel(), "5:4242");
+
+  // Nothing is cut to fit: values outside a node's range are refused and the node keeps its value.
+  const struct {
+    std::size_t link;
+    const char *text;
+    const char *held;
+  } refused[] = {
+      {3, "300", "2:255"}, {5, "-1", "4:65535"}, {10, "1E39", "9:0.1"}, {13, "31.02.2024", nullptr}};
+  for (const auto &r : refused) {
+    LinkedComponent(*links[r.link]).SetParam("comment", r.text);
+  }
+  proc->WriteServers(0);
+  for (const auto &r : refused) {
+    EXPECT_EQ(links[r.link]->LinkHealth, lhFailed) << r.text;
+    EXPECT_EQ(links[r.link]->Value, "(" + std::string(r.text) + ")");
+    if (r.held) {
+      EXPECT_EQ(Held(cases[r.link].node), r.held);
+    }
+  }
+  EXPECT_EQ(Held("DateTime"), "12:" + march6Ticks);
+}
+
+TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
+  ctx().DecimalMark = ',';
+  TCountingUAServer &ua = NewUA<TCountingUAServer>(server_->Address());
+  TZantLink &read = CommentLink("ns=2;i=100", ldFromServer, "");
+  ASSERT_TRUE(proc->ConnectServer(0));
+  ASSERT_TRUE(ua.ReadData(0));
+  EXPECT_EQ(read.Value, "2,5");
+
+  server_->Kill();
+  ua.UpdateStatus();
+  EXPECT_EQ(ua.Status, ssNoConnection);
+  const int connects = ua.Connects;
+  EXPECT_FALSE(ua.ReadData(0)); // the switch off: no reconnection
+  EXPECT_EQ(ua.Connects, connects);
+  EXPECT_TRUE(ua.Connected);
+
+  ExtraChecksGuard on(true);
+  EXPECT_FALSE(ua.ReadData(0));
+  EXPECT_EQ(ua.Connects, connects + 1);
+  EXPECT_FALSE(ua.AutoReconnect);
+  EXPECT_EQ(ua.RetryCount, 0);
+  EXPECT_EQ(ua.Status, ssNoConnection);
+  EXPECT_FALSE(ua.Connected);
+  EXPECT_EQ(ua.Client, nullptr);
+  EXPECT_EQ(read.Value, "(2,5)");
+  EXPECT_FALSE(ua.WriteData(0));
+  EXPECT_FALSE(ua.ReadData(0));
+  EXPECT_EQ(ua.Connects, connects + 1);
+}
+
+TEST_F(UAServerTest, TwoServersShareOneLoadAndOutliveEachOther) {
+  const std::int32_t held = OPCUALibraryRefCount();
+  auto first = std::make_unique<TUAServer>("Первый", server_->Address());
+  TUAServer &second = NewUA(server_->Address());
+  TZantLink &read = CommentLink("ns=2;s=Int32", ldFromServer, "");
+  EXPECT_EQ(OPCUALibraryRefCount(), held + 2);
+  ASSERT_TRUE(first->Connect());
+  ASSERT_TRUE(proc->ConnectServer(0));
+  first.reset();
+  EXPECT_EQ(OPCUALibraryRefCount(), held + 1);
+
+  Hold("Int32", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_INT32>(v, 77); });
+  second.UpdateStatus();
+  EXPECT_EQ(second.Status, ssRunning);
+  EXPECT_TRUE(second.ReadData(0));
+  EXPECT_EQ(read.Value, "77");
+}
+
+TEST_F(UAServerTest, CredentialsReachNoSinkAndNoPasswordTravelsInClear) {
+  std::vector<std::string> texts;
+  const auto keep = [&texts](const std::string &text) { texts.push_back(text); };
+  for (TPrn *sink : {&ctx().DetailPrn, &ctx().ModePrn, &ctx().CheckPrn, &ctx().CalcPrn})
+    sink->SetCallback(keep);
+  ctx().Notifier = keep;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+
+  TUAServer &ua = NewUA(server_->Address());
+  ua.UserName = "оператор-Zr7";
+  ua.Password = "pw-Secret-42";
+  CommentLink("ns=2;s=Int32", ldFromServer, "");
+  EXPECT_FALSE(proc->ConnectServer(0));
+  EXPECT_EQ(ua.LastStatus, UA_STATUSCODE_BADSECURITYMODEINSUFFICIENT);
+  EXPECT_EQ(ua.Client, nullptr);
+  EXPECT_FALSE(ua.ReadData(0));
+  ua.SetParams("Другой", server_->Address());
+  texts.push_back(ua.GetCaption());
+  texts.push_back(ua.StatusResultText(ua.LastStatus));
+
+  texts.push_back(testing::internal::GetCapturedStdout());
+  texts.push_back(testing::internal::GetCapturedStderr());
+  texts.insert(texts.end(), Log.begin(), Log.end());
+  for (const std::string &text : texts) {
+    EXPECT_EQ(text.find("pw-Secret-42"), std::string::npos) << text;
+    EXPECT_EQ(text.find("оператор-Zr7"), std::string::npos) << text;
+  }
+
+  // The anonymous session is what the channel allows.
+  ua.UserName.clear();
+  ua.Password.clear();
+  EXPECT_TRUE(proc->ConnectServer(0));
+  EXPECT_EQ(ua.Alias, "Другой");
+}
+
+} // namespace
+} // namespace zr::test
