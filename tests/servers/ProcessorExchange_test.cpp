@@ -134,3 +134,49 @@ TEST_F(ProcessorExchangeTest, FreeingLinksAndVariablesWhileConnectedIsClean) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+class ProcessorStepTest : public ProcessorExchangeTest {
+protected:
+  void SetUp() override {
+    ProcessorExchangeTest::SetUp();
+    v = &NewVar("V");
+    NewLink(*v, "ProcValue", ldFromServer, "PV", 0);
+    NewLink(*v, "Comment", ldToServer, "Out", 1);
+    iso->Values["PV"] = "12.5";
+    v->SetComment("2,5");
+    proc->SetModesActive();
+    v->SetModesActive();
+  }
+  TVar *v = nullptr;
+};
+
+TEST_F(ProcessorStepTest, AStepReadsAndWritesInEachServersFormat) {
+  for (const bool checks : {false, true}) {
+    ExtraChecksGuard guard(checks);
+    iso->Values["PV"] = checks ? "-0.75" : "12.5";
+    plain->Written.clear();
+    ASSERT_TRUE(proc->ConnectServers());
+    proc->Calculate();
+    EXPECT_DOUBLE_EQ(v->GetParamValue("procvalue"), checks ? -0.75 : 12.5) << checks;
+    EXPECT_EQ(plain->Written["Out"], "2,5") << checks;
+    EXPECT_EQ(proc->Links[0]->LinkHealth, lhOk) << checks;
+    proc->DisconnectServers();
+  }
+}
+
+TEST_F(ProcessorStepTest, ProbesConnectForOneExchange) {
+  EXPECT_TRUE(proc->ProbeRead());
+  EXPECT_DOUBLE_EQ(v->GetParamValue("procvalue"), 12.5);
+  EXPECT_EQ(proc->Links[0]->Value, "(12.5)"); // stale once the probe has disconnected
+  EXPECT_FALSE(iso->Connected);
+  v->SetComment("-3,125");
+  EXPECT_TRUE(proc->ProbeWrite());
+  EXPECT_EQ(plain->Written["Out"], "-3,125");
+  EXPECT_FALSE(plain->Connected);
+}
+
+} // namespace
+} // namespace zr
