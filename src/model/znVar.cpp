@@ -22,8 +22,8 @@ namespace zr {
 
 namespace {
 
-constexpr double kEventTolerance = 0.0001;
-constexpr double kSSEventTolerance = 0.0005;
+constexpr long double kEventTolerance = 0.0001L;
+constexpr long double kSSEventTolerance = 0.0005L;
 
 // ---- Text conversions of the keys ---------------------------------------------------------
 
@@ -710,9 +710,13 @@ void TVar::SetInnovation(double x) {
   Innovation = Io == ioLab ? 0.0 : x;
 }
 
-void TVar::ParamsToEditor() { ParamsToTable(*this, ctx().VarParamTable); }
+void TVar::ParamsToEditor() {
+  ParamsToTable(*this, ctx().VarParamTable);
+}
 
-void TVar::ParamsFromEditor() { ParamsFromTable(*this, ctx().VarParamTable); }
+void TVar::ParamsFromEditor() {
+  ParamsFromTable(*this, ctx().VarParamTable);
+}
 
 // ---- Limits -----------------------------------------------------------------------------------
 

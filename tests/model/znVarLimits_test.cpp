@@ -220,6 +220,19 @@ TEST_F(UpdateValueTest, EventBandsAndAlarms) {
   }
 }
 
+// At a limit of 0 the tolerance itself decides: the value 0.0001 (0.0005) stored as a double lies
+// just above the tolerance taken in extended precision, so it is past the limit, not at it.
+TEST_F(UpdateValueTest, TolerancesAreTakenInExtendedPrecision) {
+  auto v = Limited(vrPOV);
+  v->ControlMax = v->ControlH = 0;
+  v->CalcValue = 0.0001;
+  v->SSValue = 0.0005;
+  v->SetParam("optimizationdirect", "3");
+  v->UpdateValue();
+  EXPECT_EQ(v->EventType, veControlMax);
+  EXPECT_EQ(v->SSEvent, veControlMax);
+}
+
 TEST_F(UpdateValueTest, UnlimitedVariableHasNoEvents) {
   auto v = Limited(vrCV);
   v->SetParam("limited", "false");
