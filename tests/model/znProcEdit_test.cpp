@@ -326,6 +326,8 @@ TEST_F(ServerEditTest, AddServerAnswersMinusOneForWhatCannotBeMade) {
 TEST_F(ServerEditTest, DeleteServerDropsItsBindingsAndShiftsTheRestDown) {
   BuildThreeServers();
   p->SetWDServerID(2);
+  ASSERT_TRUE(p->ConnectServers());
+  journal.clear();
   p->DeleteServer(0);
   EXPECT_EQ(journal, (std::vector<std::string>{"DA0.Disconnect", "UA1.Disconnect", "PI2.Disconnect"}));
   ASSERT_EQ(p->ServerCount(), 2);
