@@ -27,7 +27,10 @@ public:
   // ResolveOrders once it has left the list; RemoveVarSet before the set is freed.
   virtual void RemoveVariable(std::int32_t /*order*/) {}
   virtual void ResolveOrders() {}
-  virtual void RemoveVarSet(const TVarSet * /*set*/) {}
+  virtual void RemoveVarSet(const TVarSet *set) {
+    // Others compare their sets with it: it must not keep the address of a freed one.
+    if (AssociatedVS == set) AssociatedVS = nullptr;
+  }
 
   // What the processor cycle runs; empty until the model is built.
   virtual void Rebuild() {}

@@ -1,6 +1,8 @@
 #include "model/znMnemo.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "model/znContext.h"
 #include "model/znError.h"
@@ -11,8 +13,16 @@ void TMnemoObj::Init() {
   *this = TMnemoObj{};
 }
 
+namespace {
+// A far corner beyond the int32 range stops at its edge instead of overflowing.
+std::int32_t FarEdge(std::int32_t from, std::int32_t size) {
+  const std::int64_t edge = static_cast<std::int64_t>(from) + size;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(edge, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
 void TMnemoObj::UpdateRect() {
-  Rect = TMnemoRect{X, Y, X + W, Y + H};
+  Rect = TMnemoRect{X, Y, FarEdge(X, W), FarEdge(Y, H)};
 }
 
 bool TMnemoObj::Contains(std::int32_t px, std::int32_t py) const {

@@ -290,9 +290,13 @@ double TProc::GetParamValue(const std::string &key) const {
   return a.kind == KeyAnswer::Text ? 0.0 : a.number;
 }
 
-void TProc::ParamsToEditor() { ParamsToTable(*this, ctx().ProcParamTable); }
+void TProc::ParamsToEditor() {
+  ParamsToTable(*this, ctx().ProcParamTable);
+}
 
-void TProc::ParamsFromEditor() { ParamsFromTable(*this, ctx().ProcParamTable); }
+void TProc::ParamsFromEditor() {
+  ParamsFromTable(*this, ctx().ProcParamTable);
+}
 
 std::string TProc::ControlModeLongText() const {
   if (controlmode == 0) return "MAN (ручной)";
@@ -616,6 +620,8 @@ void TProc::ActModeChanged(TComponentMode mode) {
         if (v >= 0 && v < VarCount()) Vars[static_cast<std::size_t>(v)]->SetActMode(cmInactive);
       }
     }
+    // An essential member of an essential set may have shed the processor meanwhile: keep its status.
+    if (ActMode != cmStandby) return;
   }
   SetStatus(1);
 }

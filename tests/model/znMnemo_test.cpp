@@ -113,6 +113,16 @@ TEST_F(MnemoTest, UpdateRectAndContainsIncludeBothEdges) {
   EXPECT_EQ(o.Rect, (TMnemoRect{30, 40, 35, 46}));
   EXPECT_TRUE(o.Contains(35, 46));
   EXPECT_FALSE(o.Contains(29, 40));
+  // Corners at the edge of the int32 range stop there.
+  o.X = INT32_MAX - 5;
+  o.Y = INT32_MIN + 5;
+  o.W = 20;
+  o.H = -20;
+  o.UpdateRect();
+  EXPECT_EQ(o.Rect, (TMnemoRect{INT32_MAX - 5, INT32_MIN + 5, INT32_MAX, INT32_MIN}));
+  o.Y = 0;
+  o.H = 20;
+  EXPECT_TRUE(o.Contains(INT32_MAX, 20));
 }
 
 TEST_F(MnemoTest, HoldsAtMostThirtyElements) {

@@ -166,6 +166,17 @@ TEST_F(ProcEditTest, DeletingASetTellsTheTunesBeforeItIsFreed) {
   EXPECT_EQ(p->VarSetCount(), 0);
 }
 
+TEST_F(ProcEditTest, ATuneLetsGoOfItsDeletedSet) {
+  TTune &tune = *static_cast<TTune *>(p->AddAndRegister(ctTune));
+  p->AddAndRegister(ctVarSet);
+  p->AddAndRegister(ctVarSet);
+  tune.AssociatedVS = p->VarSets[1].get();
+  p->DeleteVarSet(0);
+  EXPECT_EQ(tune.AssociatedVS, p->VarSets[0].get());
+  p->DeleteVarSet(0);
+  EXPECT_EQ(tune.AssociatedVS, nullptr);
+}
+
 // Variables a, b, c with b deleted; formula f sits at b's index, so its link must stay.
 class DeleteVarTest : public ProcEditTest {
 protected:
@@ -315,6 +326,8 @@ TEST_F(ServerEditTest, AddServerAnswersMinusOneForWhatCannotBeMade) {
 TEST_F(ServerEditTest, DeleteServerDropsItsBindingsAndShiftsTheRestDown) {
   BuildThreeServers();
   p->SetWDServerID(2);
+  ASSERT_TRUE(p->ConnectServers());
+  journal.clear();
   p->DeleteServer(0);
   EXPECT_EQ(journal, (std::vector<std::string>{"DA0.Disconnect", "UA1.Disconnect", "PI2.Disconnect"}));
   ASSERT_EQ(p->ServerCount(), 2);

@@ -465,6 +465,22 @@ TEST_F(ProcTest, StandbyStopsTheMembersOfEverySet) {
   EXPECT_EQ(p->Vars[1]->ActMode, cmActive);
   EXPECT_EQ(p->Vars[2]->ActMode, cmInactive);
   EXPECT_EQ(p->Status, 1);
+
+  // An essential member of an essential set sheds the set and then the processor on the way to
+  // Standby: the processor ends Inactive and keeps the status that says why.
+  p->SetActMode(cmInactive);
+  p->Status = 0;
+  set.SetVarN(0);
+  set.AddMember(1);
+  set.SetMemberEssential(1, true);
+  set.VSEssential = 1;
+  set.SetModesActive();
+  p->Vars[1]->SetModesActive();
+  p->SetActMode(cmStandby);
+  EXPECT_EQ(set.Status, 3);
+  EXPECT_EQ(p->ActMode, cmInactive);
+  EXPECT_EQ(p->ReqMode, cmInactive);
+  EXPECT_EQ(p->Status, 5);
 }
 
 TEST_F(ProcTest, MassModeOperationsReachEveryComponent) {
