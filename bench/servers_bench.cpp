@@ -38,8 +38,7 @@ struct Rig {
         link.SetAttr("Comment");
         link.SetLinkDir(dir);
         link.SetTag((dir == zr::ldFromServer ? "R" : "W") + std::to_string(k));
-        if (dir == zr::ldFromServer)
-          server->Values[link.Tag] = std::to_string(k) + ".25";
+        if (dir == zr::ldFromServer) server->Values[link.Tag] = std::to_string(k) + ".25";
       }
     }
     server->Connect();
