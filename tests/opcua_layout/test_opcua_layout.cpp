@@ -22,7 +22,7 @@ TEST(OPCUALayout, LoadsTheLibraryBesideTheProgramAndConnects) {
     TUATestServer server;
     UA_Client *client = UANewClient();
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(UAConnect(client, server.Address()), UA_STATUSCODE_GOOD);
+    EXPECT_EQ(UAConnectWhenReady(client, server.Address()), UA_STATUSCODE_GOOD);
     TUAVariant now;
     EXPECT_EQ(UAReadValue(client, UANodeIdNumeric(0, 2258).Get(), now.Get()), UA_STATUSCODE_GOOD);
     EXPECT_EQ(UAVariantTypeIndex(now.Get()), UA_TYPES_DATETIME);

@@ -47,7 +47,7 @@ TEST_F(UAExchangeTest, ClientSettingsAndSilentLibrary) {
 
   // The library logs every connection step and failure at its default level.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(UAConnect(client_, server_->Address()), UA_STATUSCODE_GOOD);
+  EXPECT_EQ(UAConnectWhenReady(client_, server_->Address()), UA_STATUSCODE_GOOD);
   EXPECT_EQ(Read("Int32"), "5:-123456");
   UA_Client *other = UANewClient();
   EXPECT_NE(UAConnect(other, "opc.tcp://127.0.0.1:1"), UA_STATUSCODE_GOOD);
@@ -57,7 +57,7 @@ TEST_F(UAExchangeTest, ClientSettingsAndSilentLibrary) {
 }
 
 TEST_F(UAExchangeTest, ReadsEveryScalarTypeWithItsDataType) {
-  ASSERT_EQ(UAConnect(client_, server_->Address()), UA_STATUSCODE_GOOD);
+  ASSERT_EQ(UAConnectWhenReady(client_, server_->Address()), UA_STATUSCODE_GOOD);
   struct Case {
     const char *node;
     int type;
@@ -88,7 +88,7 @@ TEST_F(UAExchangeTest, ReadsEveryScalarTypeWithItsDataType) {
 }
 
 TEST_F(UAExchangeTest, WritesEveryScalarTypeAndReadsItBack) {
-  ASSERT_EQ(UAConnect(client_, server_->Address()), UA_STATUSCODE_GOOD);
+  ASSERT_EQ(UAConnectWhenReady(client_, server_->Address()), UA_STATUSCODE_GOOD);
   struct Case {
     const char *node;
     std::function<UA_StatusCode(UA_Variant &)> set;
@@ -123,7 +123,7 @@ TEST_F(UAExchangeTest, WritesEveryScalarTypeAndReadsItBack) {
 }
 
 TEST_F(UAExchangeTest, RefusalsAndNodesOutsideTheScalarTable) {
-  ASSERT_EQ(UAConnect(client_, server_->Address()), UA_STATUSCODE_GOOD);
+  ASSERT_EQ(UAConnectWhenReady(client_, server_->Address()), UA_STATUSCODE_GOOD);
   TUAVariant seven;
   ASSERT_EQ(UAVariantSet<UA_TYPES_INT32>(seven.Get(), 70), UA_STATUSCODE_GOOD);
   EXPECT_EQ(UAWriteValue(client_, UANodeIdString(2, "ReadOnly").Get(), seven.Get()),
@@ -161,7 +161,7 @@ TEST_F(UAExchangeTest, UserNameIsNeverSentOverAnUnencryptedChannel) {
 }
 
 TEST_F(UAExchangeTest, LostServerGivesBadStatusNotACrash) {
-  ASSERT_EQ(UAConnect(client_, server_->Address()), UA_STATUSCODE_GOOD);
+  ASSERT_EQ(UAConnectWhenReady(client_, server_->Address()), UA_STATUSCODE_GOOD);
   const std::string address = server_->Address();
   server_->Kill();
   TUAVariant value;

@@ -31,7 +31,7 @@ protected:
     ASSERT_TRUE(LoadOPCUALibrary());
     server_ = std::make_unique<TUATestServer>();
     side_ = UANewClient();
-    ASSERT_EQ(UAConnect(side_, server_->Address()), UA_STATUSCODE_GOOD);
+    ASSERT_EQ(UAConnectWhenReady(side_, server_->Address()), UA_STATUSCODE_GOOD);
   }
   void TearDown() override {
     proc = nullptr;

@@ -113,4 +113,15 @@ bool LibraryStillOpen(const std::string &path) {
   return again != nullptr;
 }
 
+UA_StatusCode UAConnectWhenReady(UA_Client *&client, const std::string &address) {
+  UA_StatusCode rc = UAConnect(client, address);
+  for (int attempt = 1; attempt < 20 && rc != UA_STATUSCODE_GOOD; ++attempt) {
+    UAFreeClient(client);
+    client = UANewClient();
+    if (!client) break;
+    rc = UAConnect(client, address);
+  }
+  return rc;
+}
+
 } // namespace zr::test

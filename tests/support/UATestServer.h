@@ -1,5 +1,7 @@
 #pragma once
 // The OPC UA test server (tests/opcua_server) as a child process on a port of its own.
+#include "servers/uOPCUA.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -35,5 +37,10 @@ namespace zr::test {
 
 // Whether the shared library at path is mapped in this process (without opening it).
 bool LibraryStillOpen(const std::string &path);
+
+// The first connect to a test server just started. On a loaded machine its first answers may
+// come later than the client's time-out, so a fresh client tries again a few times; every later
+// connect in a test meets a server that has answered once.
+UA_StatusCode UAConnectWhenReady(UA_Client *&client, const std::string &address);
 
 } // namespace zr::test
