@@ -17,9 +17,9 @@ TDiagSeries &TTimeDiag::AddSeries(const std::string &title, const std::string &n
 }
 
 TDiagSeries &TTimeDiag::FindByName(const std::string &name) const {
-  const std::string wanted = LowerAscii(name);
+  const std::string wanted = LowerLatin(name);
   for (const auto &s : Series)
-    if (LowerAscii(s->Name) == wanted) return *s;
+    if (LowerLatin(s->Name) == wanted) return *s;
   throw Error("Не найден ряд с таким именем!");
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "model/znContext.h"
+#include "model/znConvert.h"
 
 namespace zr {
 
@@ -14,17 +15,6 @@ constexpr int kCaptionCol = 1;
 constexpr int kValueCol = 2;
 constexpr int kCodeCol = 3;
 constexpr int kShownCols = 4;
-
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
-  return true;
-}
 
 } // namespace
 
@@ -175,7 +165,7 @@ int TAttrEditor::IndexOf(std::string_view key) const {
   if (g.ColCount() == 0) return 0;
   const int n = std::min(RowCount_, g.RowCount() - 1);
   for (int r = 1; r <= n; ++r)
-    if (SameKey(g.Cell(kKeyCol, r), key)) return r;
+    if (EqualsAsciiNoCase(g.Cell(kKeyCol, r), key)) return r;
   return 0;
 }
 

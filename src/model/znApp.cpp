@@ -328,7 +328,7 @@ void TApp::ReqModeChanged(TComponentMode mode) {
 // ---- Parameter keys ----
 
 void TApp::SetParam(const std::string &key, const std::string &value) {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   if (k == "name")
     SetName(value);
   else if (k == "comment")
@@ -368,15 +368,15 @@ std::string AppText(const TApp &a, const std::string &k, bool raw) {
 } // namespace
 
 std::string TApp::GetParam(const std::string &key) {
-  return AppText(*this, LowerAscii(key), false);
+  return AppText(*this, LowerLatin(key), false);
 }
 
 std::string TApp::GetParamRaw(const std::string &key) {
-  return AppText(*this, LowerAscii(key), true);
+  return AppText(*this, LowerLatin(key), true);
 }
 
 double TApp::GetParamValue(const std::string &key) const {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   if (k == "appid") return ID;
   if (k == "procn") return ProcCount();
   if (k == "timestep") return TimeStep;

@@ -3,6 +3,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/znConvert.h"
+
 namespace zr {
 
 // Captions and defaults are the system's own texts, kept byte for byte (misspellings, the Latin
@@ -268,21 +270,10 @@ static_assert(RowsFitFiles(AppAttrs) && RowsFitFiles(ProcAttrs) && RowsFitFiles(
               RowsFitFiles(FormulaAttrs) && RowsFitFiles(RuleSetAttrs) && RowsFitFiles(RuleAttrs) &&
               RowsFitFiles(ShortAttrs) && RowsFitFiles(VarAttrs));
 
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
 template <class Row, std::size_t N>
 std::optional<Row> FindIn(const std::array<Row, N> &table, std::string_view name) {
   for (const Row &r : table)
-    if (EqualFolded(r.Name, name)) return r;
+    if (EqualsAsciiNoCase(r.Name, name)) return r;
   return std::nullopt;
 }
 

@@ -28,7 +28,7 @@ TComponentMode ModeFromText(const std::string &text) {
 }
 
 bool SetCommonParam(TZantComponent &c, const std::string &key, const std::string &value) {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   if (k == "name")
     c.SetName(value);
   else if (k == "comment")
@@ -47,7 +47,7 @@ bool SetCommonParam(TZantComponent &c, const std::string &key, const std::string
 }
 
 std::string GetCommonParam(const TZantComponent &c, const std::string &key, bool raw) {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   if (k == "name") return c.Name;
   if (k == "comment") return c.Comment;
   if (k == "order") return IntToText(c.Order);
@@ -58,7 +58,7 @@ std::string GetCommonParam(const TZantComponent &c, const std::string &key, bool
 }
 
 double GetCommonParamValue(const TZantComponent &c, const std::string &key) {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   if (k == "order") return c.Order;
   if (k == "actmode") return c.ActMode;
   if (k == "reqmode") return c.ReqMode;

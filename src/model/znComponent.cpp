@@ -161,7 +161,7 @@ void TZantComponent::SetParamChecked(const std::string &key, const std::string &
   if (ComponentType == ctApp || ComponentType == ctScript) {
     allowed = true;
   } else if (HasParamTable(ComponentType)) {
-    if (ComponentType == ctVar && LowerAscii(key) == "value") {
+    if (ComponentType == ctVar && LowerLatin(key) == "value") {
       allowed = true;
     } else {
       const char letter = AccessLetterOf(ComponentType, key);
@@ -178,10 +178,6 @@ void TZantComponent::SetParamFloat(const std::string &key, double value) {
   else if (HasParamTable(ComponentType))
     allowed = AccessLetterOf(ComponentType, key) != 's';
   if (allowed) SetParam(key, FloatToText(value));
-}
-
-std::string LowerAscii(std::string text) {
-  return LowerLatin(text);
 }
 
 std::u16string Utf8ToUtf16(const std::string &text) {

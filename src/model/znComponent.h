@@ -74,8 +74,6 @@ protected:
   bool ModeAllowedByKind(TComponentMode mode) const;
 };
 
-// Lower-cases A..Z only; other bytes stay.
-std::string LowerAscii(std::string text);
 // Converts UTF-8 to UTF-16 (invalid bytes become U+FFFD).
 std::u16string Utf8ToUtf16(const std::string &text);
 

@@ -29,11 +29,6 @@ char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 // General format with `digits` significant digits: fixed notation while -6 < exponent < digits,
 // otherwise a bare mantissa, "E" and the exponent without "+" or leading zeros.
 std::string FormatGeneral(double x, int digits) {
@@ -690,6 +685,11 @@ std::int32_t BitsToIntFrom0(const ByteVector &bits) {
 }
 void IntToBitsFrom0(std::int32_t value, ByteVector &bits) {
   ValueBits(value, bits, 0);
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 } // namespace zr

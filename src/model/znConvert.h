@@ -91,6 +91,8 @@ void InitDecimalSeparator(char mark);
 // --- Text routines ----------------------------------------------------------------------
 
 std::string CollapseSpaces(std::string_view text);
+// Byte-wise equality with the letters A..Z folded to lower case.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 std::string RemoveBlanks(std::string_view text);
 void SplitAtChar(std::string_view text, char c, std::string &before, std::string &after);
 std::string SignedTermText(double x);

@@ -199,7 +199,7 @@ KeyAnswer ProcAnswer(const TProc &p, const std::string &k) {
 } // namespace
 
 void TProc::SetParam(const std::string &key, const std::string &value) {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   if (SetCommonParam(*this, k, value)) return;
   if (k == "procid")
     procid = TextToInt(value);
@@ -273,20 +273,20 @@ void TProc::ReserveFromText(const std::string &k, const std::string &value) {
 }
 
 std::string TProc::GetParam(const std::string &key) {
-  return AnswerText(ProcAnswer(*this, LowerAscii(key)), false);
+  return AnswerText(ProcAnswer(*this, LowerLatin(key)), false);
 }
 
 bool TProc::IsBoolParam(const std::string &key) const {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   return k == "initinnotozero" || k == "recalcon";
 }
 
 std::string TProc::GetParamRaw(const std::string &key) {
-  return AnswerText(ProcAnswer(*this, LowerAscii(key)), true);
+  return AnswerText(ProcAnswer(*this, LowerLatin(key)), true);
 }
 
 double TProc::GetParamValue(const std::string &key) const {
-  const KeyAnswer a = ProcAnswer(*this, LowerAscii(key));
+  const KeyAnswer a = ProcAnswer(*this, LowerLatin(key));
   return a.kind == KeyAnswer::Text ? 0.0 : a.number;
 }
 
@@ -484,10 +484,10 @@ std::int32_t TProc::AppIndex() const {
 }
 
 std::int32_t TProc::VarIndexByName(const std::string &name) const {
-  const std::string wanted = LowerAscii(CutUtf8(name, kMaxNameRef));
+  const std::string wanted = LowerLatin(CutUtf8(name, kMaxNameRef));
   if (wanted.empty()) return -1;
   for (std::size_t i = 0; i < Vars.size(); ++i)
-    if (LowerAscii(Vars[i]->Name) == wanted) return static_cast<std::int32_t>(i);
+    if (LowerLatin(Vars[i]->Name) == wanted) return static_cast<std::int32_t>(i);
   return -1;
 }
 
@@ -503,7 +503,7 @@ void TProc::ResolveReference(const std::string &reference, TComponentType &type,
   std::string name;
   std::string after;
   SplitAtChar(reference, '.', name, after);
-  name = LowerAscii(name);
+  name = LowerLatin(name);
   index = VarIndexByName(name);
   if (index >= 0) {
     type = ctVar;

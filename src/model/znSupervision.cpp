@@ -511,7 +511,7 @@ void MarkBadConnections(TProc &proc) {
   for (std::size_t l = 0; l < proc.Links.size(); ++l)
     Guarded([&] {
       const TZantLink &link = *proc.Links[l];
-      if (link.LinkDir != ldFromServer || LowerAscii(link.Attr) != "procvalue") return;
+      if (link.LinkDir != ldFromServer || LowerLatin(link.Attr) != "procvalue") return;
       TZantComponent *c = proc.ComponentByOrder(link.ComponentOrder);
       if (c == nullptr || c->ComponentType != ctVar) return;
       TVar &v = static_cast<TVar &>(*c);

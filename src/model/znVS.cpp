@@ -298,7 +298,7 @@ void TVarSet::ReqModeChanged(TComponentMode mode) {
 
 void TVarSet::SetParam(const std::string &key, const std::string &value) {
   if (SetCommonParam(*this, key, value)) return;
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   std::uint8_t role = 0;
   if (k == "varn")
     SetVarN(TextToInt(value));
@@ -312,7 +312,7 @@ void TVarSet::SetParam(const std::string &key, const std::string &value) {
 
 // A set shows its status as the decimal code in both forms.
 std::string TVarSet::ParamText(const std::string &key, bool raw) const {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   std::uint8_t role = 0;
   if (k == "status") return IntToText(Status);
   if (k == "varn") return IntToText(varn_);
@@ -331,7 +331,7 @@ std::string TVarSet::GetParamRaw(const std::string &key) {
 }
 
 double TVarSet::GetParamValue(const std::string &key) const {
-  const std::string k = LowerAscii(key);
+  const std::string k = LowerLatin(key);
   std::uint8_t role = 0;
   if (k == "varn") return varn_;
   if (RoleOfCountKey(k, role)) return roleCounts_[role];

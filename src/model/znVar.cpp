@@ -49,7 +49,7 @@ std::uint8_t LowByte(std::int32_t n) {
 
 // The run-time Boolean reading: a number (true when not 0) or "true"/"false" in any case.
 bool TryRtlBool(const std::string &text, bool &out) {
-  const std::string lower = LowerAscii(text);
+  const std::string lower = LowerLatin(text);
   if (lower == "true" || lower == "false") {
     out = lower == "true";
     return true;

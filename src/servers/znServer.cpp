@@ -427,7 +427,7 @@ TOPCItem &TOPCServer::AppendItem(TOPCGroup &group, std::unique_ptr<TOPCItem> ite
 }
 
 void TOPCServer::MarkVarLinked(const TZantLink &link) {
-  const std::string attr = LowerAscii(link.Attr);
+  const std::string attr = LowerLatin(link.Attr);
   if (attr != "procvalue" && attr != "value") return;
   TVar *var = LinkedVar(link);
   if (var == nullptr) return;
@@ -442,7 +442,7 @@ std::string TOPCServer::GetServerValue(TZantLink &link, bool convert) {
     throw Error("Ошибка: неправильно задано направление связи с тэгом " + link.TagText());
   if (link.ServerID == -1) throw Error("Ошибка: не задан индекс сервера для связи с тэгом " + link.TagText());
   TZantComponent &component = LinkedComponent(link);
-  const std::string attr = LowerAscii(link.Attr);
+  const std::string attr = LowerLatin(link.Attr);
   std::string text = component.ComponentType <= ctScript ? component.GetParamRaw(attr) : std::string();
   if (convert) text = IsDateAttr(attr) ? DateToServer(text) : ValueToServer(text);
   link.Value = CutUtf8(text, kMaxText);
@@ -454,7 +454,7 @@ void TOPCServer::SetComponentValue(TZantLink &link, const std::string &serverTex
     throw Error("Ошибка: неправильно задано направление связи для тэга " + link.TagText());
   TZantComponent &component = LinkedComponent(link);
   if (component.ComponentType > ctScript) return;
-  const std::string attr = LowerAscii(link.Attr);
+  const std::string attr = LowerLatin(link.Attr);
   std::string text = serverText;
   if (convert) text = IsDateAttr(attr) ? DateFromServer(text) : ValueFromServer(text);
   // The partner's echo is fixed by the system, whatever the table says of "heisalive".

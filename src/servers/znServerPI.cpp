@@ -271,7 +271,7 @@ bool TPIServer::ReadItem(TOPCItem &base) {
   }
   link.Value = CutUtf8(text, kMaxText);
   if (component.ComponentType > ctScript) return false;
-  if (component.ComponentType == ctVar && LowerAscii(link.Attr) == "labvalue") {
+  if (component.ComponentType == ctVar && LowerLatin(link.Attr) == "labvalue") {
     Log("Лабораторное значение: " + text);
     SetComponentValue(link, text, false);
     PITIMESTAMP stamp = snapshot.TimeStamp;

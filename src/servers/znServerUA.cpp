@@ -116,7 +116,7 @@ float FloatFromText(std::string_view text) {
 }
 
 bool BoolFromText(std::string_view text) {
-  const std::string word = LowerAscii(std::string(Trimmed(text)));
+  const std::string word = LowerLatin(std::string(Trimmed(text)));
   if (word == "true") return true;
   if (word == "false") return false;
   const auto x = ProgramNumber(text);

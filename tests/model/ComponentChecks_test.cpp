@@ -21,7 +21,7 @@ public:
       : TZantComponent(ctApp), Answers(std::move(answers)) {}
   std::string GetParamRaw(const std::string &key) override {
     if (key == "Broken") throw Error("сбой");
-    const auto it = Answers.find(LowerAscii(key));
+    const auto it = Answers.find(LowerLatin(key));
     return it == Answers.end() ? "null" : it->second;
   }
   std::map<std::string, std::string> Answers;

@@ -171,7 +171,7 @@ TEST_F(ComponentTest, GuardedWritesFollowTheAccessLetters) {
   const std::map<std::string, char> table = {
       {"limitmin", 'a'}, {"procvalue", 'w'}, {"value", 'r'}, {"status", 'h'}, {"secret", 's'}};
   ctx().AccessLetter = [&](std::uint8_t, const std::string &key) {
-    auto it = table.find(LowerAscii(key));
+    auto it = table.find(LowerLatin(key));
     return it == table.end() ? ' ' : it->second;
   };
   struct Case {

@@ -10,12 +10,12 @@ void ExpectComponentAnswersTable(TZantComponent &component, const TAttrEditor &t
                                  const std::set<std::string> &rowsWithoutKey) {
   std::set<std::string> keyless;
   for (const std::string &name : rowsWithoutKey)
-    keyless.insert(LowerAscii(name));
+    keyless.insert(LowerLatin(name));
   EXPECT_GT(table.LoadedRows(), 0) << "the table has no rows";
   std::set<std::string> seen;
   for (int row = 1; row <= table.LoadedRows(); ++row) {
     const std::string &key = table.GetName(row);
-    const std::string folded = LowerAscii(key);
+    const std::string folded = LowerLatin(key);
     std::string answer;
     try {
       answer = component.GetParamRaw(key);
