@@ -17,11 +17,11 @@ namespace {
 
 constexpr std::size_t kMaxText = 255;
 
-struct GroupSpec {
+struct GroupLayout {
   const char *Name;
   std::uint8_t Direction;
 };
-constexpr GroupSpec kGroups[kGroupCount] = {
+constexpr GroupLayout kGroups[kGroupCount] = {
     {"OPCGroupControlRead", 1}, {"OPCGroupControlWrite", 0}, {"OPCGroupRead", 1}, {"OPCGroupWrite", 0},
     {"WDGroupRead", 1},         {"WDGroupWrite", 0},         {"WDProcRead", 1},   {"WDProcWrite", 0},
 };
