@@ -6,8 +6,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev qt6-charts-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          libmuparser-dev libliquid-dev libfuzzylite-dev clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
