@@ -18,7 +18,9 @@ using json = TJSONDoc::json;
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
-[[noreturn]] void Misuse(const std::string &what) { throw Error("Ошибка документа JSON: " + what); }
+[[noreturn]] void Misuse(const std::string &what) {
+  throw Error("Ошибка документа JSON: " + what);
+}
 
 void AppendUtf8(std::string &out, char32_t cp) {
   if (cp < 0x80) {
@@ -81,11 +83,13 @@ public:
   bool end_array() override { return Close(); }
   bool key(string_t &k) override {
     std::string low = LowerLatin(k);
-    if (!keys_.back().insert(low).second) throw Error("Ошибка документа JSON: ключ \"" + k + "\" повторяется");
+    if (!keys_.back().insert(low).second)
+      throw Error("Ошибка документа JSON: ключ \"" + k + "\" повторяется");
     key_ = std::move(low);
     return true;
   }
-  bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override {
+  bool parse_error(std::size_t position, const std::string &,
+                   const nlohmann::detail::exception &ex) override {
     throw Error("Ошибка документа JSON: неверный текст в позиции " + std::to_string(position) + " (" +
                 ex.what() + ")");
   }
@@ -163,7 +167,8 @@ void TJSONDoc::Init() {
   arrays_.fill(nullptr);
   lastHit_.fill(0);
   objects_[1] = root_.get();
-  for (auto &k : writtenKeys_) k.clear();
+  for (auto &k : writtenKeys_)
+    k.clear();
   Level = 1;
   MaxLevel = 1;
   Value.clear();
@@ -171,7 +176,8 @@ void TJSONDoc::Init() {
 }
 
 void TJSONDoc::Done() {
-  for (auto &w : writing_) w.reset();
+  for (auto &w : writing_)
+    w.reset();
   objects_.fill(nullptr);
   arrays_.fill(nullptr);
   root_.reset();
@@ -233,7 +239,9 @@ std::string TJSONDoc::SaveToText() const {
   return out;
 }
 
-void TJSONDoc::SaveToFile(const std::string &fileName) const { WriteFileAtomic(fileName, SaveToText()); }
+void TJSONDoc::SaveToFile(const std::string &fileName) const {
+  WriteFileAtomic(fileName, SaveToText());
+}
 
 bool TJSONDoc::LoadFromText(std::string_view bytes) {
   std::string text = DecodeFileText(bytes);

@@ -76,7 +76,9 @@ private:
 
 } // namespace
 
-void SetAtomicWriteFaultHook(std::function<void(AtomicWriteStage)> hook) { FaultHook() = std::move(hook); }
+void SetAtomicWriteFaultHook(std::function<void(AtomicWriteStage)> hook) {
+  FaultHook() = std::move(hook);
+}
 
 void WriteFileAtomic(const std::string &path, std::string_view bytes) {
   const std::filesystem::path target = ResolveTarget(path);

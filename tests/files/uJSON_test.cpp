@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/TempDir.h"
 #include "files/uJSON.h"
 #include "files/znAtomicWrite.h"
 #include "model/znError.h"
+#include "support/TempDir.h"
 
 namespace zr {
 namespace {
@@ -119,11 +119,11 @@ TEST(JSONDoc, EmptyTextsGiveFalseAndBadTextsRaise) {
     EXPECT_EQ(doc.Level, 0);
   }
   const std::string bad[] = {
-      "{\"a\":",                              // not JSON
-      "[{\"a\":\"1\"}]",                      // root not an object
+      "{\"a\":",                                 // not JSON
+      "[{\"a\":\"1\"}]",                         // root not an object
       std::string("{\"a\":\"1\"}\0garbage", 18), // raw NUL: the parser would stop there
-      "{\"Key\":\"1\",\"KEY\":\"2\"}",        // a key repeated after lower-casing
-      "{\"a\":[{\"b\":\"1\",\"B\":\"2\"}]}",  // also inside an array element
+      "{\"Key\":\"1\",\"KEY\":\"2\"}",           // a key repeated after lower-casing
+      "{\"a\":[{\"b\":\"1\",\"B\":\"2\"}]}",     // also inside an array element
   };
   for (const auto &text : bad) {
     TJSONDoc doc;
@@ -134,7 +134,8 @@ TEST(JSONDoc, EmptyTextsGiveFalseAndBadTextsRaise) {
 TEST(JSONDoc, NonStringMembersAreMissingAndOtherTypesReadAsEmptyArrays) {
   TJSONDoc doc;
   ASSERT_TRUE(doc.LoadFromText(R"({"n":5,"b":true,"z":null,"o":{"x":"1"},"s":"text","arr":[1]})"));
-  for (const char *key : {"n", "b", "z", "o", "arr", "missing"}) EXPECT_FALSE(doc.GetValue(key)) << key;
+  for (const char *key : {"n", "b", "z", "o", "arr", "missing"})
+    EXPECT_FALSE(doc.GetValue(key)) << key;
   ASSERT_TRUE(doc.FindArray("s"));
   EXPECT_EQ(doc.ItemCount, 0);
   EXPECT_TRUE(doc.LeaveArray());
@@ -161,7 +162,8 @@ TEST(JSONDoc, LevelLimitsAndMisuse) {
   }
   EXPECT_EQ(doc.Level, TJSONDoc::MaxLevels);
   EXPECT_EQ(doc.MaxLevel, TJSONDoc::MaxLevels);
-  while (doc.Level > 1) doc.CloseArray("A");
+  while (doc.Level > 1)
+    doc.CloseArray("A");
   doc.OpenArray();
   doc.CloseArray("Empty");
   TJSONDoc back;
@@ -180,11 +182,13 @@ TEST(JSONDoc, LevelLimitsAndMisuse) {
 TEST(JSONDoc, InvalidUtf8IsWrittenAsReplacementCharacter) {
   TJSONDoc doc;
   doc.Init();
-  doc.AddValue("Bad", std::string("a\xFF" "b"));
+  doc.AddValue("Bad", std::string("a\xFF"
+                                  "b"));
   TJSONDoc back;
   ASSERT_TRUE(back.LoadFromText(doc.SaveToText()));
   ASSERT_TRUE(back.GetValue("bad"));
-  EXPECT_EQ(back.Value, "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(back.Value, "a\xEF\xBF\xBD"
+                        "b");
 }
 
 TEST(AtomicWrite, KeepsPermissionsAndLinksAndNeverLeavesAHalfFile) {
@@ -201,7 +205,8 @@ TEST(AtomicWrite, KeepsPermissionsAndLinksAndNeverLeavesAHalfFile) {
     EXPECT_THROW(WriteFileAtomic(link, "new contents"), Error);
     EXPECT_EQ(ReadAll(target), "old");
     std::size_t files = 0;
-    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(dir.Path())) ++files;
+    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(dir.Path()))
+      ++files;
     EXPECT_EQ(files, 2u) << "no temporary file left behind";
   }
   SetAtomicWriteFaultHook(nullptr);
