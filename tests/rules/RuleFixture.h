@@ -47,6 +47,17 @@ protected:
     Const(t.Right, constant);
     return t;
   }
+  // A term of kind 1: an attribute of a component of the given operand kind against a constant.
+  static TTerm &OnComponent(TTerm &t, TOperandKind kind, const TZantComponent &c, const std::string &attr,
+                            TTermSign sign, const std::string &constant) {
+    t.TermTyp = tkTerm;
+    t.Sign = sign;
+    t.Left.Typ = kind;
+    t.Left.Order = c.Order;
+    t.Left.SetAttr(attr);
+    Const(t.Right, constant);
+    return t;
+  }
   // A condition that holds (1 = 1) or not (1 = 0).
   static TTerm &Truth(TTerm &t, bool holds) {
     t.TermTyp = tkTerm;
