@@ -5,7 +5,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/znContext.h"
@@ -13,7 +15,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own CPU time: the ratio stays meaningful while other work shares the cores.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+  }
+};
 
 // Values across the magnitudes a plant sees, from a fixed generator so runs compare.
 std::vector<double> SampleValues() {
@@ -68,19 +79,35 @@ void BM_FloatToText_vs_to_chars(benchmark::State &state) {
 }
 BENCHMARK(BM_FloatToText_vs_to_chars)->UseManualTime();
 
-void BM_TextToFloat_vs_from_chars(benchmark::State &state) {
+// Texts written under `mark`; the standard reader gets the same numbers written with ".", the only
+// mark it knows.
+void TextToFloatPaired(benchmark::State &state, char mark) {
   zr::ResetContext();
-  std::vector<std::string> texts;
-  for (double x : SampleValues())
-    texts.push_back(zr::FloatToText(x));
+  std::vector<std::pair<std::string, std::string>> texts; // ours, standard
+  for (double x : SampleValues()) {
+    zr::InitDecimalSeparator('.');
+    std::string point = zr::FloatToText(x);
+    zr::InitDecimalSeparator(mark);
+    texts.emplace_back(zr::FloatToText(x), std::move(point));
+  }
   RunPaired(
-      state, texts, [](const std::string &t) { benchmark::DoNotOptimize(zr::TextToFloat(t)); },
-      [](const std::string &t) {
+      state, texts, [](const auto &t) { benchmark::DoNotOptimize(zr::TextToFloat(t.first)); },
+      [](const auto &t) {
         double v = 0;
-        std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+        std::from_chars(t.second.data(), t.second.data() + t.second.size(), v, std::chars_format::general);
         benchmark::DoNotOptimize(v);
       });
+  zr::ResetContext();
+}
+
+void BM_TextToFloat_vs_from_chars(benchmark::State &state) {
+  TextToFloatPaired(state, '.');
 }
 BENCHMARK(BM_TextToFloat_vs_from_chars)->UseManualTime();
+
+void BM_TextToFloat_comma_vs_from_chars(benchmark::State &state) {
+  TextToFloatPaired(state, ',');
+}
+BENCHMARK(BM_TextToFloat_comma_vs_from_chars)->UseManualTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "model/znContext.h"
@@ -29,58 +30,119 @@ char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// General format with `digits` significant digits: fixed notation while -6 < exponent < digits,
-// otherwise a bare mantissa, "E" and the exponent without "+" or leading zeros.
-std::string FormatGeneral(double x, int digits) {
-  if (std::isnan(x)) return std::string(NaNText);
-  if (std::isinf(x)) return std::string(x > 0 ? InfText : NegInfText);
+// General format with `digits` (1..17) significant digits: fixed notation while -6 < exponent < digits,
+// otherwise a bare mantissa, "E" and the exponent without "+" or leading zeros. One scientific
+// conversion, read by position: [-]d[.ddd]e(+|-)dd[d].
+template <int digits> std::string FormatGeneral(double x) {
+  static_assert(digits >= 1 && digits <= 17);
+  if (!std::isfinite(x)) return std::string(std::isnan(x) ? NaNText : x > 0 ? InfText : NegInfText);
   if (x == 0) return "0"; // -0 as well
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1);
-  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf)); // [-]d.ddde[+-]xx
-  const bool negative = sci.front() == '-';
-  const std::size_t ePos = sci.find('e');
-  std::string mantissa;
-  for (char c : sci.substr(0, ePos))
-    if (IsDigit(c)) mantissa += c;
-  while (mantissa.size() > 1 && mantissa.back() == '0')
-    mantissa.pop_back();
+  char sci[48];
+  const char *const end =
+      std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, digits - 1).ptr;
+  const bool negative = sci[0] == '-';
+  const char *const m = sci + (negative ? 1 : 0);
+  const char *const e = m + (digits > 1 ? digits + 1 : 1);
+  const auto digitAt = [m](int i) { return i == 0 ? m[0] : m[i + 1]; };
+  int last = digits; // significant digits kept after trimming the zeros
+  while (last > 1 && digitAt(last - 1) == '0')
+    --last;
+  const char *expDigits = e + 2;
   int exponent = 0;
-  const std::string_view expText = sci.substr(ePos + 1);
-  const auto parsed = std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0),
-                                      expText.data() + expText.size(), exponent);
-  (void)parsed; // to_chars always writes an exponent
+  for (const char *p = expDigits; p < end; ++p)
+    exponent = exponent * 10 + (*p - '0');
+  if (e[1] == '-') exponent = -exponent;
 
   const char mark = ctx().DecimalMark;
-  std::string out = negative ? "-" : "";
+  char out[48];
+  int n = 0;
+  if (negative) out[n++] = '-';
   if (exponent > -6 && exponent < digits) {
     if (exponent >= 0) {
-      const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-      if (mantissa.size() <= intLen) {
-        out += mantissa;
-        out.append(intLen - mantissa.size(), '0');
-      } else {
-        out += mantissa.substr(0, intLen);
-        out += mark;
-        out += mantissa.substr(intLen);
+      const int intLen = exponent + 1;
+      for (int i = 0; i < intLen; ++i)
+        out[n++] = i < last ? digitAt(i) : '0';
+      if (last > intLen) {
+        out[n++] = mark;
+        for (int i = intLen; i < last; ++i)
+          out[n++] = digitAt(i);
       }
     } else {
-      out += '0';
-      out += mark;
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += mantissa;
+      out[n++] = '0';
+      out[n++] = mark;
+      for (int i = 0; i < -exponent - 1; ++i)
+        out[n++] = '0';
+      for (int i = 0; i < last; ++i)
+        out[n++] = digitAt(i);
     }
-    return out;
+    return std::string(out, static_cast<std::size_t>(n));
   }
-  out += mantissa[0];
-  if (mantissa.size() > 1) {
-    out += mark;
-    out += mantissa.substr(1);
+  out[n++] = m[0];
+  if (last > 1) {
+    out[n++] = mark;
+    for (int i = 1; i < last; ++i)
+      out[n++] = digitAt(i);
   }
-  out += 'E';
-  if (exponent < 0) out += '-';
-  out += IntToText(exponent < 0 ? -exponent : exponent);
-  return out;
+  out[n++] = 'E';
+  if (exponent < 0) out[n++] = '-';
+  while (expDigits + 1 < end && *expDigits == '0')
+    ++expDigits;
+  while (expDigits < end)
+    out[n++] = *expDigits++;
+  return std::string(out, static_cast<std::size_t>(n));
+}
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::ptrdiff_t kExactPow10Max = 22;
+
+// Leading zeros aside, at most this many digits fit a double's 53-bit mantissa exactly.
+constexpr int kExactDigits = 15;
+
+// One strict pass over [-]digits[(.|,)digits][(e|E)[+-]digits]. With at most 15 significant digits
+// and a decimal exponent within +-22 both factors are exact doubles, so one multiply or divide
+// rounds correctly. Anything else is left to the tolerant reader.
+bool TryExactNumber(std::string_view s, double &value) {
+  const char *p = s.data();
+  const char *const end = p + s.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int significant = 0;
+  const auto take = [&](char c) {
+    if (mantissa == 0 && c == '0') return true;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    return ++significant <= kExactDigits;
+  };
+  const char *const intStart = p;
+  for (; p < end && IsDigit(*p); ++p)
+    if (!take(*p)) return false;
+  if (p == intStart) return false;
+  std::ptrdiff_t scale = 0;
+  if (p < end && (*p == '.' || *p == ',')) {
+    const char *const fracStart = ++p;
+    for (; p < end && IsDigit(*p); ++p)
+      if (!take(*p)) return false;
+    if (p == fracStart) return false;
+    scale = fracStart - p;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool expNegative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char *const expStart = p;
+    std::ptrdiff_t exponent = 0;
+    for (; p < end && IsDigit(*p); ++p)
+      if (exponent <= kExactPow10Max * 100) exponent = exponent * 10 + (*p - '0');
+    if (p == expStart) return false;
+    scale += expNegative ? -exponent : exponent;
+  }
+  if (p != end || scale < -kExactPow10Max || scale > kExactPow10Max) return false;
+  const double m = static_cast<double>(mantissa);
+  const double v = scale < 0 ? m / kExactPow10[-scale] : m * kExactPow10[scale];
+  value = negative ? -v : v;
+  return true;
 }
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
@@ -131,7 +193,10 @@ double ConvertNumber(std::string_view num, std::string_view shown) {
   const auto [ptr, ec] = std::from_chars(num.data(), end, value, std::chars_format::general);
   if (ec == std::errc::invalid_argument || ptr != end) ThrowNotANumber(shown);
   if (ec == std::errc::result_out_of_range) {
-    if (IsOverflow(num)) ThrowOutOfRange(shown);
+    if (IsOverflow(num)) {
+      if (const auto max = RoundedMaxDouble(num)) return *max;
+      ThrowOutOfRange(shown);
+    }
     return num.front() == '-' ? -0.0 : 0.0;
   }
   return value;
@@ -292,7 +357,7 @@ void ValueBits(std::int32_t value, ByteVector &bits, std::int32_t first) {
 // --- Scalar conversions ---
 
 std::string FloatToText(double x) {
-  return FormatGeneral(x, 4);
+  return FormatGeneral<4>(x);
 }
 
 std::string IntToText(std::int32_t x) {
@@ -318,6 +383,7 @@ std::string ToText(bool b) {
 }
 
 double TextToFloat(std::string_view text) {
+  if (double exact = 0; TryExactNumber(text, exact)) return exact;
   const std::string s = RemoveBlanks(text);
   if (EqualsAsciiNoCase(s, NaNText)) return std::numeric_limits<double>::quiet_NaN();
   if (EqualsAsciiNoCase(s, InfText) || EqualsAsciiNoCase(s, "+Inf"))
@@ -351,6 +417,55 @@ double TextToFloat(std::string_view text) {
   std::reverse(kept.begin(), kept.end());
   if (kept.empty() || kept == "-") return 0;
   return ConvertNumber(kept, text);
+}
+
+std::optional<double> RoundedMaxDouble(std::string_view number) {
+  if (number.empty()) return std::nullopt;
+  const bool negative = number.front() == '-';
+  std::size_t k = (number.front() == '-' || number.front() == '+') ? 1 : 0;
+  std::string digits;
+  std::size_t intDigits = std::string::npos;
+  for (; k < number.size(); ++k) {
+    if (number[k] == '.' && intDigits == std::string::npos)
+      intDigits = digits.size();
+    else if (IsDigit(number[k]))
+      digits += number[k];
+    else
+      break;
+  }
+  if (intDigits == std::string::npos) intDigits = digits.size();
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return std::nullopt;
+  // The significant digits as written, trailing zeros too, and the decimal exponent of the first.
+  const std::string significant = digits.substr(first);
+  long long firstExponent = static_cast<long long>(intDigits) - static_cast<long long>(first) - 1;
+  if (k < number.size() && (number[k] == 'e' || number[k] == 'E')) {
+    ++k;
+    const bool expNegative = k < number.size() && number[k] == '-';
+    if (k < number.size() && (number[k] == '-' || number[k] == '+')) ++k;
+    long long exponent = 0;
+    for (; k < number.size() && IsDigit(number[k]); ++k)
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (number[k] - '0');
+    firstExponent += expNegative ? -exponent : exponent;
+  }
+  // At 309 digits and more the largest double is written exactly, so anything past it is larger.
+  constexpr std::size_t maxDigits = 309;
+  if (significant.size() >= maxDigits) return std::nullopt;
+  char buf[maxDigits + 16];
+  const double largest = std::numeric_limits<double>::max();
+  const char *const end = std::to_chars(buf, buf + sizeof buf, largest, std::chars_format::scientific,
+                                        static_cast<int>(significant.size()) - 1)
+                              .ptr;
+  // d[.ddd]e+XXX
+  std::string rounded;
+  const char *p = buf;
+  for (; *p != 'e'; ++p)
+    if (IsDigit(*p)) rounded += *p;
+  long long roundedExponent = 0;
+  for (p += 2; p < end; ++p)
+    roundedExponent = roundedExponent * 10 + (*p - '0');
+  if (firstExponent != roundedExponent || significant > rounded) return std::nullopt;
+  return negative ? -largest : largest;
 }
 
 std::int32_t TextToInt(std::string_view text) {
@@ -409,6 +524,14 @@ std::string CollapseSpaces(std::string_view text) {
   return out;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ')
+    text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return text;
+}
+
 std::string RemoveBlanks(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -431,8 +554,8 @@ void SplitAtChar(std::string_view text, char c, std::string &before, std::string
 }
 
 std::string SignedTermText(double x) {
-  if (x > 0) return " + " + FormatGeneral(x, 15);
-  return " - " + FormatGeneral(std::fabs(x), 15);
+  if (x > 0) return " + " + FormatGeneral<15>(x);
+  return " - " + FormatGeneral<15>(std::fabs(x));
 }
 
 bool IsDigitChar(char c) {

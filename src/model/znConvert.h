@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,10 @@ std::string ToText(bool b);
 // without a number. Raises zr::Error when the kept characters are no number ("E5") or the
 // number is too large for a double.
 double TextToFloat(std::string_view text);
+// For a number text ([-]digits[.digits][(e|E)[+-]digits]) past the double range: the largest finite
+// double of its sign when the text is that double rounded at the text's own precision ("1.798E308"),
+// so every text written for a finite double reads back; empty when the text is plainly larger.
+std::optional<double> RoundedMaxDouble(std::string_view number);
 // TextToFloat truncated toward zero to 64 bits, of which the low 32 bits are kept; 0 outside
 // the 64-bit range and for NaN.
 std::int32_t TextToInt(std::string_view text);
@@ -94,6 +99,8 @@ std::string CollapseSpaces(std::string_view text);
 // Byte-wise equality with the letters A..Z folded to lower case.
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 std::string RemoveBlanks(std::string_view text);
+// The text without the blanks at either end.
+std::string_view TrimBlanks(std::string_view text);
 void SplitAtChar(std::string_view text, char c, std::string &before, std::string &after);
 std::string SignedTermText(double x);
 bool IsDigitChar(char c);

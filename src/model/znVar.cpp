@@ -253,13 +253,21 @@ const CustomConv kServiceMode{[](TVar &v) { return std::string(ServiceModeText(v
                                 v.ServiceMode = TryRtlBool(s, b) ? b : ParseServiceMode(s);
                               },
                               true};
+// The setter keeps any text, so the number of a lab time is 0 where the text reads as none.
+double LabTimeNumber(const std::string &text) {
+  try {
+    return static_cast<double>(TextToInt(text));
+  } catch (const Error &) {
+    return 0;
+  }
+}
 const CustomConv kLabTime{[](TVar &v) { return v.LabTime; }, [](TVar &v) { return v.LabTime; },
-                          [](TVar &v) { return static_cast<double>(TextToInt(v.LabTime)); },
+                          [](TVar &v) { return LabTimeNumber(v.LabTime); },
                           [](TVar &v, const std::string &s) { v.LabTime = CutUtf8(s, kVarShortTextBytes); },
                           false};
 const CustomConv kLabUpdateTime{
     [](TVar &v) { return v.LabUpdateTime; }, [](TVar &v) { return v.LabUpdateTime; },
-    [](TVar &v) { return static_cast<double>(TextToInt(v.LabUpdateTime)); },
+    [](TVar &v) { return LabTimeNumber(v.LabUpdateTime); },
     [](TVar &v, const std::string &s) { v.LabUpdateTime = CutUtf8(s, kVarShortTextBytes); }, false};
 const CustomConv kKalman{[](TVar &v) { return FloatToText(v.GetKalmanSpeed()); },
                          [](TVar &v) { return FloatToText(v.GetKalmanSpeed()); },

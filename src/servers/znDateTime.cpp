@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/znContext.h"
+#include "model/znConvert.h"
 
 namespace zr {
 
@@ -75,8 +76,12 @@ bool UsesAmPm(std::string_view format) {
   return false;
 }
 
+void AppendDateTime(std::string &out, const TDateTimeParts &p, double dateTime, const TServerFormats &f);
+
+// Tokens naming other formats expand at depth 0 only; "c" expands only where `withC` holds, so a
+// format holding "c" cannot expand into itself.
 void Format(std::string &out, std::string_view format, const TDateTimeParts &p, double dateTime,
-            const TServerFormats &f, int depth) {
+            const TServerFormats &f, int depth, bool withC) {
   const bool twelve = UsesAmPm(format);
   bool afterHour = false;
   std::size_t k = 0;
@@ -109,9 +114,9 @@ void Format(std::string &out, std::string_view format, const TDateTimeParts &p, 
       if (run <= 2)
         AppendPadded(out, p.Day, static_cast<int>(run));
       else if (run == 5 && depth == 0)
-        Format(out, f.ShortDateFormat, p, dateTime, f, 1);
+        Format(out, f.ShortDateFormat, p, dateTime, f, 1, false);
       else if (run >= 6 && depth == 0)
-        Format(out, f.LongDateFormat, p, dateTime, f, 1);
+        Format(out, f.LongDateFormat, p, dateTime, f, 1, false);
       break;
     case 'm':
       if (afterHour && run <= 2)
@@ -145,10 +150,10 @@ void Format(std::string &out, std::string_view format, const TDateTimeParts &p, 
       AppendPadded(out, p.MilliSecond, run >= 3 ? 3 : 1);
       break;
     case 't':
-      if (depth == 0) Format(out, run >= 2 ? f.LongTimeFormat : f.ShortTimeFormat, p, dateTime, f, 1);
+      if (depth == 0) Format(out, run >= 2 ? f.LongTimeFormat : f.ShortTimeFormat, p, dateTime, f, 1, false);
       break;
     case 'c':
-      if (depth == 0) out += DateTimeToText(dateTime, f);
+      if (withC) AppendDateTime(out, p, dateTime, f);
       break;
     case '/':
       out.append(run, f.DateSeparator);
@@ -166,6 +171,15 @@ void Format(std::string &out, std::string_view format, const TDateTimeParts &p, 
     else if (low >= 'a' && low <= 'z')
       afterHour = false;
     k += run;
+  }
+}
+
+// The short date, a blank and the long time, with "c" in them taken as empty.
+void AppendDateTime(std::string &out, const TDateTimeParts &p, double dateTime, const TServerFormats &f) {
+  Format(out, f.ShortDateFormat, p, dateTime, f, 0, false);
+  if (p.Hour != 0 || p.Minute != 0 || p.Second != 0 || p.MilliSecond != 0) {
+    out += ' ';
+    Format(out, f.LongTimeFormat, p, dateTime, f, 0, false);
   }
 }
 
@@ -190,14 +204,6 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
     parts.push_back(text.substr(start, pos - start));
     start = pos + 1;
   }
-}
-
-std::string_view Trim(std::string_view t) {
-  while (!t.empty() && t.front() == ' ')
-    t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ')
-    t.remove_suffix(1);
-  return t;
 }
 
 int CurrentYear() {
@@ -247,7 +253,7 @@ bool ParseDate(std::string_view text, const TServerFormats &f, TDateTimeParts &p
 }
 
 bool ParseTime(std::string_view text, const TServerFormats &f, TDateTimeParts &p) {
-  text = Trim(text);
+  text = TrimBlanks(text);
   int shift = -1; // -1 no am/pm, 0 am, 12 pm
   if (text.size() >= 2) {
     const std::string_view tail = text.substr(text.size() - 2);
@@ -255,7 +261,7 @@ bool ParseTime(std::string_view text, const TServerFormats &f, TDateTimeParts &p
       shift = 0;
     else if (StartsWithNoCase(tail, 0, "pm"))
       shift = 12;
-    if (shift >= 0) text = Trim(text.substr(0, text.size() - 2));
+    if (shift >= 0) text = TrimBlanks(text.substr(0, text.size() - 2));
   }
   const auto fields = Split(text, f.TimeSeparator);
   if (fields.size() > 3) return false;
@@ -326,20 +332,18 @@ TDateTimeParts DecodeDateTime(double dateTime) {
 
 std::string FormatDateTime(std::string_view format, double dateTime, const TServerFormats &formats) {
   std::string out;
-  Format(out, format, DecodeDateTime(dateTime), dateTime, formats, 0);
+  Format(out, format, DecodeDateTime(dateTime), dateTime, formats, 0, true);
   return out;
 }
 
 std::string DateTimeToText(double dateTime, const TServerFormats &formats) {
-  std::string out = FormatDateTime(formats.ShortDateFormat, dateTime, formats);
-  const TDateTimeParts p = DecodeDateTime(dateTime);
-  if (p.Hour != 0 || p.Minute != 0 || p.Second != 0 || p.MilliSecond != 0)
-    out += ' ' + FormatDateTime(formats.LongTimeFormat, dateTime, formats);
+  std::string out;
+  AppendDateTime(out, DecodeDateTime(dateTime), dateTime, formats);
   return out;
 }
 
 std::optional<double> TextToDateTime(std::string_view text, const TServerFormats &formats) {
-  text = Trim(text);
+  text = TrimBlanks(text);
   if (text.empty()) return std::nullopt;
   TDateTimeParts p;
   const std::size_t blank = text.find(' ');

@@ -35,9 +35,10 @@ TDateTimeParts DecodeDateTime(double dateTime);
 
 // Writes a date-time by format tokens: d dd m mm (month, or minutes after an hour) yy yyyy h hh n nn s ss
 // z zzz t tt c, "/" and ":" for the separators, quoted literals, am/pm and a/p. Names of days and months
-// are empty, as the server formats carry none.
+// are empty, as the server formats carry none. "c" is DateTimeToText, expanded once.
 std::string FormatDateTime(std::string_view format, double dateTime, const TServerFormats &formats);
-// The short date, a blank and the long time; the time is left out at exactly midnight.
+// The short date, a blank and the long time, with any "c" in them taken as empty; the time is left out
+// at exactly midnight.
 std::string DateTimeToText(double dateTime, const TServerFormats &formats);
 // Reads a date, a time, or a date, blanks and a time. The order of day, month and year follows the short
 // date format; two-digit years fall within 50 years around the current year.

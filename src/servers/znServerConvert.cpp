@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/znContext.h"
+#include "model/znConvert.h"
 #include "model/znError.h"
 
 namespace zr {
@@ -27,10 +28,7 @@ bool YearComesLast(const std::string &format) {
 } // namespace
 
 std::optional<double> ReadServerNumber(std::string_view text, char decimalMark, char otherMark) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
+  text = TrimBlanks(text);
   // Sign, digits, one decimal mark, digits, and an optional exponent; nothing else.
   std::string plain;
   std::size_t k = 0;
@@ -65,8 +63,10 @@ std::optional<double> ReadServerNumber(std::string_view text, char decimalMark, 
   if (k != text.size()) return std::nullopt;
   double value = 0;
   const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value))
-    return std::nullopt;
+  if (res.ptr != plain.data() + plain.size()) return std::nullopt;
+  // The largest double written at 15 digits lies past the range; it reads back as itself.
+  if (res.ec == std::errc::result_out_of_range) return RoundedMaxDouble(plain);
+  if (res.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -10,6 +10,7 @@
 #include "model/znApp.h"
 #include "model/znComponent.h"
 #include "model/znContext.h"
+#include "model/znConvert.h"
 #include "model/znError.h"
 #include "servers/znDateTime.h"
 #include "servers/znLink.h"
@@ -29,14 +30,6 @@ const char *const kReadDirection =
     "Ошибка: неправильно определено направление связи - вместо чтения в OPC определена чтение из OPC.";
 const char *const kWriteDirection =
     R"(Ошибка: неправильно определено направление связи - вместо "запись в OPC" определено "чтение из OPC".)";
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  return text;
-}
 
 [[noreturn]] void ThrowConversion(std::string_view text, const std::string &what) {
   throw Error("Ошибка преобразования: '" + CutUtf8(text, kMaxText) + "' " + what);
@@ -66,7 +59,7 @@ std::string FloatText(float x) {
 
 // Exactly the range of T, in plain decimal with an optional sign.
 template <class T> T IntegerFromText(std::string_view text, const char *typeName) {
-  std::string_view digits = Trimmed(text);
+  std::string_view digits = TrimBlanks(text);
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
   if (digits.empty() ||
@@ -116,7 +109,7 @@ float FloatFromText(std::string_view text) {
 }
 
 bool BoolFromText(std::string_view text) {
-  const std::string word = LowerLatin(std::string(Trimmed(text)));
+  const std::string word = LowerLatin(std::string(TrimBlanks(text)));
   if (word == "true") return true;
   if (word == "false") return false;
   const auto x = ProgramNumber(text);
@@ -236,7 +229,7 @@ void UATextToValue(std::string_view text, int typeIndex, UA_Variant &value) {
 }
 
 bool IsIntegerText(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -125,6 +125,45 @@ TEST_F(ConvertTest, TextToFloatRaisesWhenTheKeptTextIsNoNumber) {
   }
 }
 
+TEST_F(ConvertTest, TextsOfTheLargestDoubleRoundedAtTheirPrecisionReadAsIt) {
+  const double max = std::numeric_limits<double>::max();
+  EXPECT_EQ(FloatToText(max), "1.798E308");
+  EXPECT_EQ(FloatToText(-max), "-1.798E308");
+  const struct {
+    const char *text;
+    double value;
+  } reads[] = {
+      {"1.798E308", max},
+      {"-1,798E308", -max},
+      {"1.79769313486232E308", max},
+      {"-1.79769313486232E+308", -max},
+      {"1.8E308", max},
+      {"2E308", max},
+      {"1.7977E308", max},
+      {"179,8E306", max},
+      {"0.0001798E312", max},
+      {"1.797693134862315807937E308", max}, // under half a step past it: the converter's own rounding
+  };
+  for (const auto &c : reads)
+    EXPECT_EQ(TextToFloat(c.text), c.value) << c.text;
+  // Past the largest double at the precision written.
+  for (const char *text : {"1.799E308", "2.0E308", "3E308", "1.79769313486233E308", "-1.8E309", "1E400"}) {
+    try {
+      TextToFloat(text);
+      ADD_FAILURE() << text;
+    } catch (const Error &e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Ошибка преобразования: '" + std::string(text) + "' вне диапазона чисел");
+    }
+  }
+  NumVector v;
+  std::int32_t count = 0;
+  TextToNumVector("1.798E308 -1,798E308", v, count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(v[0], max);
+  EXPECT_EQ(v[1], -max);
+}
+
 TEST_F(ConvertTest, TextToIntTruncatesAndKeepsLow32Bits) {
   const struct {
     const char *text;
@@ -188,6 +227,8 @@ TEST(Convert, CollapseSpacesAndRemoveBlanks) {
   EXPECT_EQ(CollapseSpaces("  a   b \t c  "), "a b \t c");
   EXPECT_EQ(CollapseSpaces("   "), "");
   EXPECT_EQ(RemoveBlanks(" a b\tc "), "ab\tc");
+  EXPECT_EQ(TrimBlanks("  a b\t "), "a b\t");
+  EXPECT_EQ(TrimBlanks("   "), "");
 }
 
 TEST(Convert, SplitAtChar) {

@@ -460,6 +460,22 @@ TEST_F(VarKeysTest, StrictIntegerKeysRaiseAndKeepWhatWasSetBefore) {
   EXPECT_THROW(v->SetParam("sv", "E5"), Error); // the number reader's own error
 }
 
+TEST_F(VarKeysTest, LabTimeNumbersNeverRaiseForStoredTexts) {
+  auto v = NewVar();
+  const struct {
+    const char *text;
+    double value;
+  } cases[] = {
+      {"44562,75", 44562}, {"-3.5", -3}, {"Sep 5", 0}, {"E5", 0}, {"1E400", 0}, {"-1.798E308", 0}, {"", 0},
+  };
+  for (const char *key : {"labtime", "labupdatetime"})
+    for (const auto &c : cases) {
+      v->SetParam(key, c.text);
+      EXPECT_EQ(v->GetParam(key), c.text) << key;
+      EXPECT_EQ(v->GetParamValue(key), c.value) << key << " " << c.text;
+    }
+}
+
 TEST_F(VarKeysTest, TextsAreCutAtAWholeCharacter) {
   auto v = NewVar();
   const std::string cyr16 = "абвгдеёжзийклмно"; // 16 two-byte letters

@@ -56,6 +56,11 @@ TEST_F(ConvertTest, ValuesBothWaysOverServerFormats) {
       {TServerFormats{}, ',', "1.5", "1.5"},
       {PointServer(), '.', "0,1", "0.1"},
       {PointServer(), '.', "1E20", "1E+20"},
+      // The largest double as written at 4 and at 15 digits reads back as itself.
+      {PointServer(), '.', "1,798E308", "1.79769313486232E+308"},
+      {PointServer(), '.', "-1,79769313486232E+308", "-1.79769313486232E+308"},
+      {PointServer(), '.', "1,8E309", "1,8E309"},
+      {PointServer(), '.', "1,79769313486233E308", "1,79769313486233E308"},
   };
   for (const Case &c : cases) {
     ctx().DecimalMark = c.programMark;
@@ -67,6 +72,7 @@ TEST_F(ConvertTest, ValuesBothWaysOverServerFormats) {
   EXPECT_EQ(ValueFromServer("3,25", PointServer()), "3,25"); // not a number in that format: unchanged
   EXPECT_EQ(ValueFromServer("Bad", PointServer()), "Bad");
   EXPECT_EQ(ValueFromServer("16777217", PointServer()), "16777217"); // beyond a 32-bit float
+  EXPECT_EQ(ValueFromServer("-1.79769313486232E+308", PointServer()), "-1,79769313486232E+308");
 }
 
 TEST_F(ConvertTest, DatesToServer) {
@@ -116,6 +122,24 @@ TEST_F(ConvertTest, DatesFromServer) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(DateFromServer(c.fromServer, c.server), c.standard) << c.fromServer;
+}
+
+TEST_F(ConvertTest, FormatsHoldingCExpandItOnce) {
+  TServerFormats f = IsoServer();
+  f.ShortDateFormat = f.LongDateFormat = "yyyy/mm/dd c";
+  f.ShortTimeFormat = f.LongTimeFormat = "hh:nn C";
+  const double t = *EncodeDateTime({2024, 3, 5, 10, 15, 0, 0});
+  const struct {
+    const char *format, *text;
+  } cases[] = {
+      {"c", "2024-03-05  10:15 "},       {"dd c", "05 2024-03-05  10:15 "}, {"ddddd", "2024-03-05 "},
+      {"ddddd t", "2024-03-05  10:15 "}, {"cc", "2024-03-05  10:15 "},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FormatDateTime(c.format, t, f), c.text) << c.format;
+  EXPECT_EQ(DateTimeToText(t, f), "2024-03-05  10:15 ");
+  EXPECT_EQ(DateToServer("05.03.2024 10:15:00", f), "2024-03-05  10:15 ");
+  EXPECT_EQ(DateToServer("05.03.2024", f), "2024-03-05 ");
 }
 
 TEST_F(ConvertTest, DateEngineTokensAndCalendar) {

@@ -23,6 +23,14 @@ std::string ErrorOf(const std::function<void()> &f) {
   return {};
 }
 
+TEST_F(ServerKindsTest, DateFormatHoldingCConvertsInsteadOfRecursing) {
+  TDAServer &da = NewServer<TDAServer>();
+  da.SetDateFormat("dd.MM.yyyy c");
+  EXPECT_EQ(da.DateToServer("05.03.2024 10:15:00"), "05.03.2024  10:15:00");
+  da.SetTimeFormat("HH:mm c");
+  EXPECT_EQ(da.DateToServer("05.03.2024 10:15:00"), "05.03.2024  10:15 ");
+}
+
 TEST_F(ServerKindsTest, DAAnswersAreFixed) {
   TDAServer &da = NewServer<TDAServer>();
   TVar &v = NewVar("V");

@@ -172,6 +172,30 @@ TEST_F(UAConvertTest, FloatTextsGiveBackTheSame32BitValue) {
   }
 }
 
+TEST_F(UAConvertTest, DoubleTextsOfFiniteValuesWriteBack) {
+  const double max = std::numeric_limits<double>::max();
+  for (char mark : {',', '.'}) {
+    ctx().DecimalMark = mark;
+    for (double x :
+         {max, -max, std::nextafter(max, 0.0), DBL_MIN, std::numeric_limits<double>::denorm_min(), 0.1}) {
+      TUAVariant value;
+      ASSERT_EQ(UAVariantSet<UA_TYPES_DOUBLE>(value.Get(), x), UA_STATUSCODE_GOOD);
+      const std::string text = ReadText(value.Get(), UA_TYPES_DOUBLE);
+      TUAVariant back;
+      ASSERT_NO_THROW(UATextToValue(text, UA_TYPES_DOUBLE, back.Get())) << text;
+      const auto y = UAVariantGet<UA_TYPES_DOUBLE>(back.Get());
+      ASSERT_TRUE(y) << text;
+      EXPECT_EQ(ReadText(back.Get(), UA_TYPES_DOUBLE), text);
+      if (std::fabs(x) == max) {
+        EXPECT_EQ(*y, x) << text;
+      }
+    }
+  }
+  // Plainly past the largest double at the written precision.
+  EXPECT_EQ(WriteShown("1.8E309", UA_TYPES_DOUBLE), "error");
+  EXPECT_EQ(WriteShown("-1.79769313486233E308", UA_TYPES_DOUBLE), "error");
+}
+
 TEST_F(UAConvertTest, DateTimesAreUtcTicksWhateverTheLocalZone) {
   const char *saved = std::getenv("TZ");
   const std::string savedZone = saved ? saved : "";
