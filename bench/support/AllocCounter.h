@@ -7,6 +7,11 @@ namespace zr::bench {
 
 // Allocations made by the whole program so far.
 long Allocations();
+// Bytes of the blocks the program holds now (as the allocator sized them), and the most it held at
+// once since the last ResetPeakBytes.
+long long HeldBytes();
+long long PeakBytes();
+void ResetPeakBytes();
 
 // Allocations made since construction; for a pass that must not allocate.
 class AllocationScope {

@@ -55,6 +55,22 @@ TEST(AllocCounter, AlignedBlocksAreAligned) {
   ::operator delete (odd, std::align_val_t{256});
 }
 
+TEST(AllocCounter, HeldAndPeakBytesFollowTheBlocks) {
+  const long long before = zr::bench::HeldBytes();
+  zr::bench::ResetPeakBytes();
+  EXPECT_EQ(zr::bench::PeakBytes(), before);
+  char *big = Kept(new char[100000]);
+  Wide *wide = Kept(new Wide);
+  EXPECT_GE(zr::bench::HeldBytes() - before, 100000 + 64);
+  delete[] big;
+  EXPECT_LT(zr::bench::HeldBytes() - before, 1000);
+  EXPECT_GE(zr::bench::PeakBytes() - before, 100000 + 64);
+  delete wide;
+  EXPECT_EQ(zr::bench::HeldBytes(), before);
+  zr::bench::ResetPeakBytes();
+  EXPECT_EQ(zr::bench::PeakBytes(), before);
+}
+
 TEST(AllocCounter, HugeRequestsFailAsTheFormSays) {
   const std::size_t huge = static_cast<std::size_t>(-1) / 2;
   EXPECT_THROW((void)::operator new(huge), std::bad_alloc);

@@ -253,52 +253,107 @@ bool TSortedStringGrid::ColHidden(int col) const {
 
 // ---- file readers ----
 
-namespace {
-
-std::vector<std::string> ReadLines(const std::string &fileName) {
+void ForEachFileLine(const std::string &fileName, const std::function<void(std::string_view)> &line) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw Error("Ошибка: не удалось прочитать файл " + fileName + "!");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error("Ошибка: не удалось прочитать файл " + fileName + "!");
-  // A byte-order mark would otherwise become part of the first field.
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char c = text[k];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
-    } else {
-      line.push_back(c);
+  std::vector<char> block(std::size_t{1} << 16);
+  std::string pending; // the start of a line that runs past the block
+  bool first = true, afterCR = false;
+  for (;;) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    std::string_view text(block.data(), got);
+    // A byte-order mark would otherwise become part of the first field.
+    if (first && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    first = false;
+    std::size_t from = 0;
+    if (afterCR && !text.empty() && text[0] == '\n') from = 1;
+    afterCR = false;
+    for (std::size_t k = from; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c != '\r' && c != '\n') continue;
+      const std::string_view piece = text.substr(from, k - from);
+      if (pending.empty()) {
+        line(piece);
+      } else {
+        pending.append(piece);
+        line(pending);
+        pending.clear();
+      }
+      if (c == '\r') {
+        if (k + 1 == text.size())
+          afterCR = true;
+        else if (text[k + 1] == '\n')
+          ++k;
+      }
+      from = k + 1;
     }
+    pending.append(text.substr(from));
   }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
+  if (in.bad()) throw Error("Ошибка: не удалось прочитать файл " + fileName + "!");
+  if (!pending.empty()) line(pending);
 }
 
-// Lays the lines into the table; `shift` is 0 without headers and 1 with them.
-// Column count is the widest line plus `extraCols`.
-void LinesToGrid(const std::vector<std::string> &lines, const std::string &separators, int shift,
-                 int extraCols, StringTable &grid) {
-  grid.SetRowCount(static_cast<int>(lines.size()) + shift);
-  int widest = 0;
-  int lastFilled = -1;
-  StrVector items;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    std::int32_t n = 0;
-    SplitText(lines[static_cast<std::size_t>(i)], separators, items, n);
-    if (n == 0) continue;
-    lastFilled = i;
-    if (n > widest) {
-      widest = n;
-      grid.SetColCount(n + extraCols);
-    }
-    for (int k = 0; k < n; ++k)
-      grid.SetCell(k + shift, i + shift, items[k]);
+void SplitFields(std::string_view line, std::string_view separators, std::vector<std::string_view> &fields) {
+  fields.clear();
+  bool isSeparator[256] = {};
+  for (char c : separators)
+    isSeparator[static_cast<unsigned char>(c)] = true;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k <= line.size(); ++k) {
+    if (k < line.size() && !isSeparator[static_cast<unsigned char>(line[k])]) continue;
+    const std::string_view field = line.substr(start, k - start);
+    start = k + 1;
+    if (field.empty()) continue;
+    if (k == line.size() && field == "-") break;
+    if (fields.size() > static_cast<std::size_t>(VectorHigh)) break;
+    fields.push_back(field);
   }
+}
+
+namespace {
+
+// The filled lines of a file: their line numbers and fields.
+struct FilledLines {
+  std::vector<int> at;
+  std::vector<std::vector<std::string>> fields;
+  int lines = 0;
+  int firstWidth = 0;
+  int widest = 0;
+};
+
+FilledLines ReadFilledLines(const std::string &fileName, const std::string &separators) {
+  FilledLines read;
+  std::vector<std::string_view> fields;
+  ForEachFileLine(fileName, [&](std::string_view line) {
+    const int i = read.lines++;
+    SplitFields(line, separators, fields);
+    if (fields.empty()) return;
+    const int n = static_cast<int>(fields.size());
+    if (read.widest == 0) read.firstWidth = n;
+    read.widest = std::max(read.widest, n);
+    read.at.push_back(i);
+    read.fields.emplace_back(fields.begin(), fields.end());
+  });
+  return read;
+}
+
+// Lays the filled lines into the table; `shift` is 0 without headers and 1 with them. Empty lines
+// between filled ones stay as rows; the column count follows the widest line plus `extraCols`,
+// shrinking first to the first filled line's width plus `extraCols`, as line-by-line widening did.
+void LinesToGrid(FilledLines &read, int shift, int extraCols, StringTable &grid) {
+  const int lastFilled = read.at.empty() ? -1 : read.at.back();
   grid.SetRowCount(lastFilled + 1 + shift);
+  if (read.widest > 0) {
+    grid.SetColCount(read.firstWidth + extraCols);
+    grid.SetColCount(read.widest + extraCols);
+  }
+  for (std::size_t j = 0; j < read.at.size(); ++j) {
+    auto &fields = read.fields[j];
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      grid.SetCell(static_cast<int>(k) + shift, read.at[j] + shift, std::move(fields[k]));
+  }
   if (shift == 0) return;
   for (int c = 1; c < grid.ColCount(); ++c)
     grid.SetCell(c, 0, IndexText(c));
@@ -311,16 +366,16 @@ void LinesToGrid(const std::vector<std::string> &lines, const std::string &separ
 bool FileToGrid(const std::string &fileName, const std::string &separators, bool withHeaders,
                 StringTable &grid) {
   // Read first so that a failed read leaves the table untouched.
-  const std::vector<std::string> lines = ReadLines(fileName);
+  FilledLines read = ReadFilledLines(fileName, separators);
   grid.SetFixedRows(0);
   grid.Clear();
-  LinesToGrid(lines, separators, withHeaders ? 1 : 0, withHeaders ? 2 : 1, grid);
+  LinesToGrid(read, withHeaders ? 1 : 0, withHeaders ? 2 : 1, grid);
   return true;
 }
 
 bool TextToGrid(const std::string &fileName, StringTable &grid) {
-  const std::vector<std::string> lines = ReadLines(fileName);
-  LinesToGrid(lines, " \t", 1, 1, grid);
+  FilledLines read = ReadFilledLines(fileName, " \t");
+  LinesToGrid(read, 1, 1, grid);
   return true;
 }
 

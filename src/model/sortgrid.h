@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zr {
@@ -102,6 +103,13 @@ private:
   StringTable *Grid_ = nullptr;
 };
 
+// Calls `line` with every line of a text file (a line feed, a carriage return or both end one),
+// reading in blocks so that memory does not grow with the file. A leading UTF-8 byte-order mark is
+// dropped, and so is a last line that is empty; an unreadable file raises.
+void ForEachFileLine(const std::string &fileName, const std::function<void(std::string_view)> &line);
+// The fields of a line as the file readers split it: the runs between separator characters, at
+// most 101, and a last run that is "-" alone dropped.
+void SplitFields(std::string_view line, std::string_view separators, std::vector<std::string_view> &fields);
 // Fills the table from a text file, one line a row, fields split at every separator character.
 // With headers the data move one row and one column down and the header holds 1-based numbers.
 // A leading UTF-8 byte-order mark is dropped; an unreadable file raises.

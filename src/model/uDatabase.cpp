@@ -16,11 +16,33 @@ constexpr int kValueCol = 2;
 constexpr int kCodeCol = 3;
 constexpr int kShownCols = 4;
 
+// A directive replaces the mode; its fourth character sets the view unless the table is hidden.
+void ReadDirective(std::string_view field, std::string &mode, std::uint8_t &view) {
+  mode = field;
+  if (view == avHidden || field.size() < 4) return;
+  switch (field[3]) {
+  case 'n':
+    view = avNormal;
+    break;
+  case 's':
+    view = avShort;
+    break;
+  case 'a':
+    view = avAll;
+    break;
+  case 'h':
+    view = avHidden;
+    break;
+  default:
+    break;
+  }
+}
+
 } // namespace
 
 TAttrEditor::TAttrEditor(const TAttrEditor &other)
     : TSortedStringGrid(other), Own_(other.Own_), External_(other.External_), Mode_(other.Mode_),
-      View_(other.View_), RowCount_(other.RowCount_) {
+      View_(other.View_), RowCount_(other.RowCount_), Index_(other.Index_), Codes_(other.Codes_) {
   if (!External_) TSortedStringGrid::Init(&Own_, 1);
 }
 
@@ -32,6 +54,8 @@ TAttrEditor &TAttrEditor::operator=(const TAttrEditor &other) {
   Mode_ = other.Mode_;
   View_ = other.View_;
   RowCount_ = other.RowCount_;
+  Index_ = other.Index_;
+  Codes_ = other.Codes_;
   if (!External_) TSortedStringGrid::Init(&Own_, 1);
   return *this;
 }
@@ -43,32 +67,13 @@ void TAttrEditor::Init(StringTable *grid) {
   Mode_ = External_ ? "+++n" : "+++h";
   View_ = External_ ? avNormal : avHidden;
   RowCount_ = 0;
+  Index_.Clear();
+  Codes_.clear();
 }
 
 void TAttrEditor::Done() {
   // Later lookups then find nothing instead of touching a freed grid.
   Init(nullptr);
-}
-
-void TAttrEditor::ReadDirective(const std::string &field) {
-  Mode_ = field;
-  if (View_ == avHidden || field.size() < 4) return;
-  switch (field[3]) {
-  case 'n':
-    View_ = avNormal;
-    break;
-  case 's':
-    View_ = avShort;
-    break;
-  case 'a':
-    View_ = avAll;
-    break;
-  case 'h':
-    View_ = avHidden;
-    break;
-  default:
-    break;
-  }
 }
 
 void TAttrEditor::LoadFromFile(const std::string &fileName) {
@@ -77,22 +82,32 @@ void TAttrEditor::LoadFromFile(const std::string &fileName) {
     if (ctx().Notifier) ctx().Notifier("Файл " + fileName + " на указанном месте не обнаружено!");
     return;
   }
+  // Only attribute lines become rows, cut to the four columns, so that memory follows the kept
+  // rows; comments, blank lines and directives are dropped as they are read. The table is built
+  // aside, so that a failed read changes nothing.
   StringTable &g = Table();
-  FileToGrid(fileName, "|", false, g);
-  for (int r = 0; r < g.RowCount();) {
-    const std::string first = g.ColCount() > 0 ? g.Cell(kKeyCol, r) : std::string();
-    if (first.empty() || first[0] == '/') {
-      g.DeleteRow(r);
-    } else if (first[0] == '+' || first[0] == '-') {
-      ReadDirective(first);
-      g.DeleteRow(r);
-    } else {
-      ++r;
+  StringTable rows;
+  rows.SetDefaultColWidth(g.DefaultColWidth());
+  rows.SetColCount(kShownCols);
+  std::string mode = Mode_;
+  std::uint8_t view = View_;
+  std::vector<std::string_view> fields;
+  ForEachFileLine(fileName, [&](std::string_view line) {
+    SplitFields(line, "|", fields);
+    if (fields.empty() || fields[0][0] == '/') return;
+    if (fields[0][0] == '+' || fields[0][0] == '-') {
+      ReadDirective(fields[0], mode, view);
+      return;
     }
-  }
+    const int r = rows.RowCount();
+    rows.InsertRow(r);
+    for (std::size_t k = 0; k < fields.size() && k < static_cast<std::size_t>(kShownCols); ++k)
+      rows.SetCell(static_cast<int>(k), r, std::string(fields[k]));
+  });
+  g = std::move(rows);
+  Mode_ = std::move(mode);
+  View_ = view;
   RowCount_ = g.RowCount();
-  // Extra fields are cut away; short lines get empty cells up to the type code.
-  g.SetColCount(kShownCols);
   g.InsertRow(0);
   g.SetCell(kKeyCol, 0, "Параметр");
   g.SetCell(kCaptionCol, 0, "Название");
@@ -100,6 +115,7 @@ void TAttrEditor::LoadFromFile(const std::string &fileName) {
   g.SetFixedRows(1);
   SetView(View_);
   HideCol(kCodeCol);
+  BuildIndex();
   if (View_ == avHidden) return;
   static constexpr double kFactor[3] = {1.0, 2.5, 1.0};
   for (int c = 0; c < 3; ++c) {
@@ -186,19 +202,35 @@ char TAttrEditor::FlagChar(int row, int n) const {
   return n < 1 ? ' ' : CodeChar(row, static_cast<std::size_t>(n) + 1);
 }
 
+// Rows the load arranged, in their order, so that a key found twice answers as IndexOf does.
+void TAttrEditor::BuildIndex() {
+  Index_.Clear();
+  Codes_.clear();
+  const StringTable &g = Table();
+  const int n = std::min(RowCount_, g.RowCount() - 1);
+  for (int r = 1; r <= n; ++r) {
+    Index_.Add(g.Cell(kKeyCol, r), static_cast<std::int32_t>(Codes_.size()));
+    Codes_.push_back(g.Cell(kCodeCol, r));
+  }
+}
+
+char TAttrEditor::CodeCharOf(std::string_view key, std::size_t pos) const {
+  const std::int32_t at = Index_.Find(key);
+  if (at < 0) return ' ';
+  const std::string &code = Codes_[static_cast<std::size_t>(at)];
+  return pos < code.size() ? code[pos] : ' ';
+}
+
 char TAttrEditor::AccessCharOf(std::string_view key) const {
-  const int row = IndexOf(key);
-  return row == 0 ? ' ' : AccessChar(row);
+  return CodeCharOf(key, 1);
 }
 
 char TAttrEditor::TypeCharOf(std::string_view key) const {
-  const int row = IndexOf(key);
-  return row == 0 ? ' ' : TypeChar(row);
+  return CodeCharOf(key, 0);
 }
 
 char TAttrEditor::FlagCharOf(std::string_view key, int n) const {
-  const int row = IndexOf(key);
-  return row == 0 ? ' ' : FlagChar(row, n);
+  return n < 1 ? ' ' : CodeCharOf(key, static_cast<std::size_t>(n) + 1);
 }
 
 bool TAttrEditor::Arranged(int col, int row) const {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/sortgrid.h"
+#include "model/znKeyIndex.h"
 
 namespace zr {
 
@@ -66,19 +68,25 @@ public:
 
   // Whether the grid may edit the cell; nullopt leaves the grid's editing state unchanged.
   std::optional<bool> EditingFor(int col, int row) const;
-  // Background of a custom-drawn cell as 0xRRGGBB; nullopt means default drawing.
+  // Background of a custom-drawn cell as 0x00BBGGRR (red in the low byte, as every colour of the
+  // core); nullopt means default drawing.
   std::optional<std::uint32_t> CellBackground(int col, int row) const;
 
 private:
   char CodeChar(int row, std::size_t pos) const;
+  char CodeCharOf(std::string_view key, std::size_t pos) const;
   bool Arranged(int col, int row) const;
-  void ReadDirective(const std::string &field);
+  void BuildIndex();
 
   StringTable Own_;
   bool External_ = false;
   std::string Mode_;
   std::uint8_t View_ = avHidden;
   int RowCount_ = 0;
+  // The type code of every key as loaded, first of equal keys winning, so that the checked setters
+  // find a key's letters without walking the rows.
+  TKeyIndex Index_;
+  std::vector<std::string> Codes_;
 };
 
 // The first n characters of a UTF-8 text.

@@ -10,6 +10,7 @@
 #include "model/znConvert.h"
 #include "model/znEF.h"
 #include "model/znError.h"
+#include "model/znKeyIndex.h"
 #include "model/znMnemo.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
@@ -115,8 +116,6 @@ T *CheckedAt(const TProc &p, const std::vector<std::unique_ptr<T>> &list, TCompo
   return list[static_cast<std::size_t>(index)].get();
 }
 
-KeyAnswer ProcAnswer(const TProc &p, const std::string &key);
-
 } // namespace
 
 TVar2VarLink::TVar2VarLink(std::int32_t from, std::int32_t to, std::int32_t kind, std::string text)
@@ -156,137 +155,119 @@ TApp *TProc::App() const {
 
 namespace {
 
-KeyAnswer ProcAnswer(const TProc &p, const std::string &k) {
-  if (k == "name") return TextAnswer(p.Name);
-  if (k == "comment") return TextAnswer(p.Comment);
-  if (k == "order") return IntAnswer(p.Order);
-  if (k == "actmode") return CodedAnswer(p.ActMode, p.ActModeText());
-  if (k == "reqmode") return CodedAnswer(p.ReqMode, p.ReqModeText());
-  if (k == "status") return CodedAnswer(p.Status, p.StatusText());
-  if (k == "procid") return IntAnswer(p.procid);
-  if (k == "goproc") return BoolAnswer(p.goproc);
-  if (k == "procperiod") return FloatAnswer(p.procperiod);
-  if (k == "procperiodsteps") return IntAnswer(p.procperiodsteps);
-  if (k == "efn") return IntAnswer(p.EFCount());
-  if (k == "vsn") return IntAnswer(p.VarSetCount());
-  if (k == "tunn") return IntAnswer(p.TuneCount());
-  if (k == "rsn") return IntAnswer(p.RuleSetCount());
-  if (k == "mnemon") return IntAnswer(p.MnemoCount());
-  if (k == "scriptn") return IntAnswer(p.ScriptCount());
-  if (k == "pvn") return IntAnswer(p.VarCount());
-  if (k == "initinnotozero") return BoolAnswer(p.initinnotozero);
-  if (k == "vescv") return FloatAnswer(p.vescv);
-  if (k == "penalty") return FloatAnswer(p.penalty);
-  if (k == "kpipr") return FloatAnswer(p.kpipr);
-  if (k == "recalcon") return BoolAnswer(p.recalcon);
-  if (k == "servern") return IntAnswer(p.ServerCount());
-  if (k == "linkn") return IntAnswer(p.LinkCount());
-  if (k == "wdnum") return IntAnswer(p.WDLinkCount());
-  if (k == "opcmode") return BoolAnswer(p.opcmode);
-  if (k == "opcrefresh") return BoolAnswer(p.opcrefresh);
-  if (k == "isalivetag") return TextAnswer(p.GetIsAliveTag());
-  if (k == "itisalivetag") return TextAnswer(p.GetItIsAliveTag());
-  if (k == "isalive") return IntAnswer(p.isalive);
-  if (k == "heisalive") return IntAnswer(p.heisalive);
-  if (k == "alivetime") return IntAnswer(p.alivetime);
-  if (k == "wdserverid") return IntAnswer(p.GetWDServerID());
-  if (k == "controlmode") return CodedAnswer(p.controlmode, ControlModeText(p.controlmode));
-  if (k == "vsid") return IntAnswer(p.vsid);
-  if (k == "vsorder") return IntAnswer(p.vsorder);
-  return {};
+// One processor key: what it answers and how a text sets it. A key without a setter is one that
+// every kind shares and sets alike.
+struct ProcKey {
+  std::string_view key;
+  KeyAnswer (*get)(const TProc &);
+  void (*set)(TProc &, const std::string &);
+  // Kept as a Boolean: a server's "-1" reads as true. Only the keys a table lets a link write.
+  bool isBool = false;
+};
+
+template <auto Field> constexpr ProcKey IntKey(std::string_view key) {
+  return {key, [](const TProc &p) { return IntAnswer(p.*Field); },
+          [](TProc &p, const std::string &v) { p.*Field = TextToInt(v); }};
+}
+template <auto Field> constexpr ProcKey RealKey(std::string_view key) {
+  return {key, [](const TProc &p) { return FloatAnswer(p.*Field); },
+          [](TProc &p, const std::string &v) { p.*Field = TextToFloat(v); }};
+}
+template <auto Field> constexpr ProcKey FlagKey(std::string_view key, bool isBool = false) {
+  return {key, [](const TProc &p) { return BoolAnswer(p.*Field); },
+          [](TProc &p, const std::string &v) { p.*Field = TextToBool(v); }, isBool};
+}
+// A count answers the list's length; set, it only makes room in the list.
+template <auto List> constexpr ProcKey CountKey(std::string_view key) {
+  return {key, [](const TProc &p) { return IntAnswer(CountOf(p.*List)); },
+          [](TProc &p, const std::string &v) { ReserveList(p.*List, TextToInt(v)); }};
+}
+
+constexpr ProcKey kProcKeys[] = {
+    {"name", [](const TProc &p) { return TextAnswer(p.Name); }, nullptr},
+    {"comment", [](const TProc &p) { return TextAnswer(p.Comment); }, nullptr},
+    {"order", [](const TProc &p) { return IntAnswer(p.Order); }, nullptr},
+    {"actmode", [](const TProc &p) { return CodedAnswer(p.ActMode, p.ActModeText()); }, nullptr},
+    {"reqmode", [](const TProc &p) { return CodedAnswer(p.ReqMode, p.ReqModeText()); }, nullptr},
+    {"status", [](const TProc &p) { return CodedAnswer(p.Status, p.StatusText()); }, nullptr},
+    IntKey<&TProc::procid>("procid"),
+    FlagKey<&TProc::goproc>("goproc"),
+    RealKey<&TProc::procperiod>("procperiod"),
+    IntKey<&TProc::procperiodsteps>("procperiodsteps"),
+    CountKey<&TProc::EFs>("efn"),
+    CountKey<&TProc::VarSets>("vsn"),
+    CountKey<&TProc::Tunes>("tunn"),
+    CountKey<&TProc::RuleSets>("rsn"),
+    CountKey<&TProc::Mnemos>("mnemon"),
+    CountKey<&TProc::Scripts>("scriptn"),
+    CountKey<&TProc::Vars>("pvn"),
+    FlagKey<&TProc::initinnotozero>("initinnotozero", true),
+    RealKey<&TProc::vescv>("vescv"),
+    RealKey<&TProc::penalty>("penalty"),
+    RealKey<&TProc::kpipr>("kpipr"),
+    FlagKey<&TProc::recalcon>("recalcon", true),
+    CountKey<&TProc::Servers>("servern"),
+    CountKey<&TProc::Links>("linkn"),
+    CountKey<&TProc::WDLinks>("wdnum"),
+    FlagKey<&TProc::opcmode>("opcmode"),
+    FlagKey<&TProc::opcrefresh>("opcrefresh"),
+    {"isalivetag", [](const TProc &p) { return TextAnswer(p.GetIsAliveTag()); },
+     [](TProc &p, const std::string &v) { p.SetIsAliveTag(v); }},
+    {"itisalivetag", [](const TProc &p) { return TextAnswer(p.GetItIsAliveTag()); },
+     [](TProc &p, const std::string &v) { p.SetItIsAliveTag(v); }},
+    IntKey<&TProc::isalive>("isalive"),
+    IntKey<&TProc::heisalive>("heisalive"),
+    IntKey<&TProc::alivetime>("alivetime"),
+    {"wdserverid", [](const TProc &p) { return IntAnswer(p.GetWDServerID()); },
+     [](TProc &p, const std::string &v) { p.SetWDServerID(TextToInt(v)); }},
+    {"controlmode", [](const TProc &p) { return CodedAnswer(p.controlmode, ControlModeText(p.controlmode)); },
+     [](TProc &p, const std::string &v) { p.controlmode = LowByte(TextToInt(v)); }},
+    IntKey<&TProc::vsid>("vsid"),
+    IntKey<&TProc::vsorder>("vsorder"),
+};
+
+const ProcKey *FindProcKey(std::string_view key) {
+  static const TKeyIndex index = [] {
+    TKeyIndex i;
+    for (std::size_t k = 0; k < std::size(kProcKeys); ++k)
+      i.Add(kProcKeys[k].key, static_cast<std::int32_t>(k));
+    return i;
+  }();
+  const std::int32_t at = index.Find(key);
+  return at < 0 ? nullptr : &kProcKeys[at];
+}
+
+KeyAnswer ProcAnswer(const TProc &p, const std::string &key) {
+  const ProcKey *d = FindProcKey(key);
+  return d != nullptr ? d->get(p) : KeyAnswer{};
 }
 
 } // namespace
 
 void TProc::SetParam(const std::string &key, const std::string &value) {
-  const std::string k = LowerLatin(key);
-  if (SetCommonParam(*this, k, value)) return;
-  if (k == "procid")
-    procid = TextToInt(value);
-  else if (k == "goproc")
-    goproc = TextToBool(value);
-  else if (k == "procperiod")
-    procperiod = TextToFloat(value);
-  else if (k == "procperiodsteps")
-    procperiodsteps = TextToInt(value);
-  else if (k == "initinnotozero")
-    initinnotozero = TextToBool(value);
-  else if (k == "vescv")
-    vescv = TextToFloat(value);
-  else if (k == "penalty")
-    penalty = TextToFloat(value);
-  else if (k == "kpipr")
-    kpipr = TextToFloat(value);
-  else if (k == "recalcon")
-    recalcon = TextToBool(value);
-  else if (k == "opcmode")
-    opcmode = TextToBool(value);
-  else if (k == "opcrefresh")
-    opcrefresh = TextToBool(value);
-  else if (k == "isalivetag")
-    SetIsAliveTag(value);
-  else if (k == "itisalivetag")
-    SetItIsAliveTag(value);
-  else if (k == "isalive")
-    isalive = TextToInt(value);
-  else if (k == "heisalive")
-    heisalive = TextToInt(value);
-  else if (k == "alivetime")
-    alivetime = TextToInt(value);
-  else if (k == "wdserverid")
-    SetWDServerID(TextToInt(value));
-  else if (k == "controlmode")
-    controlmode = LowByte(TextToInt(value));
-  else if (k == "vsid")
-    vsid = TextToInt(value);
-  else if (k == "vsorder")
-    vsorder = TextToInt(value);
+  const ProcKey *d = FindProcKey(key);
+  if (d == nullptr) return;
+  if (d->set != nullptr)
+    d->set(*this, value);
   else
-    ReserveFromText(k, value);
-}
-
-void TProc::ReserveFromText(const std::string &k, const std::string &value) {
-  const bool countKey = k == "efn" || k == "vsn" || k == "tunn" || k == "rsn" || k == "mnemon" ||
-                        k == "scriptn" || k == "pvn" || k == "servern" || k == "linkn" || k == "wdnum";
-  if (!countKey) return;
-  const std::int32_t n = TextToInt(value);
-  if (k == "efn")
-    ReserveList(EFs, n);
-  else if (k == "vsn")
-    ReserveList(VarSets, n);
-  else if (k == "tunn")
-    ReserveList(Tunes, n);
-  else if (k == "rsn")
-    ReserveList(RuleSets, n);
-  else if (k == "mnemon")
-    ReserveList(Mnemos, n);
-  else if (k == "scriptn")
-    ReserveList(Scripts, n);
-  else if (k == "pvn")
-    ReserveList(Vars, n);
-  else if (k == "servern")
-    ReserveList(Servers, n);
-  else if (k == "linkn")
-    ReserveList(Links, n);
-  else
-    ReserveList(WDLinks, n);
+    SetCommonParam(*this, key, value);
 }
 
 std::string TProc::GetParam(const std::string &key) {
-  return AnswerText(ProcAnswer(*this, LowerLatin(key)), false);
+  return AnswerText(ProcAnswer(*this, key), false);
 }
 
 bool TProc::IsBoolParam(const std::string &key) const {
-  const std::string k = LowerLatin(key);
-  return k == "initinnotozero" || k == "recalcon";
+  const ProcKey *d = FindProcKey(key);
+  return d != nullptr && d->isBool;
 }
 
 std::string TProc::GetParamRaw(const std::string &key) {
-  return AnswerText(ProcAnswer(*this, LowerLatin(key)), true);
+  return AnswerText(ProcAnswer(*this, key), true);
 }
 
 double TProc::GetParamValue(const std::string &key) const {
-  const KeyAnswer a = ProcAnswer(*this, LowerLatin(key));
+  const KeyAnswer a = ProcAnswer(*this, key);
   return a.kind == KeyAnswer::Text ? 0.0 : a.number;
 }
 

@@ -232,8 +232,9 @@ public:
   std::int32_t AddServer(std::uint8_t protocol);
   // Deletes the server with what is bound to it; what is bound above moves down. Disconnects every server.
   void DeleteServer(std::int32_t index);
-  // Replaces the server by a new one of protocol 1, 2 or 5 in place, rebinding what was bound to it.
-  void ChangeServerProtocol(std::int32_t index, std::uint8_t protocol);
+  // Replaces the server by a new one of protocol 1, 2 or 5 in place, rebinding what was bound to it;
+  // false when nothing changed.
+  bool ChangeServerProtocol(std::int32_t index, std::uint8_t protocol);
   void AddWDLink();
   void DeleteWDLink(std::int32_t index);
 
@@ -267,7 +268,6 @@ private:
   template <class T> void DeleteOwned(std::vector<std::unique_ptr<T>> &list, std::int32_t index);
   template <class T> void ClearOwned(std::vector<std::unique_ptr<T>> &list);
   void ForgetAll(const TZantComponent *c) const;
-  void ReserveFromText(const std::string &key, const std::string &value);
   std::string WDTag(const TZantLink &link) const;
   void SetWDTag(TZantLink &link, const std::string &tag);
 };

@@ -184,13 +184,13 @@ void TProc::DeleteServer(std::int32_t index) {
   gone.reset();
 }
 
-void TProc::ChangeServerProtocol(std::int32_t index, std::uint8_t protocol) {
+bool TProc::ChangeServerProtocol(std::int32_t index, std::uint8_t protocol) {
   if (index < 0 || index >= ServerCount() || !IsServerProtocol(protocol) ||
       Servers[static_cast<std::size_t>(index)]->Protocol == protocol)
-    return;
+    return false;
   // The new server is made first: when that fails, nothing has changed.
   std::unique_ptr<TOPCServer> fresh = TryMakeServer(protocol);
-  if (!fresh) return;
+  if (!fresh) return false;
   std::unique_ptr<TOPCServer> &slot = Servers[static_cast<std::size_t>(index)];
   const bool wasConnected = slot->Connected;
   slot->Disconnect();
@@ -213,6 +213,7 @@ void TProc::ChangeServerProtocol(std::int32_t index, std::uint8_t protocol) {
   for (TZantLink *link : {WDProc->HeIsAliveLink.get(), WDProc->IsAliveLink.get()})
     if (link->ServerID == index) Rebind(*link, index);
   if (wasConnected) Servers[static_cast<std::size_t>(index)]->Connect();
+  return true;
 }
 
 void TProc::AddWDLink() {

@@ -152,12 +152,16 @@ void TVarSet::SetEssential(std::int32_t varIndex, bool essential) {
     }
 }
 
-void TVarSet::AddMember(std::int32_t varIndex) {
+bool TVarSet::AddMember(std::int32_t varIndex) {
   TProc *proc = Proc();
-  if (varn_ >= kMaxMembers || varIndex < 0 || proc == nullptr || varIndex >= proc->VarCount()) return;
+  if (varn_ >= kMaxMembers || varIndex < 0 || proc == nullptr || varIndex >= proc->VarCount()) return false;
   ++varn_;
-  memberIndex_[static_cast<std::size_t>(varn_)] = varIndex;
-  memberOrder_[static_cast<std::size_t>(varn_)] = proc->Vars[static_cast<std::size_t>(varIndex)].get()->Order;
+  const auto at = static_cast<std::size_t>(varn_);
+  memberIndex_[at] = varIndex;
+  memberOrder_[at] = proc->Vars[static_cast<std::size_t>(varIndex)].get()->Order;
+  // The position may hold the flag of a member removed before; a new member starts not essential.
+  essential_[at] = false;
+  return true;
 }
 
 void TVarSet::RemoveVar(std::int32_t order) {

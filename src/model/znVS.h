@@ -47,8 +47,9 @@ public:
   // The essential flag of the first member at that variable index; false when none.
   bool IsEssential(std::int32_t varIndex) const;
   void SetEssential(std::int32_t varIndex, bool essential);
-  // Appends the variable at that index unless the set is full or the index is outside the variable list.
-  void AddMember(std::int32_t varIndex);
+  // Appends the variable at that index, not essential; false, changing nothing, when the set is full
+  // or the index is outside the variable list.
+  bool AddMember(std::int32_t varIndex);
   // Marks the members of that Order removed, then compacts.
   void RemoveVar(std::int32_t order);
   // Resolves every member's index from its Order and rebuilds the role lists.

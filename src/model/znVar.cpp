@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 #include "model/znApp.h"
 #include "model/znBaseParams.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
+#include "model/znKeyIndex.h"
 #include "model/znProc.h"
 #include "model/znStatus.h"
 #include "model/znTables.h"
@@ -419,22 +419,15 @@ const std::array<KeyDesc, kVarKeyCount> kKeys{{
     C("labcalibrationoldval", kLabCalibrationOldVal),
 }};
 
-// Keys are short: lower-case into a stack buffer, so that a look-up allocates nothing.
 const KeyDesc *FindKey(std::string_view key) {
-  static const std::unordered_map<std::string_view, const KeyDesc *> index = [] {
-    std::unordered_map<std::string_view, const KeyDesc *> m;
-    for (const KeyDesc &d : kKeys)
-      m.emplace(d.key, &d);
-    return m;
+  static const TKeyIndex index = [] {
+    TKeyIndex i;
+    for (std::size_t k = 0; k < kKeys.size(); ++k)
+      i.Add(kKeys[k].key, static_cast<std::int32_t>(k));
+    return i;
   }();
-  char buf[32];
-  if (key.size() > sizeof buf) return nullptr;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const char c = key[i];
-    buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  const auto it = index.find(std::string_view(buf, key.size()));
-  return it == index.end() ? nullptr : it->second;
+  const std::int32_t at = index.Find(key);
+  return at < 0 ? nullptr : &kKeys[static_cast<std::size_t>(at)];
 }
 
 std::uint8_t EnumFromText(const EnumConv &conv, const std::string &text) {

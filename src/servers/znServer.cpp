@@ -251,7 +251,7 @@ bool TOPCServer::Reserved() {
   return false;
 }
 
-bool TOPCServer::Guarded(bool (TOPCServer::*operation)()) {
+bool TOPCServer::Guarded(GroupOperation operation) {
   try {
     return (this->*operation)();
   } catch (...) {
@@ -259,55 +259,35 @@ bool TOPCServer::Guarded(bool (TOPCServer::*operation)()) {
   }
 }
 
-bool TOPCServer::ReadData(std::int32_t mode) {
+// The group operations of a pass in mode order: control, other links, MV watchdogs, processor watchdog.
+const TOPCServer::PassGroups TOPCServer::kReadGroups = {&TOPCServer::ReadControlGroup,
+                                                        &TOPCServer::ReadOPCGroup, &TOPCServer::ReadWDGroup,
+                                                        &TOPCServer::ReadWDProcGroup};
+const TOPCServer::PassGroups TOPCServer::kWriteGroups = {
+    &TOPCServer::WriteControlGroup, &TOPCServer::WriteOPCGroup, &TOPCServer::WriteWDGroup,
+    &TOPCServer::WriteWDProcGroup};
+
+bool TOPCServer::Pass(std::int32_t mode, const PassGroups &groups) {
   if (!Connected && !AutoReconnect) return false;
   if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
   if (Status != ssRunning) return false;
-  switch (mode) {
-  case 0: {
-    // Every group is read whatever the others answered.
-    bool any = Guarded(&TOPCServer::ReadControlGroup);
-    any = Guarded(&TOPCServer::ReadOPCGroup) || any;
-    any = Guarded(&TOPCServer::ReadWDGroup) || any;
-    any = Guarded(&TOPCServer::ReadWDProcGroup) || any;
+  if (mode == 0) {
+    // Every group goes whatever the others answered.
+    bool any = false;
+    for (GroupOperation operation : groups)
+      any = Guarded(operation) || any;
     return any;
   }
-  case 1:
-    return Guarded(&TOPCServer::ReadControlGroup);
-  case 2:
-    return Guarded(&TOPCServer::ReadOPCGroup);
-  case 3:
-    return Guarded(&TOPCServer::ReadWDGroup);
-  case 4:
-    return Guarded(&TOPCServer::ReadWDProcGroup);
-  default:
-    return false;
-  }
+  if (mode < 1 || mode > static_cast<std::int32_t>(groups.size())) return false;
+  return Guarded(groups[static_cast<std::size_t>(mode - 1)]);
+}
+
+bool TOPCServer::ReadData(std::int32_t mode) {
+  return Pass(mode, kReadGroups);
 }
 
 bool TOPCServer::WriteData(std::int32_t mode) {
-  if (!Connected && !AutoReconnect) return false;
-  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
-  if (Status != ssRunning) return false;
-  switch (mode) {
-  case 0: {
-    bool any = Guarded(&TOPCServer::WriteControlGroup);
-    any = Guarded(&TOPCServer::WriteOPCGroup) || any;
-    any = Guarded(&TOPCServer::WriteWDGroup) || any;
-    any = Guarded(&TOPCServer::WriteWDProcGroup) || any;
-    return any;
-  }
-  case 1:
-    return Guarded(&TOPCServer::WriteControlGroup);
-  case 2:
-    return Guarded(&TOPCServer::WriteOPCGroup);
-  case 3:
-    return Guarded(&TOPCServer::WriteWDGroup);
-  case 4:
-    return Guarded(&TOPCServer::WriteWDProcGroup);
-  default:
-    return false;
-  }
+  return Pass(mode, kWriteGroups);
 }
 
 bool TOPCServer::Reconnect() {

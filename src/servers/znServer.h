@@ -210,8 +210,14 @@ public:
   void DropLink(const TZantLink *link);
 
 protected:
+  using GroupOperation = bool (TOPCServer::*)();
+  using PassGroups = std::array<GroupOperation, 4>;
+  static const PassGroups kReadGroups;
+  static const PassGroups kWriteGroups;
   // Runs one group operation under its own guard.
-  bool Guarded(bool (TOPCServer::*operation)());
+  bool Guarded(GroupOperation operation);
+  // The gate every read and write pass shares, then the groups of the mode.
+  bool Pass(std::int32_t mode, const PassGroups &groups);
   bool ReadGroupIfAvailable(TGroupIndex index);
   bool WriteGroupIfAvailable(TGroupIndex index);
 };

@@ -233,5 +233,73 @@ TEST_F(SortGridTest, TextToGridKeepsFixedRowsAndWidensByOne) {
   EXPECT_EQ(t.Cell(3, 0), "3");
 }
 
+TEST_F(SortGridTest, FileLinesRunAcrossTheReadBlocks) {
+  test::TempDir dir;
+  // The carriage return of a CRLF is the last byte of the first 64 KiB block, its line feed the
+  // first of the next; a later line is longer than two blocks.
+  const std::string first(65536 - 3 - 1, 'a');
+  const std::string longLine(150000, 'c');
+  const std::string file =
+      dir.Write("big.txt", "\xEF\xBB\xBF" + first + "\r\nx|y\r\r\n" + longLine + "\nlast");
+  std::vector<std::string> lines;
+  ForEachFileLine(file, [&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_EQ(lines, (std::vector<std::string>{first, "x|y", "", longLine, "last"}));
+
+  const struct {
+    const char *bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\n\n", {"", ""}},
+      {"\r\n\r", {"", ""}},
+      {"\n\r\n\r", {"", "", ""}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB"
+       "a\n",
+       {"\xEF\xBB"
+        "a"}},
+      {"a\rb\n", {"a", "b"}},
+  };
+  for (const auto &c : cases) {
+    lines.clear();
+    ForEachFileLine(dir.Write("small.txt", c.bytes),
+                    [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+  }
+  EXPECT_THROW(ForEachFileLine((dir.Path() / "missing.txt").string(), [](std::string_view) {}), Error);
+}
+
+TEST_F(SortGridTest, SplitFieldsDropsEmptyFieldsAndALastLoneDash) {
+  std::string many;
+  for (int k = 0; k < 105; ++k)
+    many += "f" + std::to_string(k) + "|";
+  const struct {
+    std::string line;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"", {}},
+      {"|||", {}},
+      {"a||b", {"a", "b"}},
+      {"|a|", {"a"}},
+      {"a|-", {"a"}},
+      {"-", {}},
+      {"a|-|", {"a", "-"}},
+      {"a|-|b", {"a", "-", "b"}},
+      {"a|--", {"a", "--"}},
+      {"Имя|Значение", {"Имя", "Значение"}},
+  };
+  std::vector<std::string_view> fields;
+  for (const auto &c : cases) {
+    SplitFields(c.line, "|", fields);
+    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.end()), c.fields) << c.line;
+  }
+  SplitFields("a b\tc", " \t", fields);
+  EXPECT_EQ(fields.size(), 3u);
+  // At most 101 fields, as the lists the fields once went through hold.
+  SplitFields(many, "|", fields);
+  ASSERT_EQ(fields.size(), 101u);
+  EXPECT_EQ(fields.back(), "f100");
+}
+
 } // namespace
 } // namespace zr

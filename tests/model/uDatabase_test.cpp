@@ -298,5 +298,76 @@ TEST_F(DatabaseTest, ShippedFilesLoadInFileOrderWithoutWarnings) {
   EXPECT_EQ(ctx().ProcParamTable.AccessCharOf("nosuchkey"), ' ');
 }
 
+TEST_F(DatabaseTest, KeyLettersAnswerAsTheRowLookupDoes) {
+  // Every key of the shipped tables and the fixture, as written, in capitals and in lower case.
+  std::vector<std::string> files = {dir.Write("p.ini", kFixture)};
+  for (const char *name : {"p2var.ini", "p2vs.ini", "p2proc.ini", "p2ef.ini", "p2rs.ini"})
+    files.push_back(std::string(ZR_SETTINGS_DIR) + "/" + name);
+  for (const std::string &file : files) {
+    TAttrEditor t;
+    t.LoadFromFile(file);
+    ASSERT_GT(t.Count(), 0) << file;
+    for (int r = 1; r <= t.Count(); ++r) {
+      std::string upper = t.GetName(r), lower = upper;
+      for (char &c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      for (char &c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      for (const std::string &key : {t.GetName(r), upper, lower}) {
+        const int row = t.IndexOf(key);
+        ASSERT_GT(row, 0) << key;
+        EXPECT_EQ(t.AccessCharOf(key), t.AccessChar(row)) << key;
+        EXPECT_EQ(t.TypeCharOf(key), t.TypeChar(row)) << key;
+        for (int n = 0; n <= 4; ++n)
+          EXPECT_EQ(t.FlagCharOf(key, n), t.FlagChar(row, n)) << key << " " << n;
+      }
+    }
+  }
+}
+
+TEST_F(DatabaseTest, RepeatedKeyAnswersForItsFirstRowAsArranged) {
+  const std::string file = dir.Write("p.ini", "Dup|скрытый|1|rh\nDup|правка|2|ra+\n");
+  // Without a grid the file order holds; on a grid in the normal view the shown row comes first.
+  TAttrEditor own;
+  own.LoadFromFile(file);
+  EXPECT_EQ(own.AccessCharOf("DUP"), 'h');
+  StringTable grid;
+  TAttrEditor shown;
+  shown.Init(&grid);
+  shown.LoadFromFile(file);
+  EXPECT_EQ(shown.GetCaption(shown.IndexOf("dup")), "правка");
+  EXPECT_EQ(shown.AccessCharOf("DUP"), 'a');
+  EXPECT_EQ(shown.FlagCharOf("dup", 1), '+');
+}
+
+TEST_F(DatabaseTest, LoadKeepsOnlyAttributeLinesCutToFourColumns) {
+  // Comments, blank lines of every ending and directives between the rows, and more fields than four.
+  std::string text = "\xEF\xBB\xBF// head\r\n";
+  for (int k = 0; k < 2000; ++k) {
+    text += "\n\r\n\r// comment " + std::to_string(k) + "\n";
+    text += "Key" + std::to_string(k) + "|Имя|" + std::to_string(k) + "|ra|extra|more\r\n";
+    text += k % 2 ? "+-+s\n" : "-++a\r";
+  }
+  text += "-++a";
+  StringTable grid;
+  grid.SetDefaultColWidth(40);
+  TAttrEditor t;
+  t.Init(&grid);
+  t.LoadFromFile(dir.Write("p.ini", text));
+  EXPECT_EQ(t.LoadedRows(), 2000);
+  ASSERT_EQ(t.Count(), 2000);
+  EXPECT_EQ(grid.ColCount(), 4);
+  EXPECT_EQ(t.Mode(), "-++a");
+  EXPECT_EQ(t.View(), avAll);
+  EXPECT_EQ(grid.ColWidth(0), 0);
+  EXPECT_EQ(grid.ColWidth(1), 100);
+  EXPECT_EQ(grid.ColWidth(3), 0);
+  EXPECT_EQ(t.GetName(1), "Key0");
+  EXPECT_EQ(t.GetValue(2000), "1999");
+  EXPECT_EQ(grid.Cell(3, 2000), "ra");
+  EXPECT_EQ(t.AccessCharOf("key1999"), 'a');
+  EXPECT_TRUE(notes.empty());
+}
+
 } // namespace
 } // namespace zr

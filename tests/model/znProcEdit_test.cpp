@@ -373,7 +373,7 @@ TEST_F(ServerEditTest, ChangeProtocolReplacesTheServerInPlaceAndRebinds) {
   TOPCServer *untouched[] = {p->Servers[1].get(), p->Servers[2].get()};
   journal.clear();
 
-  p->ChangeServerProtocol(0, spUA);
+  EXPECT_TRUE(p->ChangeServerProtocol(0, spUA));
   const TOPCServer &fresh = *p->Servers[0];
   EXPECT_EQ(fresh.Alias, "UA3");
   EXPECT_EQ(fresh.Protocol, spUA);
@@ -408,11 +408,11 @@ TEST_F(ServerEditTest, ChangeProtocolChangesNothingWhenItCannotOrNeedNot) {
                                  {0, spMQTT},
                                  {0, spInternal},
                                  {0, spDA}}) {
-    p->ChangeServerProtocol(index, protocol);
+    EXPECT_FALSE(p->ChangeServerProtocol(index, protocol)) << index << "/" << int(protocol);
     EXPECT_EQ(p->Servers[0].get(), before) << index << "/" << int(protocol);
   }
   ctx().ServerMakers[spPI] = []() -> std::unique_ptr<TOPCServer> { throw Error("сбой"); };
-  p->ChangeServerProtocol(0, spPI);
+  EXPECT_FALSE(p->ChangeServerProtocol(0, spPI));
   EXPECT_EQ(p->Servers[0].get(), before);
   EXPECT_EQ(p->Links[0]->Protocol, spDA);
   EXPECT_TRUE(journal.empty());

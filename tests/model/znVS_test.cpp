@@ -228,20 +228,39 @@ TEST_F(VarSetTest, EssentialFlagsFollowTheFirstMemberOfAnIndex) {
 }
 
 TEST_F(VarSetTest, AddMemberTakesTheOrderAndRefusesBadIndicesAndAFullSet) {
-  AddVar(vrCV);
+  TVar &a = AddVar(vrCV);
   TVar &b = AddVar(vrMV);
   TVarSet &s = AddSet();
-  s.AddMember(-1);
-  s.AddMember(2);
+  EXPECT_FALSE(s.AddMember(-1));
+  EXPECT_FALSE(s.AddMember(2));
   EXPECT_EQ(s.VarN(), 0);
-  s.AddMember(1);
+  EXPECT_TRUE(s.AddMember(1));
   EXPECT_EQ(s.VarN(), 1);
   EXPECT_EQ(s.MemberIndex(1), 1);
   EXPECT_EQ(s.MemberOrder(1), b.Order);
-  for (int i = 0; i < 120; ++i)
-    s.AddMember(0);
+  for (int i = 2; i <= 100; ++i)
+    ASSERT_TRUE(s.AddMember(0)) << i;
   EXPECT_EQ(s.VarN(), 100);
   EXPECT_EQ(s.MemberIndex(100), 0);
+  // A full set refuses and keeps its last member as it was.
+  s.SetMemberEssential(100, true);
+  EXPECT_FALSE(s.AddMember(1));
+  EXPECT_EQ(s.VarN(), 100);
+  EXPECT_EQ(s.MemberOrder(100), a.Order);
+  EXPECT_TRUE(s.MemberEssential(100));
+}
+
+TEST_F(VarSetTest, AddedMemberIsNotEssentialWhateverItsPositionHeldBefore) {
+  TVar &a = AddVar(vrCV);
+  TVar &b = AddVar(vrMV);
+  TVarSet &s = AddSet();
+  SetMembers(s, {a.Order, b.Order}, {true, true});
+  // A count cut by its key leaves the flag of the dropped position behind.
+  s.SetVarN(1);
+  ASSERT_TRUE(s.AddMember(1));
+  EXPECT_EQ(Orders(s), (std::vector<std::int32_t>{a.Order, b.Order}));
+  EXPECT_EQ(Flags(s), (std::vector<bool>{true, false}));
+  EXPECT_FALSE(s.IsEssential(1));
 }
 
 TEST_F(VarSetTest, RemoveVarMarksItsMembersAndCompacts) {
