@@ -57,6 +57,13 @@ ExtraChecksGuard::~ExtraChecksGuard() {
   ctx().ExtraChecks = saved_;
 }
 
+FullElementResetGuard::FullElementResetGuard() : saved_(ctx().FullElementReset) {
+  ctx().FullElementReset = 1;
+}
+FullElementResetGuard::~FullElementResetGuard() {
+  ctx().FullElementReset = saved_;
+}
+
 double SystemNow() {
   using namespace std::chrono;
   const auto now = system_clock::now();
