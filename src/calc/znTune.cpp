@@ -25,7 +25,8 @@ void CheckCount(std::int32_t n, const char *what) {
     throw Error(std::string("Ошибка: число ") + what + " конфигурации " + IntToText(n) + " вне 0..100");
 }
 
-void CheckEntries(const TuneLine<std::int32_t> &list, std::int32_t count, std::int32_t high, const char *what) {
+void CheckEntries(const TuneLine<std::int32_t> &list, std::int32_t count, std::int32_t high,
+                  const char *what) {
   for (std::int32_t k = 1; k <= count; ++k)
     if (list[k] < 1 || list[k] > high)
       throw Error(std::string("Ошибка: ") + what + "[" + IntToText(k) + "] = " + IntToText(list[k]) +
@@ -66,7 +67,8 @@ void ThrowTuneIndex(std::int32_t i) {
 
 TTune::TTune(TZantComponent *owner)
     : TZantComponent(ctTune, owner), Work(std::make_unique<TETF>(static_cast<TProc *>(owner))),
-      orderLinks_(std::make_unique<um::IntMatrica>()), candidates_(std::make_unique<TuneGrid<std::uint8_t>>()) {
+      orderLinks_(std::make_unique<um::IntMatrica>()),
+      candidates_(std::make_unique<TuneGrid<std::uint8_t>>()) {
   for (std::int32_t i = 1; i <= kTuneCapacity; ++i) {
     HVID[i] = HVOrder[i] = VVID[i] = VVOrder[i] = -1;
     MVI[i] = CVI[i] = DVI[i] = -1;
@@ -419,7 +421,8 @@ void TTune::Rebuild() {
       VVOrder[j] = VarAt(VVID[j])->Order;
   }
   const std::int32_t s = proc.OrderToIndex(AssociatedVSOrder);
-  if (s < 0 || s >= proc.VarSetCount() || proc.VarSets[static_cast<std::size_t>(s)]->Order != AssociatedVSOrder)
+  if (s < 0 || s >= proc.VarSetCount() ||
+      proc.VarSets[static_cast<std::size_t>(s)]->Order != AssociatedVSOrder)
     throw Error("Ошибка: конфигурация " + Name + " не связана с набором переменных");
   AssociatedVSID = s;
   AssociatedVS = proc.VarSets[static_cast<std::size_t>(s)].get();
@@ -579,13 +582,12 @@ void TTune::OrderOutputs() {
         }
     }
   }
+  orderPerm_.SetCount(n);
   if (!linked) {
     for (std::int32_t k = 1; k <= n; ++k) {
       OutputSequence[k] = VVID[k];
-      orderPerm_.SetCount(n);
       orderPerm_.Raw(k) = k;
     }
-    orderPerm_.SetCount(n);
     return;
   }
   orderSum_.SetCount(n);
@@ -616,6 +618,12 @@ void TTune::OrderOutputs() {
   um::SortIntVectorDesc(orderScore_, orderSorted_, orderPerm_);
   for (std::int32_t k = 1; k <= n; ++k)
     OutputSequence[k] = VVID[orderPerm_[k]];
+}
+
+std::int32_t TTune::OutputAt(std::int32_t k) {
+  // An order made before the outputs changed is made again.
+  if (orderPerm_.Count() != VVN) OrderOutputs();
+  return orderPerm_[k];
 }
 
 void TTune::Step() {
@@ -688,7 +696,7 @@ void TTune::StepMVs() {
 void TTune::PredictOutputs() {
   const bool trajectories = Proc().PredictTrajectory;
   for (std::int32_t k = 1; k <= VVN; ++k) {
-    const std::int32_t o = orderPerm_[k];
+    const std::int32_t o = OutputAt(k);
     TVar *c = VarAt(VVID[o]);
     if (c == nullptr || c->ActMode != cmActive) continue;
     for (std::int32_t j = 1; j <= HVN; ++j)
@@ -711,7 +719,7 @@ void TTune::PredictSteadyState() {
   if (HVN == 0 || VVN == 0) return;
   const TProc &proc = Proc();
   for (std::int32_t k = 1; k <= VVN; ++k) {
-    const std::int32_t o = orderPerm_.Count() >= k ? orderPerm_[k] : k;
+    const std::int32_t o = OutputAt(k);
     TVar *c = VarAt(VVID[o]);
     if (c == nullptr || c->ActMode != cmActive) continue;
     double s = 0;

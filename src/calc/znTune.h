@@ -153,7 +153,8 @@ private:
   bool VarInactive(std::int32_t index) const;
   bool VarActive(std::int32_t index) const;
   void ComputeGainRow(std::int32_t i);
-  std::int32_t OutputPosition(std::int32_t varIndex) const;
+  // The position of the k-th output in processing order.
+  std::int32_t OutputAt(std::int32_t k);
   void CreateLoops();
   TControlLoop *NewLoop(std::int32_t h, std::int32_t j, std::uint8_t kind);
   void PairLoop(std::int32_t h);
