@@ -347,13 +347,14 @@ void TTune::RemoveVarSet(const TVarSet *set) {
   }
 }
 
-void TTune::CheckCounts() const {
+void TTune::CheckCounts(bool entries) const {
   CheckCount(HVN, "входов");
   CheckCount(VVN, "выходов");
   CheckCount(MVN, "MV");
   CheckCount(CVN, "CV");
   CheckCount(DVN, "DV");
   CheckCount(LoopN, "контуров");
+  if (!entries) return;
   CheckEntries(MVI, MVN, HVN, "MVI");
   CheckEntries(DVI, DVN, HVN, "DVI");
   CheckEntries(CVI, CVN, VVN, "CVI");
@@ -374,7 +375,7 @@ void TTune::ComputeGainRow(std::int32_t i) {
 }
 
 void TTune::ComputeGains() {
-  CheckCounts();
+  CheckCounts(false);
   for (std::int32_t i = 1; i <= HVN; ++i)
     ComputeGainRow(i);
 }
@@ -406,7 +407,7 @@ void TTune::UpdateDynamics() {
 void TTune::Rebuild() {
   AddMessage("");
   if (HVN == 0 || VVN == 0) return;
-  CheckCounts();
+  CheckCounts(false); // the role lists are made afresh below
   TProc &proc = Proc();
   for (std::int32_t i = 1; i <= HVN; ++i) {
     if (HVID[i] < 0 || HVOrder[i] >= 0)

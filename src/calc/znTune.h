@@ -106,8 +106,9 @@ public:
   virtual void RemoveVariable(std::int32_t order);
   virtual void ResolveOrders();
   virtual void RemoveVarSet(const TVarSet *set);
-  // Raises zr::Error for counts outside 0..100 or role-list entries outside their rows or columns.
-  void CheckCounts() const;
+  // Raises zr::Error for counts outside 0..100 or (with entries) role-list entries outside their
+  // rows or columns.
+  void CheckCounts(bool entries = true) const;
 
   // ---- Calculation set-up.
   void ComputeGains();
