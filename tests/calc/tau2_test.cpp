@@ -19,6 +19,16 @@ TEST_F(Tau2Test, SamplePeriodRefusesWhatIsNotFiniteAndPositive) {
   EXPECT_EQ(SamplePeriod(), 0.25);
 }
 
+TEST_F(Tau2Test, FullElementResetGuardRestoresTheSwitchOnARaise) {
+  try {
+    FullElementResetGuard full;
+    EXPECT_EQ(ctx().FullElementReset, 1);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(ctx().FullElementReset, 0);
+}
+
 TEST_F(Tau2Test, FirstOrderLagCoefficientsAndStepResponse) {
   block2 b;
   ASSERT_TRUE(b.Setup(1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0));
