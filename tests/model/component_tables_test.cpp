@@ -1,5 +1,5 @@
-// The processor, the variable, the variable set and the formula answer every row of their shipped parameter
-// tables.
+// The processor, the variable, the variable set, the formula and the rule set answer every row of their
+// shipped parameter tables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +43,13 @@ TEST_F(ComponentTables, FormulaAnswersItsShippedTable) {
   TZantComponent *formula = Proc().AddComponent(ctEF);
   ASSERT_NE(formula, nullptr);
   test::ExpectComponentAnswersTable(*formula, ctx().EFParamTable, {"Order", "DBOrder", "OutputDBid"});
+}
+
+TEST_F(ComponentTables, RuleSetAnswersItsShippedTable) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  TZantComponent *rules = Proc().AddComponent(ctRuleSet);
+  ASSERT_NE(rules, nullptr);
+  test::ExpectComponentAnswersTable(*rules, ctx().RuleSetParamTable, {});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "EFFixture.h"
@@ -12,6 +13,7 @@
 #include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
+#include "model/znSupervision.h"
 #include "model/znVar.h"
 
 namespace zr {
@@ -391,6 +393,143 @@ TEST_F(EF, DependencyEdgesOfLinearFormulas) {
   EXPECT_EQ(ab.text, "0.5");
   EXPECT_EQ(Proc().VarLinks[1]->kind, 1);
   EXPECT_EQ(Proc().VarLinks[1]->text, "3");
+}
+
+TEST_F(EF, ExpressionFormulaWritesOnlyAfterBothEvaluationsSucceed) {
+  TVar &a = NamedVar("a", 3);
+  a.SSValue = 5;
+  NamedVar("b", 1);
+  TVar &out = NamedVar("out", 9);
+  out.Innovation = 1;
+  TEF &f = Expression("out = 2*a + b", &out);
+  f.SetName("F1");
+  ASSERT_TRUE(f.expression.IsCompiled);
+  f.Calculate();
+  EXPECT_DOUBLE_EQ(f.output, 7);
+  EXPECT_DOUBLE_EQ(out.CalcValue, 7);
+  EXPECT_DOUBLE_EQ(out.CorrValue, 8);
+  EXPECT_DOUBLE_EQ(out.SSValue, 12);
+  EXPECT_DOUBLE_EQ(out.ProcValue, 8);
+
+  struct Case {
+    const char *name, *text;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"uncompiled", "out = 2*a + zz", false},
+      {"current value fails", "out = a / (b - 1)", true},
+      {"steady state fails", "out = 1 / (a - 5)", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CalcLog.clear();
+    f.SetParam("expression", c.text);
+    f.PrepareRun();
+    out.ProcValue = out.CalcValue = out.CorrValue = out.SSValue = -1;
+    f.output = -1;
+    f.Calculate();
+    f.Calculate();
+    for (double v : {out.ProcValue, out.CalcValue, out.CorrValue, out.SSValue, f.output})
+      EXPECT_EQ(v, -1);
+    EXPECT_EQ(CalcLog, c.logged
+                           ? std::vector<std::string>{"Ошибка вычисления формулы F1: " + std::string(c.text)}
+                           : std::vector<std::string>{});
+    // A fresh compile reports the next failure again.
+    std::string message;
+    f.expression.Compile(message);
+    f.Calculate();
+    EXPECT_EQ(CalcLog.size(), c.logged ? 2u : 0u);
+  }
+}
+
+TEST_F(EF, ExpressionFormulaFollowsDeletedVariables) {
+  TVar &gone = NamedVar("gone", 100);
+  TVar &a = NamedVar("a", 3);
+  TVar &b = NamedVar("b", 1);
+  TVar &out = NamedVar("out");
+  TEF &f = Expression("2*a + b", &out);
+  ASSERT_EQ(f.pvnum, 0);
+  Proc().DeleteVar(IndexOf(gone));
+  EXPECT_TRUE(f.expression.IsCompiled);
+  EXPECT_EQ(f.expression.VarIndex[1], IndexOf(a));
+  EXPECT_EQ(f.outputid, IndexOf(out));
+  f.Calculate();
+  EXPECT_DOUBLE_EQ(out.CalcValue, 7);
+  Proc().DeleteVar(IndexOf(b));
+  EXPECT_FALSE(f.expression.IsCompiled);
+  out.CalcValue = -1;
+  f.Calculate();
+  EXPECT_EQ(out.CalcValue, -1);
+}
+
+TEST_F(EF, DependencyEdgesOfExpressionFormulas) {
+  TVar &a = NamedVar("a", 1);
+  TVar &b = NamedVar("b", 0);
+  TVar &out = NamedVar("out");
+  Expression("out = 2*a + 0.5*b", &out);
+  Expression("a / b", &out); // fails: the derivative's text is NaN
+  Proc().RebuildVarLinks();
+  ASSERT_EQ(Proc().VarLinks.size(), 2u);
+  EXPECT_EQ(Proc().VarLinks[0]->from, IndexOf(a));
+  EXPECT_EQ(Proc().VarLinks[0]->to, IndexOf(out));
+  EXPECT_EQ(Proc().VarLinks[0]->kind, 3);
+  EXPECT_EQ(Proc().VarLinks[0]->text, "2");
+  EXPECT_EQ(Proc().VarLinks[1]->from, IndexOf(b));
+  EXPECT_EQ(Proc().VarLinks[1]->kind, 3);
+  EXPECT_EQ(Proc().VarLinks[1]->text, "0.5");
+
+  Proc().EFs.erase(Proc().EFs.begin());
+  Proc().RebuildVarLinks();
+  ASSERT_EQ(Proc().VarLinks.size(), 2u);
+  EXPECT_EQ(Proc().VarLinks[0]->text, "NaN");
+  EXPECT_EQ(Proc().VarLinks[0]->kind, 1);
+}
+
+TEST_F(EF, AStepOfTheCycleCalculatesFormulasAndClearsTheAcceptedShift) {
+  TVar &a = NamedVar("a", 4);
+  TVar &out = NamedVar("out");
+  for (TVar *v : {&a, &out}) {
+    v->ValidLL = -1000;
+    v->ValidHL = 1000;
+  }
+  TEF &f = Linear(2, {{&a, 0.5}}, &out);
+  Proc().SetAllActive();
+  f.LabAccepted = true;
+  Proc().Calculate();
+  EXPECT_DOUBLE_EQ(out.CalcValue, 4);
+  EXPECT_DOUBLE_EQ(f.output, 4);
+  EXPECT_FALSE(f.LabAccepted);
+
+  a.CalcValue = 8;
+  Proc().CalcChainShort();
+  EXPECT_DOUBLE_EQ(f.output, 6);
+  EXPECT_DOUBLE_EQ(out.CalcValue, 6);
+}
+
+TEST_F(EF, SupervisionCountsTheFormulasInputs) {
+  ExtraChecksGuard guard(true);
+  Proc().SetModesActive();
+  TVar &a = NamedVar("a");
+  TVar &b = NamedVar("b");
+  TVar &out = NamedVar("out");
+  out.LabPeriod = 1e9;
+  TEF &f = Linear(0, {{&a, 1}, {&b, 1}}, &out);
+  struct Case {
+    TComponentMode a, b;
+    std::uint8_t status;
+    TComponentMode after;
+  };
+  const Case cases[] = {{cmActive, cmActive, 10, cmActive},
+                        {cmActive, cmInactive, 11, cmActive},
+                        {cmInactive, cmInactive, 1, cmInactive}};
+  for (const Case &c : cases) {
+    a.ActMode = c.a;
+    b.ActMode = c.b;
+    f.ActMode = f.ReqMode = cmActive;
+    CheckFormulas(Proc());
+    EXPECT_EQ(f.Status, c.status);
+    EXPECT_EQ(f.ActMode, c.after);
+  }
 }
 
 } // namespace
