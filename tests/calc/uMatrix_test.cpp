@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <memory>
 #include <random>
 #include <string>
@@ -331,10 +332,15 @@ TEST(MatrixVectorTest, IntegerConversions) {
   EXPECT_EQ(Items(*m), (Rows{{0, 2, 255}}));
 }
 
+struct CommaPunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
 TEST(MatrixVectorTest, TextsUseAPointInAnyLocale) {
-  const char *const locales[] = {"ru_RU.UTF-8", "de_DE.UTF-8", "C.UTF-8"};
+  // A comma as the decimal mark both for C++ streams and, where installed, for the C library.
+  const std::locale oldGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
   const std::string old = std::setlocale(LC_ALL, nullptr);
-  for (const char *l : locales)
+  for (const char *l : {"ru_RU.UTF-8", "de_DE.UTF-8"})
     if (std::setlocale(LC_ALL, l)) break;
   EXPECT_EQ(FixedText(3.5), "  3.5000");
   EXPECT_EQ(FixedText(-1234.56789), "-1234.5679");
@@ -351,6 +357,7 @@ TEST(MatrixVectorTest, TextsUseAPointInAnyLocale) {
   EXPECT_EQ(IntMatrica::Of({{7}}).RowText(2), "");
   EXPECT_EQ(IntMatrica::Of({{7}}).RowText(-1), "");
   std::setlocale(LC_ALL, old.c_str());
+  std::locale::global(oldGlobal);
 
   EXPECT_EQ(DigitText(11), "B");
   EXPECT_EQ(DigitText(10), "A");

@@ -4,6 +4,8 @@
 #include <numbers>
 #include <string>
 
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 namespace zr {
@@ -206,6 +208,46 @@ TEST(EvaluatorTest, GuardsFailFastWithoutExhaustingTheStack) {
     calls += "ABS(";
   calls += "1" + std::string(1000, ')');
   EXPECT_EQ(EvaluateText(calls).Failure, Syntax);
+}
+
+// Runs f on a thread whose stack is only `bytes` large.
+template <class F> void OnSmallStack(std::size_t bytes, F f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+  pthread_t thread;
+  auto run = [](void *arg) -> void * {
+    (*static_cast<F *>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(EvaluatorTest, TheDeepestAcceptedTextsFitASmallStack) {
+  std::string chain = "1";
+  for (int i = 1; i < EvalMaxDepth; ++i)
+    chain += "*1";
+  std::string calls;
+  for (int i = 1; i < EvalMaxDepth; ++i)
+    calls += "ABS(";
+  calls += "-2" + std::string(EvalMaxDepth - 1, ')');
+  std::string parens = "1";
+  for (int i = 1; i < EvalMaxDepth; ++i)
+    parens = "(" + parens + ")-1";
+  EvalResult a, b, c;
+  OnSmallStack(1 << 20, [&] {
+    a = EvaluateText(chain);
+    b = EvaluateText(calls);
+    c = EvaluateText(parens);
+  });
+  EXPECT_TRUE(a.Success);
+  EXPECT_EQ(a.Value, 1);
+  EXPECT_TRUE(b.Success);
+  EXPECT_EQ(b.Value, 2);
+  EXPECT_TRUE(c.Success);
+  EXPECT_EQ(c.Value, 2 - EvalMaxDepth);
 }
 
 TEST(EvaluatorTest, NormalizeRewritesAndTrims) {
