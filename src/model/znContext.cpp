@@ -64,6 +64,13 @@ FullElementResetGuard::~FullElementResetGuard() {
   ctx().FullElementReset = saved_;
 }
 
+ScriptLineBudgetGuard::ScriptLineBudgetGuard(std::int64_t lines) : saved_(ctx().ScriptLineBudget) {
+  ctx().ScriptLineBudget = lines;
+}
+ScriptLineBudgetGuard::~ScriptLineBudgetGuard() {
+  ctx().ScriptLineBudget = saved_;
+}
+
 double SystemNow() {
   using namespace std::chrono;
   const auto now = system_clock::now();

@@ -58,6 +58,8 @@ struct Context {
   TAttrEditor VarSetParamTable;
   TAttrEditor EFParamTable;
   TAttrEditor RuleSetParamTable;
+  // How many compiled lines one script run may execute before it is stopped.
+  std::int64_t ScriptLineBudget = 1'000'000;
   // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
   double SamplePeriod = 1.0;
   // 1 while model elements being prepared also restart their dynamic state (a load, an element edit).
@@ -112,6 +114,18 @@ public:
 
 private:
   std::int32_t saved_;
+};
+
+// Sets the script line budget and restores it when it leaves scope.
+class ScriptLineBudgetGuard {
+public:
+  explicit ScriptLineBudgetGuard(std::int64_t lines);
+  ~ScriptLineBudgetGuard();
+  ScriptLineBudgetGuard(const ScriptLineBudgetGuard &) = delete;
+  ScriptLineBudgetGuard &operator=(const ScriptLineBudgetGuard &) = delete;
+
+private:
+  std::int64_t saved_;
 };
 
 // The system clock as a TDateTime in local time.
