@@ -7,6 +7,7 @@
 #include "files/znFileValues.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
+#include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
@@ -269,6 +270,63 @@ void ReadVarSet(TJSONDoc &doc, TVarSet &set, std::int32_t version) {
     if (!GetIntList(doc, key, list, count)) continue;
     for (std::int32_t i = 1; i <= roleCounts[role]; ++i)
       set.SetRoleEntry(role, i, i <= count ? list[i] : -1);
+  }
+}
+
+void WriteFormula(TJSONDoc &doc, TEF &ef) {
+  PutText(doc, "Name", ef.Name);
+  PutText(doc, "Comment", ef.Comment);
+  PutInt(doc, "Order", ef.Order);
+  PutInt(doc, "OutputID", ef.outputid);
+  PutInt(doc, "OutputOrder", ef.outputorder);
+  PutNumber(doc, "Output", ef.output);
+  PutNumber(doc, "c", ef.c);
+  PutInt(doc, "PVNum", ef.pvnum);
+  PutInt(doc, "OptimizationDirect", ef.optimizationdirect);
+  PutInt(doc, "EFtyp", ef.EFtyp);
+  PutText(doc, "Expression", ef.expression.Expression);
+  if (ef.pvnum <= 0) return;
+  PutText(doc, "PVID", IntListText(ef.pvid, ef.pvnum));
+  PutText(doc, "PVOrder", IntListText(ef.pvorder, ef.pvnum));
+  PutText(doc, "Attr", NameListText(ef.Attr, ef.pvnum));
+  PutText(doc, "K", NumListText(ef.k, ef.pvnum));
+  PutText(doc, "tau", NumListText(ef.tau, ef.pvnum));
+  PutText(doc, "Ctrl", IntListText(ef.ctrl, ef.pvnum));
+}
+
+void ReadFormula(TJSONDoc &doc, TEF &ef, std::int32_t version) {
+  ReadNameAndComment(doc, ef);
+  std::int32_t n = 0;
+  if (GetTolerantInt(doc, "Order", n)) ef.SetOrder(n);
+  GetStrictInt(doc, "OutputID", ef.outputid);
+  GetStrictInt(doc, "OutputOrder", ef.outputorder);
+  GetNumber(doc, "Output", ef.output);
+  GetNumber(doc, "c", ef.c);
+  GetBoundedInt(doc, "PVNum", 0, VectorHigh, ef.pvnum);
+  GetByte(doc, "OptimizationDirect", ef.optimizationdirect);
+  std::int32_t kind = ef.EFtyp;
+  GetTolerantInt(doc, "typ", kind);
+  GetTolerantInt(doc, "EFtyp", kind);
+  if (kind < 0 || kind > 255)
+    throw Error("Ошибка чтения: вид формулы " + IntToText(kind) + " вне пределов 0..255");
+  ef.EFtyp = static_cast<std::uint8_t>(kind);
+  GetText(doc, "Expression", ef.expression.Expression);
+  if (ef.pvnum > 0) {
+    std::int32_t count = 0;
+    GetIntList(doc, "PVID", ef.pvid, count);
+    GetIntList(doc, "PVOrder", ef.pvorder, count);
+    GetNameList(doc, "Attr", ef.Attr, count);
+    GetNumList(doc, "K", ef.k, count);
+    GetNumList(doc, "tau", ef.tau, count);
+    GetIntList(doc, "Ctrl", ef.ctrl, count);
+  }
+  // Older files count the output from 1 and take its Order from the variables read before.
+  if (version < FileLayoutVersion && ef.outputid != 0) {
+    ef.outputid -= 1;
+    TProc &p = ef.Proc();
+    ef.outputorder = ef.outputid >= 0 && ef.outputid < p.VarCount()
+                         ? p.Vars[static_cast<std::size_t>(ef.outputid)]->Order
+                         : -1;
   }
 }
 

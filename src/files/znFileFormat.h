@@ -13,6 +13,7 @@ class TApp;
 class TProc;
 class TVar;
 class TVarSet;
+class TEF;
 
 inline constexpr std::int32_t FileLayoutVersion = 3;
 
@@ -34,5 +35,9 @@ void ReadVariable(TJSONDoc &doc, TVar &var);
 // A variable set in the current layout, with its one-element "Vars" array.
 void WriteVarSet(TJSONDoc &doc, TVarSet &set);
 void ReadVarSet(TJSONDoc &doc, TVarSet &set, std::int32_t version);
+
+// A formula; files older than the current layout count its output from 1.
+void WriteFormula(TJSONDoc &doc, TEF &ef);
+void ReadFormula(TJSONDoc &doc, TEF &ef, std::int32_t version);
 
 } // namespace zr

@@ -66,6 +66,9 @@ TEST_F(FileRoundTrip, EveryKindSurvivesWriteReadWrite) {
     auto app = test::MakeFileFixtureApp();
     const std::string text = test::WriteAppText(*app);
     EXPECT_EQ(text.find("Mnemo"), std::string::npos) << "mimic diagrams are not stored";
+    for (const char *key :
+         {"\"EFs\":[", "\"TUNs\":[", "\"MVTF\":[", "\"TF\":[", "\"RuleSets\":[", "\"CrossLinks\":["})
+      EXPECT_NE(text.find(key), std::string::npos) << key;
 
     for (const std::string &variant : {text, UpperKeys(text)}) {
       TApp back;

@@ -2,12 +2,16 @@
 
 #include <vector>
 
+#include "calc/uCoreHelper.h"
+#include "calc/znTune.h"
 #include "files/uJSON.h"
 #include "files/znFileFormat.h"
 #include "files/znFileRules.h"
 #include "files/znFileServers.h"
+#include "files/znFileTunes.h"
 #include "model/znApp.h"
 #include "model/znConvert.h"
+#include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
@@ -145,6 +149,8 @@ std::string WriteAppText(TApp &app) {
       WriteArray(doc, "VarSets", p.VarSets, [&](TVarSet &s) { WriteVarSet(doc, s); });
       WriteServers(doc, p);
       WriteCrossLinks(doc, p);
+      WriteArray(doc, "EFs", p.EFs, [&](TEF &f) { WriteFormula(doc, f); });
+      WriteArray(doc, "TUNs", p.Tunes, [&](TTune &t) { WriteTune(doc, t); });
       WriteArray(doc, "RuleSets", p.RuleSets, [&](TRuleSet &r) { WriteRuleSet(doc, r); });
       WriteArray(doc, "PVs", p.Vars, [&](TVar &v) { WriteVariable(doc, v); });
     }
@@ -173,6 +179,16 @@ void ReadAppText(const std::string &text, TApp &app) {
       app.RegisterComponent(&s);
     });
     ReadServers(doc, p);
+    ForEachItem(doc, "EFs", [&] {
+      auto &f = NewComponent<TEF>(p, ctEF);
+      ReadFormula(doc, f, version);
+      app.RegisterComponent(&f);
+    });
+    ForEachItem(doc, "TUNs", [&] {
+      auto &t = NewComponent<TTune>(p, ctTune);
+      ReadTune(doc, t);
+      app.RegisterComponent(&t);
+    });
     ForEachItem(doc, "RuleSets", [&] {
       auto &r = NewComponent<TRuleSet>(p, ctRuleSet);
       ReadRuleSet(doc, r);
@@ -264,6 +280,45 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
   act.Left.Typ = okVar;
   act.Left.Order = vars[2]->Order;
   act.Left.SetAttr("sv");
+  // Both formula kinds.
+  auto &linear = static_cast<TEF &>(*p.AddAndRegister(ctEF));
+  linear.pvnum = 2;
+  for (std::int32_t i = 1; i <= 2; ++i) {
+    linear.pvorder[i] = vars[static_cast<std::size_t>(i)]->Order;
+    linear.pvid[i] = i;
+    linear.Attr[i] = "value";
+    linear.k[i] = 0.5 * i;
+  }
+  linear.c = 1.25;
+  linear.outputid = 4;
+  linear.outputorder = vars[4]->Order;
+  auto &expr = static_cast<TEF &>(*p.AddAndRegister(ctEF));
+  expr.EFtyp = 2;
+  expr.expression.Expression = tag + "-PV4 = " + tag + "-PV1 * 2";
+
+  // A tune from the MV to the CV with a lag and delay.
+  auto &tune = static_cast<TTune &>(*p.AddAndRegister(ctTune));
+  tune.HVN = 1;
+  tune.VVN = 1;
+  tune.MVN = 1;
+  tune.CVN = 1;
+  tune.HVID[1] = 2;
+  tune.HVOrder[1] = vars[2]->Order;
+  tune.VVID[1] = 1;
+  tune.VVOrder[1] = vars[1]->Order;
+  tune.MVI[1] = 1;
+  tune.CVI[1] = 1;
+  tune.Ctrl(1, 1) = 1;
+  tune.Kmodel(1, 1) = 2.5;
+  tune.T[1] = 3;
+  tune.CreateInputElements(1);
+  TETF &element = tune.CreateElement(1, 1);
+  element.ETFtyp = 2;
+  element.num = "1";
+  element.denum = "10 1";
+  element.timeDelay = 2;
+  element.k = 2.5;
+
   TFuzzySet &fs = rules.Engine.AddFuzzySet(1, "value", 3);
   fs.Name = "Нечеткое " + tag;
   (void)app;

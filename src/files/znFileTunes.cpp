@@ -1,0 +1,245 @@
+#include "files/znFileTunes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "calc/uCoreHelper.h"
+#include "calc/znTune.h"
+#include "files/znFileValues.h"
+#include "model/znApp.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "rules/uExpr.h"
+
+namespace zr {
+
+namespace {
+
+constexpr std::int32_t MaxTuneSize = 100;
+
+template <class T, class Text> std::string LineText(const TuneLine<T> &line, std::int32_t n, Text text) {
+  std::string out;
+  for (std::int32_t i = 1; i <= std::min(n, MaxTuneSize); ++i) {
+    out += text(line[i]);
+    out += ' ';
+  }
+  return out;
+}
+
+std::string IntLine(const TuneLine<std::int32_t> &line, std::int32_t n) {
+  return LineText(line, n, [](std::int32_t x) { return IntToText(x); });
+}
+std::string NumLine(const TuneLine<double> &line, std::int32_t n) {
+  return LineText(line, n, [](double x) { return FloatToText(x); });
+}
+
+void ReadNumLine(TJSONDoc &doc, std::string_view key, TuneLine<double> &line) {
+  NumVector v;
+  std::int32_t count = 0;
+  if (!GetNumList(doc, key, v, count)) return;
+  for (std::int32_t i = 1; i <= count; ++i)
+    line[i] = v[i];
+}
+
+void ReadIntLine(TJSONDoc &doc, std::string_view key, TuneLine<std::int32_t> &line) {
+  IntVector v;
+  std::int32_t count = 0;
+  if (!GetIntList(doc, key, v, count)) return;
+  for (std::int32_t i = 1; i <= count; ++i)
+    line[i] = v[i];
+}
+
+void WriteElement(TJSONDoc &doc, TETF &e, std::int32_t i, std::int32_t j) {
+  PutInt(doc, "i", i);
+  if (j > 0) PutInt(doc, "j", j);
+  PutInt(doc, "inputID", e.inputID);
+  PutInt(doc, "outputID", e.outputID);
+  PutInt(doc, "inputOrder", e.inputOrder);
+  PutInt(doc, "OutputOrder", e.OutputOrder);
+  PutNumber(doc, "dispersion", e.dispersion);
+  PutNumber(doc, "freq", e.freq);
+  PutNumber(doc, "timeDelay", e.timeDelay);
+  PutNumber(doc, "k", e.k);
+  PutNumber(doc, "c", e.c);
+  PutInt(doc, "ETFtyp", e.ETFtyp);
+  PutText(doc, "num", e.num);
+  PutText(doc, "denum", e.denum);
+  if (j > 0) PutBool(doc, "KFunction", e.KFunction);
+  PutText(doc, "initial", e.initial);
+  PutText(doc, "expression", e.expression ? e.expression->Expression : std::string());
+}
+
+void ReadElement(TJSONDoc &doc, TETF &e, bool pair) {
+  GetStrictInt(doc, "inputID", e.inputID);
+  GetStrictInt(doc, "outputID", e.outputID);
+  GetStrictInt(doc, "inputOrder", e.inputOrder);
+  GetStrictInt(doc, "OutputOrder", e.OutputOrder);
+  GetNumber(doc, "dispersion", e.dispersion);
+  GetNumber(doc, "freq", e.freq);
+  GetNumber(doc, "timeDelay", e.timeDelay);
+  GetNumber(doc, "k", e.k);
+  GetNumber(doc, "c", e.c);
+  GetStrictInt(doc, "typ", e.ETFtyp);
+  GetStrictInt(doc, "ETFtyp", e.ETFtyp);
+  GetText(doc, "num", e.num);
+  GetText(doc, "denum", e.denum);
+  if (pair) GetBool(doc, "KFunction", e.KFunction);
+  GetText(doc, "initial", e.initial);
+  std::string text;
+  if (GetText(doc, "expression", text) && e.expression) e.expression->Expression = text;
+}
+
+} // namespace
+
+void WriteTune(TJSONDoc &doc, TTune &t) {
+  PutText(doc, "Name", t.Name);
+  PutText(doc, "Comment", t.Comment);
+  PutInt(doc, "HVN", t.HVN);
+  PutInt(doc, "VVN", t.VVN);
+  PutInt(doc, "MVN", t.MVN);
+  PutInt(doc, "CVN", t.CVN);
+  PutInt(doc, "DVN", t.DVN);
+  PutInt(doc, "AssociatedVSID", t.AssociatedVSID);
+  PutInt(doc, "AssociatedVSOrder", t.AssociatedVSOrder);
+  PutInt(doc, "Order", t.Order);
+  PutBool(doc, "IRegulatorOn", t.IRegulatorOn);
+  PutBool(doc, "CorrectorOn", t.CorrectorOn);
+  t.CheckCounts(false);
+  if (t.HVN <= 0 || t.VVN <= 0) return;
+  PutInt(doc, "Ctrl", t.HVN);
+  for (std::int32_t i = 1; i <= t.HVN; ++i) {
+    std::string row;
+    for (std::int32_t j = 1; j <= t.VVN; ++j)
+      row += IntToText(t.Ctrl(i, j)) + ' ';
+    PutText(doc, "Ctrl" + IntToText(i), row);
+  }
+  PutInt(doc, "Kmodel", t.HVN);
+  for (std::int32_t i = 1; i <= t.HVN; ++i) {
+    std::string row;
+    for (std::int32_t j = 1; j <= t.VVN; ++j)
+      row += FloatToText(t.Kmodel(i, j)) + ' ';
+    PutText(doc, "Kmodel" + IntToText(i), row);
+  }
+  PutText(doc, "T", NumLine(t.T, t.HVN));
+  PutText(doc, "K0", NumLine(t.K0, t.VVN));
+  PutText(doc, "KK", NumLine(t.KK, t.VVN));
+  PutText(doc, "HVID", IntLine(t.HVID, t.HVN));
+  PutText(doc, "VVID", IntLine(t.VVID, t.VVN));
+  PutText(doc, "HVOrder", IntLine(t.HVOrder, t.HVN));
+  PutText(doc, "VVOrder", IntLine(t.VVOrder, t.VVN));
+  PutText(doc, "MVI", IntLine(t.MVI, t.HVN));
+  PutText(doc, "CVI", IntLine(t.CVI, t.VVN));
+  PutText(doc, "DVI", IntLine(t.DVI, std::max(t.HVN, t.VVN)));
+  doc.OpenArray();
+  for (std::int32_t i = 1; i <= t.HVN; ++i) {
+    doc.AddItem();
+    if (t.MVTF[i])
+      WriteElement(doc, *t.MVTF[i], i, 0);
+    else
+      PutInt(doc, "i", i);
+  }
+  doc.CloseArray("MVTF");
+  bool any = false;
+  for (std::int32_t i = 1; i <= t.HVN && !any; ++i)
+    for (std::int32_t j = 1; j <= t.VVN; ++j)
+      if (t.Ctrl(i, j) != 0 && t.TF(i, j)) any = true;
+  if (!any) return;
+  doc.OpenArray();
+  for (std::int32_t i = 1; i <= t.HVN; ++i)
+    for (std::int32_t j = 1; j <= t.VVN; ++j)
+      if (t.Ctrl(i, j) != 0 && t.TF(i, j)) {
+        doc.AddItem();
+        WriteElement(doc, *t.TF(i, j), i, j);
+      }
+  doc.CloseArray("TF");
+}
+
+void ReadTune(TJSONDoc &doc, TTune &t) {
+  std::string text;
+  if (GetText(doc, "Name", text)) t.SetName(text);
+  if (GetText(doc, "Comment", text)) t.SetComment(text);
+  GetBoundedInt(doc, "HVN", 0, MaxTuneSize, t.HVN);
+  GetBoundedInt(doc, "VVN", 0, MaxTuneSize, t.VVN);
+  GetBoundedInt(doc, "MVN", 0, MaxTuneSize, t.MVN);
+  GetBoundedInt(doc, "CVN", 0, MaxTuneSize, t.CVN);
+  GetBoundedInt(doc, "DVN", 0, MaxTuneSize, t.DVN);
+  std::int32_t order = 0;
+  if (GetStrictInt(doc, "AssociatedVSOrder", order)) {
+    t.AssociatedVSOrder = order;
+    // Only a variable set of this processor counts.
+    auto *p = dynamic_cast<TProc *>(t.Owner);
+    t.AssociatedVSID = -1;
+    t.AssociatedVS = nullptr;
+    if (p != nullptr)
+      for (std::int32_t s = 0; s < p->VarSetCount(); ++s)
+        if (p->VarSets[static_cast<std::size_t>(s)]->Order == order && order >= 0) {
+          t.AssociatedVSID = s;
+          t.AssociatedVS = p->VarSets[static_cast<std::size_t>(s)].get();
+        }
+  }
+  if (GetTolerantInt(doc, "Order", order)) t.SetOrder(order);
+  GetBool(doc, "IRegulatorOn", t.IRegulatorOn);
+  GetBool(doc, "CorrectorOn", t.CorrectorOn);
+  if (t.HVN + t.VVN <= 0) return;
+  std::int32_t rows = 0;
+  if (GetBoundedInt(doc, "Ctrl", 0, MaxTuneSize, rows))
+    for (std::int32_t i = 1; i <= rows; ++i) {
+      IntVector v;
+      std::int32_t count = 0;
+      if (!GetIntList(doc, "Ctrl" + IntToText(i), v, count)) continue;
+      for (std::int32_t j = 1; j <= count; ++j) {
+        if (v[j] < 0 || v[j] > 255) throw Error("Ошибка чтения: флаг элемента вне пределов 0..255");
+        t.Ctrl(i, j) = static_cast<std::uint8_t>(v[j]);
+      }
+    }
+  if (GetBoundedInt(doc, "Kmodel", 0, MaxTuneSize, rows))
+    for (std::int32_t i = 1; i <= rows; ++i) {
+      NumVector v;
+      std::int32_t count = 0;
+      if (!GetNumList(doc, "Kmodel" + IntToText(i), v, count)) continue;
+      for (std::int32_t j = 1; j <= count; ++j)
+        t.Kmodel(i, j) = v[j];
+    }
+  ReadNumLine(doc, "T", t.T);
+  ReadNumLine(doc, "K0", t.K0);
+  ReadNumLine(doc, "KK", t.KK);
+  ReadIntLine(doc, "HVID", t.HVID);
+  ReadIntLine(doc, "VVID", t.VVID);
+  ReadIntLine(doc, "HVOrder", t.HVOrder);
+  ReadIntLine(doc, "VVOrder", t.VVOrder);
+  ReadIntLine(doc, "MVI", t.MVI);
+  ReadIntLine(doc, "CVI", t.CVI);
+  ReadIntLine(doc, "DVI", t.DVI);
+  t.CheckCounts();
+  if (doc.FindArray("MVTF")) {
+    const std::int32_t count = doc.ItemCount;
+    for (std::int32_t i = 1; i <= t.HVN; ++i) {
+      if (i - 1 >= count) {
+        doc.LeaveArray();
+        throw Error("Ошибка чтения: в \"MVTF\" меньше элементов, чем входов");
+      }
+      doc.SelectItem(i - 1);
+      t.CreateInputElements(i);
+      ReadElement(doc, *t.MVTF[i], false);
+    }
+    doc.LeaveArray();
+  }
+  if (doc.FindArray("TF")) {
+    const std::int32_t count = doc.ItemCount;
+    for (std::int32_t k = 0; k < count; ++k) {
+      doc.SelectItem(k);
+      std::int32_t i = 0, j = 0;
+      const bool hasI = GetBoundedInt(doc, "i", 1, MaxTuneSize, i);
+      const bool hasJ = GetBoundedInt(doc, "j", 1, MaxTuneSize, j);
+      if (!hasI || !hasJ) {
+        doc.LeaveArray();
+        throw Error("Ошибка чтения: у элемента \"TF\" нет \"i\" или \"j\"");
+      }
+      ReadElement(doc, t.CreateElement(i, j), true);
+    }
+    doc.LeaveArray();
+  }
+}
+
+} // namespace zr

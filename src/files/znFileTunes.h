@@ -1,0 +1,14 @@
+#pragma once
+// The application file's tunes: counts, binding, the flag and gain rows, the per-input and
+// per-output lists, and the model elements of "MVTF" and "TF". The reader fills a tune the caller
+// created and creates its elements.
+#include "files/uJSON.h"
+
+namespace zr {
+
+class TTune;
+
+void WriteTune(TJSONDoc &doc, TTune &tune);
+void ReadTune(TJSONDoc &doc, TTune &tune);
+
+} // namespace zr

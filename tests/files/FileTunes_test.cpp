@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "calc/uCoreHelper.h"
+#include "calc/znTune.h"
+#include "files/uJSON.h"
+#include "files/znFileFormat.h"
+#include "files/znFileTunes.h"
+#include "model/znApp.h"
+#include "model/znEF.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "support/ContextFixture.h"
+
+namespace zr {
+namespace {
+
+class FileTunes : public test::ContextTest {
+protected:
+  void SetUp() override {
+    ContextTest::SetUp();
+    app = std::make_unique<TApp>();
+    p = app->AddProcessor();
+  }
+  void TearDown() override {
+    app.reset();
+    ContextTest::TearDown();
+  }
+  template <class Write> static std::string Text(Write write) {
+    TJSONDoc doc;
+    doc.Init();
+    write(doc);
+    return doc.SaveToText();
+  }
+  TTune &NewTune() { return static_cast<TTune &>(*p->AddAndRegister(ctTune)); }
+  TEF &NewFormula() { return static_cast<TEF &>(*p->AddAndRegister(ctEF)); }
+
+  std::unique_ptr<TApp> app;
+  TProc *p = nullptr;
+};
+
+TEST_F(FileTunes, MembersFollowTheCountsAndFlags) {
+  TTune &rowsOnly = NewTune();
+  rowsOnly.HVN = 2;
+  const std::string bare = Text([&](TJSONDoc &d) { WriteTune(d, rowsOnly); });
+  EXPECT_EQ(bare.find("Ctrl"), std::string::npos) << "no output: the first table only";
+  EXPECT_NE(bare.find("\"CorrectorOn\":\"false\"}"), std::string::npos) << bare;
+
+  TTune &t = NewTune();
+  t.HVN = 2;
+  t.VVN = 3;
+  t.Ctrl(1, 2) = 1;
+  t.Ctrl(2, 3) = 1;
+  t.CreateInputElements(1);
+  t.CreateInputElements(2);
+  t.CreateElement(1, 2).k = 1.5;
+  t.CreateElement(2, 3).k = 2.5;
+  const std::string text = Text([&](TJSONDoc &d) { WriteTune(d, t); });
+  EXPECT_NE(text.find(R"("Ctrl1":"0 1 0 ")"), std::string::npos) << text;
+  const auto dvi = text.find(R"("DVI":")");
+  ASSERT_NE(dvi, std::string::npos);
+  const std::string dviList = text.substr(dvi + 7, text.find('"', dvi + 7) - dvi - 7);
+  EXPECT_EQ(std::count(dviList.begin(), dviList.end(), ' '), 3)
+      << "the larger of the two counts: " << dviList;
+  const auto first = text.find(R"("TF":[{"i":"1","j":"2")");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(text.find(R"({"i":"2","j":"3")", first), std::string::npos);
+
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(text));
+  TTune &back = NewTune();
+  ReadTune(doc, back);
+  EXPECT_EQ(back.Ctrl(1, 2), 1);
+  EXPECT_EQ(back.Ctrl(1, 1), 0);
+  ASSERT_TRUE(back.TF(2, 3));
+  EXPECT_DOUBLE_EQ(back.TF(2, 3)->k, 2.5);
+  EXPECT_EQ(Text([&](TJSONDoc &d) { WriteTune(d, back); }), text);
+}
+
+TEST_F(FileTunes, OlderKeysBoundsAndFailures) {
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(R"({"HVN":"1","VVN":"1","MVTF":[{"typ":"2"}]})"));
+  TTune &t = NewTune();
+  ReadTune(doc, t);
+  ASSERT_TRUE(t.MVTF[1]);
+  EXPECT_EQ(t.MVTF[1]->ETFtyp, 2) << "the older key";
+
+  const char *bad[] = {R"({"HVN":"101"})", R"({"HVN":"2","VVN":"1","MVTF":[{}]})",
+                       R"({"HVN":"1","VVN":"1","TF":[{"i":"1"}]})",
+                       R"({"HVN":"1","VVN":"1","TF":[{"i":"1","j":"101"}]})",
+                       R"({"HVN":"1","VVN":"1","Ctrl":"1","Ctrl1":"300 "})"};
+  for (const char *text : bad) {
+    TJSONDoc d;
+    ASSERT_TRUE(d.LoadFromText(text));
+    TTune &r = NewTune();
+    EXPECT_THROW(ReadTune(d, r), Error) << text;
+  }
+}
+
+TEST_F(FileTunes, FormulasTheirListsAndOlderOutputs) {
+  for (int k = 0; k < 3; ++k)
+    p->AddAndRegister(ctVar);
+  TEF &f = NewFormula();
+  const std::string none = Text([&](TJSONDoc &d) { WriteFormula(d, f); });
+  EXPECT_EQ(none.find("PVID"), std::string::npos) << "no inputs: no lists";
+
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(R"({"Name":"F","OutputID":"2","OutputOrder":"99","PVNum":"x","c":"5"})"));
+  TEF &g = NewFormula();
+  EXPECT_THROW(ReadFormula(doc, g, 3), Error);
+  EXPECT_EQ(g.Name, "F") << "members read before the failure stay";
+
+  TJSONDoc older;
+  ASSERT_TRUE(older.LoadFromText(R"({"OutputID":"2","typ":"2","EFtyp":"1","PVNum":"1","PVOrder":"7 "})"));
+  TEF &h = NewFormula();
+  ReadFormula(older, h, 2);
+  EXPECT_EQ(h.outputid, 1) << "counted from 1 in older files";
+  EXPECT_EQ(h.outputorder, p->Vars[1]->Order);
+  EXPECT_EQ(h.EFtyp, 1) << "\"EFtyp\" wins over the older \"typ\"";
+  EXPECT_EQ(h.pvorder[1], 7);
+}
+
+} // namespace
+} // namespace zr
