@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,18 @@ TEST_F(AppStep, PrepareRunStartsAFreshMessageText) {
   app.AddProcessor();
   app.PrepareRun();
   EXPECT_EQ(app.MessageText, "");
+}
+
+TEST_F(AppStep, PrepareRunRefusesATimeStepThatIsNoPositiveNumber) {
+  TApp app;
+  app.TimeStep = 0.5;
+  app.PrepareRun();
+  for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    app.TimeStep = bad;
+    app.PrepareRun();
+    EXPECT_EQ(ctx().SamplePeriod, 0.5) << bad;
+    EXPECT_EQ(app.MessageText.rfind("Ошибка", 0), 0u) << bad;
+  }
 }
 
 // ---- Mode cascades with the switch on ----
