@@ -114,6 +114,8 @@ public:
   void ResolveReferences();
   // False when the run was stopped at the line budget.
   bool Interpret();
+  // Compiled lines the last run executed.
+  std::int64_t ExecutedLines() const { return Executed_; }
   void WriteRunListing();
 
   // The editor.
@@ -157,6 +159,7 @@ private:
   bool LineReported_ = false;
   std::vector<std::uint8_t> Assigned_;
   std::string Buffer_;
+  std::int64_t Executed_ = 0;
 };
 
 } // namespace zr

@@ -103,11 +103,12 @@ void TScript::Execute() {
 
 bool TScript::Interpret() {
   Assigned_.assign(Vars.size(), 0);
+  Executed_ = 0;
   if (!CheckOK || CodeCount == 0) return true;
   const std::int64_t budget = ctx().ScriptLineBudget;
-  std::int64_t executed = 0;
   for (std::int32_t line = 0; line < CodeCount; ++line) {
-    if (++executed > budget) return false;
+    if (Executed_ >= budget) return false;
+    ++Executed_;
     const LinePlan &plan = Plan[static_cast<std::size_t>(line)];
     switch (plan.kind) {
     case LineKind::Jump:
