@@ -14,6 +14,7 @@
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "rules/znScript.h"
+#include "rules/znScriptBlock.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ struct ScriptFixture {
     var->SetParam("value", "12.5");
     script = static_cast<TScript *>(p->AddAndRegister(ctScript));
     script->Source = kScript;
+    if (!ScriptBlocksAvailable()) script->Source[9] = "y = s / 11 + y * 10 / 11";
     script->Execute();
   }
   ~ScriptFixture() {

@@ -1,6 +1,5 @@
 #include "rules/znScript.h"
 
-#include "calc/uScriptTF.h"
 #include "model/znBaseParams.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
@@ -14,7 +13,6 @@ TScript::TScript(TZantComponent *owner) : TZantComponent(ctScript, owner) {
   Reset();
 }
 
-// Defined here, where the blocks' type is complete.
 TScript::~TScript() = default;
 
 TProc &TScript::Proc() const {

@@ -80,7 +80,7 @@ public:
   std::array<double, kMaxLoopDepth + 1> LoopEnd{};
   std::int32_t LoopDepth = 0;
   // Numbered from 1; entry 0 is unused.
-  std::vector<std::unique_ptr<TScriptTF>> TFBlocks;
+  std::vector<std::shared_ptr<TScriptTF>> TFBlocks;
   std::int32_t TFCount = 0;
   bool CheckOK = false;
   bool IsCompiled = false;

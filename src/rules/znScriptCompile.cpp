@@ -8,6 +8,7 @@
 #include "model/znError.h"
 #include "model/znVocabulary.h"
 #include "rules/znScript.h"
+#include "rules/znScriptBlock.h"
 #include "rules/znValueText.h"
 
 namespace zr {
@@ -406,15 +407,8 @@ void TScript::CompileTF(const std::string &line) {
              !CheckCoefficients(denum, "знаменателя", error)) {
     ReportError(error);
   } else {
-    auto block = std::make_unique<TScriptTF>();
     try {
-      block->Name = line.substr(3);
-      block->NumText = num;
-      block->DenText = denum;
-      block->Gain = gain;
-      block->InitialOutput = initial;
-      block->Prepare();
-      TFBlocks.push_back(std::move(block));
+      TFBlocks.push_back(MakeScriptBlock(line.substr(3), num, denum, gain, initial));
       ++TFCount;
     } catch (const std::exception &e) {
       ReportError(std::string("Ошибка: блок tf не подготовлен (") + e.what() + ")");
@@ -430,7 +424,7 @@ bool TScript::CompileTFCall(const std::string &line) {
   if (count < 3) return false;
   bool called = false;
   for (std::int32_t k = 1; k <= TFCount; ++k) {
-    if (TFBlocks[static_cast<std::size_t>(k)]->Name != parts[1]) continue;
+    if (ScriptBlockName(*TFBlocks[static_cast<std::size_t>(k)]) != parts[1]) continue;
     const std::int32_t out = LookupVar(parts[0]);
     const std::int32_t in = LookupVar(parts[2]);
     LinePlan plan;

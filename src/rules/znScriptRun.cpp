@@ -12,6 +12,7 @@
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "rules/znScript.h"
+#include "rules/znScriptBlock.h"
 #include "rules/znValueText.h"
 
 namespace zr {
@@ -154,7 +155,7 @@ void TScript::RunTFLine(std::int32_t line) {
   const LinePlan &plan = Plan[static_cast<std::size_t>(line)];
   const double in = Vars[static_cast<std::size_t>(plan.input)].value;
   if (!std::isfinite(in)) return;
-  const double out = TFBlocks[static_cast<std::size_t>(plan.block)]->Step(in);
+  const double out = StepScriptBlock(*TFBlocks[static_cast<std::size_t>(plan.block)], in);
   if (std::isfinite(out)) Assign(Jumps[static_cast<std::size_t>(line)], out);
 }
 

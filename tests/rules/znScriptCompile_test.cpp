@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
+#include "rules/znScriptBlock.h"
+
 #include "rules/ScriptFixture.h"
 
 namespace zr::test {
@@ -15,7 +19,17 @@ struct CompileCase {
   Lines vars;
 };
 
-class ScriptCompileTest : public ScriptTest {};
+struct Refusal {
+  const char *what;
+  Lines source;
+  std::string entries;
+};
+
+class ScriptCompileTest : public ScriptTest {
+protected:
+  void ExpectCompiled(std::span<const CompileCase> cases);
+  void ExpectRefused(std::span<const Refusal> cases);
+};
 
 TEST_F(ScriptCompileTest, CompiledLinesJumpsAndVariables) {
   const CompileCase cases[] = {
@@ -77,6 +91,13 @@ TEST_F(ScriptCompileTest, CompiledLinesJumpsAndVariables) {
        {1, 0, 3},
        {"_if", "a", "x"}},
       {"end without a block", {"end"}, {"0"}, {1}, {"_null"}},
+  };
+  ExpectCompiled(cases);
+}
+
+TEST_F(ScriptCompileTest, BlockCallsBesideTheirLookAlikes) {
+  if (!ScriptBlocksAvailable()) GTEST_SKIP() << "no transfer-function block in this build";
+  const CompileCase cases[] = {
       {"a block call beside its look-alike",
        {"tf f", "num = [1]", "denum = [1 1]", "end", "y=f(x)", "y = f(x)", "w=g(x)"},
        {"T001$002", "$003($002)", "$005($002)"},
@@ -88,6 +109,10 @@ TEST_F(ScriptCompileTest, CompiledLinesJumpsAndVariables) {
        {1, 1},
        {"y", "x"}},
   };
+  ExpectCompiled(cases);
+}
+
+void ScriptCompileTest::ExpectCompiled(std::span<const CompileCase> cases) {
   for (const auto &c : cases) {
     TScript &s = AddScript(c.source);
     s.Compile();
@@ -129,25 +154,16 @@ Lines ManyVariables(int n) {
 }
 
 TEST_F(ScriptCompileTest, RefusalsGiveTheirEntryAndDoNotRun) {
-  struct Refusal {
-    const char *what;
-    Lines source;
-    std::string entries;
-  };
   Lines nestedFor;
   for (int d = 0; d < 5; ++d)
     nestedFor.push_back("for i" + std::to_string(d) + " = 1 : 2");
   for (int d = 0; d < 5; ++d)
     nestedFor.push_back("end");
-  Lines manyBlocks;
-  for (int k = 0; k < 21; ++k)
-    manyBlocks.insert(manyBlocks.end(), {"tf b" + std::to_string(k), "end"});
   std::string coefficients = "num = [";
   for (int k = 0; k < 100; ++k)
     coefficients += "1 ";
   coefficients += "]";
   const Refusal cases[] = {
-      {"a 21st block", manyBlocks, " Строка 40: Ошибка: больше 20 блоков tf |"},
       {"100 coefficients",
        {"x = 1", "tf f", coefficients, "end"},
        " Строка 1: Ошибка: больше 99 коэффициентов числителя |"},
@@ -165,6 +181,26 @@ TEST_F(ScriptCompileTest, RefusalsGiveTheirEntryAndDoNotRun) {
        {"for i = 1 : E5 : 10", "end"},
        " Строка 0: Ошибка: число E5 не прочитано (Ошибка преобразования: 'E5' не является числом) |"},
   };
+  ExpectRefused(cases);
+}
+
+TEST_F(ScriptCompileTest, BlocksPastTheLimitOrWithoutTheBlockAreRefused) {
+  Lines manyBlocks;
+  for (int k = 0; k < 21; ++k)
+    manyBlocks.insert(manyBlocks.end(), {"tf b" + std::to_string(k), "end"});
+  if (ScriptBlocksAvailable()) {
+    const Refusal cases[] = {{"a 21st block", manyBlocks, " Строка 40: Ошибка: больше 20 блоков tf |"}};
+    ExpectRefused(cases);
+  } else {
+    const Refusal cases[] = {{"no block in this build",
+                              {"tf f", "end"},
+                              " Строка 0: Ошибка: блок tf не подготовлен (Ошибка: блоки передаточных функций "
+                              "недоступны в этой сборке) |"}};
+    ExpectRefused(cases);
+  }
+}
+
+void ScriptCompileTest::ExpectRefused(std::span<const Refusal> cases) {
   for (const auto &c : cases) {
     TScript &s = AddScript(c.source);
     s.Compile();

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "calc/uScriptTF.h"
 #include "model/znVar.h"
 #include "rules/ScriptFixture.h"
+#include "rules/znScriptBlock.h"
 #include "support/CycleFakes.h"
 
 namespace zr::test {
@@ -67,19 +65,17 @@ TEST_F(ScriptRunTest, LoopsAndConditions) {
 }
 
 TEST_F(ScriptRunTest, ABlockStepsOncePerCallLine) {
+  if (!ScriptBlocksAvailable()) GTEST_SKIP() << "no transfer-function block in this build";
+  // 1 / (10s + 1) at a period of 1: y[k] = x[k] / 11 + y[k-1] * 10 / 11, from the initial output 5.
   TScript &s = AddScript({"tf lag", "num = [1]", "denum = [10 1]", "y0 = 5", "end", "y=lag(x)", "z=lag(x)"});
-  TScriptTF reference;
-  reference.DenText = "10 1";
-  reference.InitialOutput = 5;
-  reference.Prepare();
+  double expected = 5;
   for (int run = 0; run < 2; ++run) {
     s.Execute();
-    const double y = reference.Step(0);
-    const double z = reference.Step(0);
-    EXPECT_DOUBLE_EQ(Value(s, "y"), y);
-    EXPECT_DOUBLE_EQ(Value(s, "z"), z);
+    expected *= 10.0 / 11;
+    EXPECT_NEAR(Value(s, "y"), expected, 1e-12);
+    expected *= 10.0 / 11;
+    EXPECT_NEAR(Value(s, "z"), expected, 1e-12);
   }
-  EXPECT_DOUBLE_EQ(Value(s, "y"), 5.0 * std::pow(10.0 / 11, 3));
 }
 
 TEST_F(ScriptRunTest, WritesBackOnlyWhatItAssigned) {
