@@ -2,43 +2,15 @@
 // setter of a variable.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
-
-// Counts every plain allocation of the program, so that a pass can show it made none.
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void *operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void operator delete(void *p) noexcept {
-  std::free(p);
-}
-void operator delete[](void *p) noexcept {
-  std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -93,10 +65,10 @@ void BM_VarPasses(benchmark::State &state) {
   Plant plant;
   plant.Step(0); // the first draw seeds the signal source
   int k = 1;
-  const long before = allocations.load();
+  const zr::bench::AllocationScope scope;
   for (auto _ : state)
     plant.Step(k++);
-  const long made = allocations.load() - before;
+  const long made = scope.Made();
   state.counters["allocations"] = static_cast<double>(made);
   if (made != 0) state.SkipWithError("the passes allocated");
 }

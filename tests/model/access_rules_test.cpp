@@ -44,14 +44,16 @@ TEST_F(AccessRules, HiddenKeyRefusedByCheckedSetter) {
   EXPECT_EQ(set->Order, 42);
 }
 
-// "status" has no row in the rule-set table: an absent key behaves as a read-only one.
+// "signalsimtype" has no row in the variable table: an absent key behaves as a read-only one.
 TEST_F(AccessRules, AbsentKeyRefusedByCheckedSetterWrittenAsNumber) {
-  ASSERT_EQ(ParamTableAccessLetter(ctRuleSet, "status"), ' ');
-  TZantComponent *rules = Proc().AddComponent(ctRuleSet);
-  rules->SetParamChecked("status", "3");
-  EXPECT_EQ(rules->Status, 0);
-  rules->SetParamFloat("status", 3);
-  EXPECT_EQ(rules->Status, 3);
+  ASSERT_EQ(ParamTableAccessLetter(ctVar, "signalsimtype"), ' ');
+  UseShippedStartupTable();
+  TVar &var = AddRegisteredVar();
+  const double before = var.GetParamValue("signalsimtype");
+  var.SetParamChecked("signalsimtype", "3");
+  EXPECT_EQ(var.GetParamValue("signalsimtype"), before);
+  var.SetParamFloat("signalsimtype", 3);
+  EXPECT_EQ(var.GetParamValue("signalsimtype"), 3);
 }
 
 // A variable's "value" is written whatever its table says.

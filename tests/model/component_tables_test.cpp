@@ -1,4 +1,5 @@
-// The processor, the variable and the variable set answer every row of their shipped parameter tables.
+// The processor, the variable, the variable set and the rule set answer every row of their shipped parameter
+// tables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,13 @@ TEST_F(ComponentTables, VariableSetAnswersItsShippedTable) {
   TZantComponent *set = Proc().AddComponent(ctVarSet);
   ASSERT_NE(set, nullptr);
   test::ExpectComponentAnswersTable(*set, ctx().VarSetParamTable, {"DBorder", "TimerWaitingVS"});
+}
+
+TEST_F(ComponentTables, RuleSetAnswersItsShippedTable) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  TZantComponent *rules = Proc().AddComponent(ctRuleSet);
+  ASSERT_NE(rules, nullptr);
+  test::ExpectComponentAnswersTable(*rules, ctx().RuleSetParamTable, {});
 }
 
 } // namespace
