@@ -2,6 +2,6 @@
 
 namespace zr {
 
-TZantAppFile::TZantAppFile() : Doc(nlohmann::json::object()) {}
+TZantAppFile::TZantAppFile() = default;
 
 } // namespace zr

@@ -2,7 +2,7 @@
 // The one application-file object, which saves and loads applications through its JSON document.
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "files/uJSON.h"
 
 namespace zr {
 
@@ -13,7 +13,7 @@ public:
   TZantAppFile &operator=(const TZantAppFile &) = delete;
 
   // The document every save and load works through.
-  nlohmann::json Doc;
+  TJSONDoc Doc;
   // Cursor of the save or load under way: which application, processor and item.
   std::int32_t AppIndex = 0;
   std::int32_t ProcIndex = 0;

@@ -171,4 +171,7 @@ void IntToBits(std::int32_t value, ByteVector &bits);
 std::int32_t BitsToIntFrom0(const ByteVector &bits);
 void IntToBitsFrom0(std::int32_t value, ByteVector &bits);
 
+// A whole decimal integer within 32 bits, optionally signed; nothing else around it.
+bool TryStrictInt(std::string_view text, std::int32_t &out);
+
 } // namespace zr

@@ -27,15 +27,6 @@ constexpr long double kSSEventTolerance = 0.0005L;
 
 // ---- Text conversions of the keys ---------------------------------------------------------
 
-// A whole decimal integer within 32 bits, optionally signed; nothing else around it.
-bool TryStrictInt(std::string_view text, std::int32_t &out) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  const char *end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
 std::int32_t StrictInt(const std::string &text) {
   std::int32_t n = 0;
   if (!TryStrictInt(text, n))

@@ -32,7 +32,7 @@ TEST_F(AppListTest, InitRunsOnceAndReportsAMissingTableOnce) {
   InitAppList("/nonexistent/");
   ASSERT_NE(ctx().AppFile, nullptr);
   ASSERT_NE(ctx().AppList, nullptr);
-  EXPECT_TRUE(ctx().AppFile->Doc.is_object());
+  EXPECT_EQ(ctx().AppFile->Doc.MaxLevel, 0) << "no document open until a save or load";
   EXPECT_TRUE(ctx().Busy);
   ASSERT_EQ(Notes.size(), 1u);
   EXPECT_NE(Notes[0].find("/nonexistent/p2var.ini"), std::string::npos);

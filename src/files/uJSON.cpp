@@ -1,0 +1,333 @@
+#include "files/uJSON.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unordered_set>
+#include <vector>
+
+#include "files/znAtomicWrite.h"
+#include "model/znError.h"
+#include "model/znVocabulary.h"
+
+namespace zr {
+
+namespace {
+
+using json = TJSONDoc::json;
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+[[noreturn]] void Misuse(const std::string &what) {
+  throw Error("Ошибка документа JSON: " + what);
+}
+
+void AppendUtf8(std::string &out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](std::size_t i) -> char32_t {
+    auto b0 = static_cast<unsigned char>(bytes[i]);
+    auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? static_cast<char32_t>((b0 << 8) | b1) : static_cast<char32_t>((b1 << 8) | b0);
+  };
+  const std::size_t n = bytes.size() & ~std::size_t{1};
+  for (std::size_t i = 0; i < n; i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
+      char32_t lo = unit(i + 2);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? char32_t{0xFFFD} : u);
+  }
+  return out;
+}
+
+// Builds the tree with every object key lower-cased as the parser delivers it; a key that repeats
+// after lower-casing is refused, as a second member with the same key is.
+class LowerKeySax : public nlohmann::json_sax<json> {
+public:
+  explicit LowerKeySax(json &root) : root_(root) {}
+
+  bool null() override { return Put(json(nullptr)); }
+  bool boolean(bool v) override { return Put(json(v)); }
+  bool number_integer(number_integer_t v) override { return Put(json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Put(json(v)); }
+  bool number_float(number_float_t v, const string_t &) override { return Put(json(v)); }
+  bool string(string_t &v) override { return Put(json(std::move(v))); }
+  bool binary(binary_t &v) override { return Put(json(std::move(v))); }
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool end_array() override { return Close(); }
+  bool key(string_t &k) override {
+    std::string low = LowerLatin(k);
+    if (!keys_.back().insert(low).second)
+      throw Error("Ошибка документа JSON: ключ \"" + k + "\" повторяется");
+    key_ = std::move(low);
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string &,
+                   const nlohmann::detail::exception &ex) override {
+    throw Error("Ошибка документа JSON: неверный текст в позиции " + std::to_string(position) + " (" +
+                ex.what() + ")");
+  }
+
+private:
+  json *Place(json &&v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    json &parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
+    }
+    auto res = parent.get_ref<json::object_t &>().emplace(key_, std::move(v));
+    return &res.first->second;
+  }
+  bool Put(json &&v) {
+    Place(std::move(v));
+    return true;
+  }
+  bool Open(json &&v) {
+    stack_.push_back(Place(std::move(v)));
+    keys_.emplace_back();
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    keys_.pop_back();
+    return true;
+  }
+
+  json &root_;
+  std::vector<json *> stack_;
+  std::vector<std::unordered_set<std::string>> keys_;
+  std::string key_;
+};
+
+// Finds the member whose key equals lowKey, starting after the last hit so that readers asking in
+// written order find each key at once.
+json *FindMember(json &obj, const std::string &lowKey, std::size_t &lastHit) {
+  auto *members = obj.get_ptr<json::object_t *>();
+  if (members == nullptr || members->empty()) return nullptr;
+  const std::size_t n = members->size();
+  const std::size_t start = lastHit < n ? lastHit : 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (start + k) % n;
+    auto &member = *(members->begin() + static_cast<std::ptrdiff_t>(i));
+    if (member.first == lowKey) {
+      lastHit = i + 1;
+      return &member.second;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+std::string DecodeFileText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == Utf8Mark) return std::string(bytes.substr(3));
+  if (bytes.size() >= 2) {
+    auto b0 = static_cast<unsigned char>(bytes[0]);
+    auto b1 = static_cast<unsigned char>(bytes[1]);
+    if (b0 == 0xFF && b1 == 0xFE) return Utf16ToUtf8(bytes.substr(2), false);
+    if (b0 == 0xFE && b1 == 0xFF) return Utf16ToUtf8(bytes.substr(2), true);
+  }
+  return std::string(bytes);
+}
+
+void TJSONDoc::Init() {
+  Done();
+  root_ = std::make_unique<json>(json::object());
+  objects_.fill(nullptr);
+  arrays_.fill(nullptr);
+  lastHit_.fill(0);
+  objects_[1] = root_.get();
+  for (auto &k : writtenKeys_)
+    k.clear();
+  Level = 1;
+  MaxLevel = 1;
+  Value.clear();
+  ItemCount = 0;
+}
+
+void TJSONDoc::Done() {
+  for (auto &w : writing_)
+    w.reset();
+  objects_.fill(nullptr);
+  arrays_.fill(nullptr);
+  root_.reset();
+  MaxLevel = 0;
+  Level = 0;
+}
+
+json *TJSONDoc::CurrentObject() const {
+  if (Level < 1 || Level > MaxLevels) return nullptr;
+  return objects_[static_cast<std::size_t>(Level)];
+}
+
+void TJSONDoc::AddValue(std::string_view key, std::string_view value) {
+  json *obj = CurrentObject();
+  if (obj == nullptr) Misuse("нет текущего объекта");
+  if (!writtenKeys_[static_cast<std::size_t>(Level)].insert(LowerLatin(key)).second)
+    Misuse("ключ \"" + std::string(key) + "\" уже записан");
+  obj->emplace(std::string(key), json(std::string(value)));
+}
+
+void TJSONDoc::OpenArray() {
+  if (MaxLevel <= 0 || Level < 1 || Level >= MaxLevels) return;
+  const auto next = static_cast<std::size_t>(Level + 1);
+  writing_[next] = std::make_unique<json>(json::array());
+  arrays_[next] = writing_[next].get();
+  objects_[next] = nullptr;
+  Level += 1;
+  if (MaxLevel < Level) MaxLevel = Level;
+}
+
+void TJSONDoc::AddItem() {
+  const auto lvl = static_cast<std::size_t>(Level);
+  if (Level < 2 || writing_[lvl] == nullptr) Misuse("нет открытого массива");
+  writing_[lvl]->push_back(json::object());
+  objects_[lvl] = &writing_[lvl]->back();
+  writtenKeys_[lvl].clear();
+}
+
+void TJSONDoc::CloseArray(std::string_view key) {
+  const auto lvl = static_cast<std::size_t>(Level);
+  if (Level < 2 || writing_[lvl] == nullptr) Misuse("нет открытого массива");
+  json *parent = objects_[lvl - 1];
+  if (parent == nullptr) Misuse("нет текущего объекта");
+  if (!writtenKeys_[lvl - 1].insert(LowerLatin(key)).second)
+    Misuse("ключ \"" + std::string(key) + "\" уже записан");
+  parent->emplace(std::string(key), std::move(*writing_[lvl]));
+  writing_[lvl].reset();
+  arrays_[lvl] = nullptr;
+  objects_[lvl] = nullptr;
+  Level -= 1;
+}
+
+std::string TJSONDoc::SaveToText() const {
+  if (root_ == nullptr) Misuse("документ не открыт");
+  std::string out(Utf8Mark);
+  // Invalid UTF-8 becomes U+FFFD rather than failing the whole save.
+  out += root_->dump(-1, ' ', false, json::error_handler_t::replace);
+  out += '\n';
+  return out;
+}
+
+void TJSONDoc::SaveToFile(const std::string &fileName) const {
+  WriteFileAtomic(fileName, SaveToText());
+}
+
+bool TJSONDoc::LoadFromText(std::string_view bytes) {
+  std::string text = DecodeFileText(bytes);
+  root_.reset();
+  objects_.fill(nullptr);
+  arrays_.fill(nullptr);
+  lastHit_.fill(0);
+  Level = 0;
+  bool blank = true;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      blank = false;
+      break;
+    }
+  if (blank) return false;
+  // The parser stops at a raw NUL as if the text ended there: refuse it instead.
+  if (text.find('\0') != std::string::npos) throw Error("Ошибка документа JSON: в тексте есть нулевой байт");
+  auto parsed = std::make_unique<json>();
+  LowerKeySax sax(*parsed);
+  json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, true, false);
+  if (!parsed->is_object()) throw Error("Ошибка документа JSON: корень документа не объект");
+  root_ = std::move(parsed);
+  objects_[1] = root_.get();
+  Level = 1;
+  if (MaxLevel < 1) MaxLevel = 1;
+  return true;
+}
+
+bool TJSONDoc::LoadFromFile(const std::string &fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw Error("Ошибка чтения файла " + fileName);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw Error("Ошибка чтения файла " + fileName);
+  return LoadFromText(ss.str());
+}
+
+bool TJSONDoc::FindArray(std::string_view key) {
+  if (Level < 1 || Level >= MaxLevels) return false;
+  json *obj = CurrentObject();
+  if (obj == nullptr) return false;
+  const auto lvl = static_cast<std::size_t>(Level);
+  json *member = FindMember(*obj, LowerLatin(key), lastHit_[lvl]);
+  if (member == nullptr) return false;
+  const auto next = lvl + 1;
+  // A member of another type reads as an empty array; the tree itself is left as it is.
+  arrays_[next] = member->is_array() ? member : &emptyArray_;
+  objects_[next] = nullptr;
+  lastHit_[next] = 0;
+  ItemCount = static_cast<std::int32_t>(arrays_[next]->size());
+  Level += 1;
+  if (MaxLevel < Level) MaxLevel = Level;
+  return true;
+}
+
+const json &TJSONDoc::SelectItem(std::int32_t index) {
+  const auto lvl = static_cast<std::size_t>(Level);
+  if (Level < 2 || arrays_[lvl] == nullptr) Misuse("нет открытого массива");
+  json &arr = *arrays_[lvl];
+  if (index < 0 || static_cast<std::size_t>(index) >= arr.size())
+    Misuse("нет элемента массива с индексом " + std::to_string(index));
+  json &item = arr[static_cast<std::size_t>(index)];
+  if (!item.is_object()) Misuse("элемент массива с индексом " + std::to_string(index) + " не объект");
+  objects_[lvl] = &item;
+  lastHit_[lvl] = 0;
+  return item;
+}
+
+bool TJSONDoc::LeaveArray() {
+  if (Level <= 1) return false;
+  const auto lvl = static_cast<std::size_t>(Level);
+  writing_[lvl].reset();
+  arrays_[lvl] = nullptr;
+  objects_[lvl] = nullptr;
+  Level -= 1;
+  return true;
+}
+
+bool TJSONDoc::GetValue(std::string_view key) {
+  Value.clear();
+  json *obj = CurrentObject();
+  if (obj == nullptr) return false;
+  json *member = FindMember(*obj, LowerLatin(key), lastHit_[static_cast<std::size_t>(Level)]);
+  if (member == nullptr || !member->is_string()) return false;
+  Value = member->get_ref<const std::string &>();
+  return true;
+}
+
+} // namespace zr

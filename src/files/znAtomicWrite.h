@@ -1,0 +1,21 @@
+#pragma once
+// Replaces a file's contents so that a crash or a failed write never leaves a half-written file:
+// the bytes go to a temporary file beside the target, are flushed to disk and renamed over it.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zr {
+
+// Stages at which a write can fail; the fault hook of the tests raises at one of them.
+enum class AtomicWriteStage { Created, Written, Synced };
+
+// Writes bytes to path atomically. A symbolic link is followed and the file it names is replaced,
+// so the link stays a link; an existing file keeps its permission bits. Raises zr::Error on failure,
+// leaving the old file untouched and no temporary file behind.
+void WriteFileAtomic(const std::string &path, std::string_view bytes);
+
+// Test seam: called at every stage; whatever it throws aborts the write as a failure would.
+void SetAtomicWriteFaultHook(std::function<void(AtomicWriteStage)> hook);
+
+} // namespace zr

@@ -1,0 +1,275 @@
+#include "files/znFileFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "files/znFileValues.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "servers/znLink.h"
+
+namespace zr {
+
+namespace {
+
+bool IsModeRow(const std::string &name) {
+  return EqualsAsciiNoCase(name, "actmode") || EqualsAsciiNoCase(name, "reqmode");
+}
+
+// Rows whose setters check the value against a partner set before it.
+bool IsNestedLimitRow(const std::string &name) {
+  static constexpr std::array<std::string_view, 14> rows = {
+      "validll",      "validhl",     "limitmin",     "limitmax",    "controll",
+      "controlh",     "controlmin",  "controlmax",   "lablolimit",  "labhilimit",
+      "deviationlow", "deviationhi", "softdeltamin", "softdeltamax"};
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](std::string_view r) { return EqualsAsciiNoCase(name, r); });
+}
+
+void ReadNameAndComment(TJSONDoc &doc, TZantComponent &c) {
+  std::string text;
+  if (GetText(doc, "Name", text)) c.SetName(text);
+  if (GetText(doc, "Comment", text)) c.SetComment(text);
+}
+
+// Counts that only size a list: ignored at 0 or below, never more than a thousand.
+constexpr std::int32_t MaxReservation = 1000;
+template <class List> void ReserveHint(List &list, std::int32_t n) {
+  if (n > 0) list.reserve(static_cast<std::size_t>(std::min(n, MaxReservation)));
+}
+
+} // namespace
+
+void WriteAppHeader(TJSONDoc &doc, TApp &app) {
+  PutText(doc, "Name", app.Name);
+  PutText(doc, "Comment", app.Comment);
+  PutText(doc, "ScenarioFileName", app.ScenarioFileName);
+  PutInt(doc, "ProcN", static_cast<std::int32_t>(app.Processors.size()));
+  PutInt(doc, "ID", app.ID);
+  PutNumber(doc, "TimeStep", app.TimeStep);
+  PutNumber(doc, "TimeCounter", app.TimeCounter);
+  PutNumber(doc, "TimeSave", app.TimeSave);
+  PutNumber(doc, "CurTime", app.CurTime);
+  PutText(doc, "TimeUnit", app.TimeUnit);
+  PutBool(doc, "SimMode", app.SimMode);
+  PutInt(doc, "RunN", app.RunN);
+  PutInt(doc, "OrderN", app.OrderN);
+  PutBool(doc, "PacketGo", app.PacketGo);
+  PutInt(doc, "Version", FileLayoutVersion);
+}
+
+void ReadAppIdentity(TJSONDoc &doc, TApp &app) {
+  ReadNameAndComment(doc, app);
+  std::int32_t id = 0;
+  GetStrictInt(doc, "ID", id);
+  app.ID = id;
+}
+
+std::int32_t ReadAppHeader(TJSONDoc &doc, TApp &app) {
+  GetText(doc, "ScenarioFileName", app.ScenarioFileName, std::string::npos);
+  GetNumber(doc, "TimeStep", app.TimeStep);
+  GetNumber(doc, "TimeCounter", app.TimeCounter);
+  GetNumber(doc, "TimeSave", app.TimeSave);
+  GetNumber(doc, "CurTime", app.CurTime);
+  GetText(doc, "TimeUnit", app.TimeUnit, FileShortBytes);
+  GetBool(doc, "SimMode", app.SimMode);
+  GetStrictInt(doc, "RunN", app.RunN);
+  GetStrictInt(doc, "OrderN", app.OrderN);
+  GetBool(doc, "PacketGo", app.PacketGo);
+  std::int32_t version = FileLayoutVersion;
+  GetStrictInt(doc, "Version", version);
+  app.Version = version;
+  std::int32_t dbOrder = 0;
+  if (GetTolerantInt(doc, "DBOrder", dbOrder)) app.SetDBOrder(dbOrder);
+  return version;
+}
+
+void WriteProcessor(TJSONDoc &doc, TProc &p) {
+  PutText(doc, "Name", p.Name);
+  PutText(doc, "Comment", p.Comment);
+  PutInt(doc, "ID", p.procid);
+  PutNumber(doc, "ProcPeriod", p.procperiod);
+  PutInt(doc, "ProcPeriodSteps", p.procperiodsteps);
+  PutNumber(doc, "VesCV", p.vescv);
+  PutInt(doc, "RSN", p.RuleSetCount());
+  PutInt(doc, "ScriptN", p.ScriptCount());
+  PutInt(doc, "VSN", p.VarSetCount());
+  PutInt(doc, "ServerN", p.ServerCount());
+  PutInt(doc, "LinkN", p.LinkCount());
+  PutInt(doc, "EFN", p.EFCount());
+  PutInt(doc, "TunN", p.TuneCount());
+  PutInt(doc, "PVN", p.VarCount());
+  PutBool(doc, "InitInnoToZero", p.initinnotozero);
+  PutBool(doc, "ReCalcOn", p.recalcon);
+  PutBool(doc, "OPCmode", p.opcmode);
+  PutBool(doc, "OPCrefresh", p.opcrefresh);
+  PutInt(doc, "ControlMode", p.controlmode);
+  PutInt(doc, "isAlive", p.isalive);
+  PutInt(doc, "heIsAlive", p.heisalive);
+  PutInt(doc, "VSID", p.vsid);
+  PutInt(doc, "VSOrder", p.vsorder);
+  PutNumber(doc, "Penalty", p.penalty);
+  PutInt(doc, "MVindex", p.MVindex);
+  PutInt(doc, "CVindex", p.CVindex);
+  PutInt(doc, "DVindex", p.DVindex);
+  PutInt(doc, "POVindex", p.POVindex);
+  PutInt(doc, "CurVSID", p.CurVSID);
+  PutInt(doc, "CurMVN", p.CurMVN);
+  PutInt(doc, "CurCVN", p.CurCVN);
+  PutInt(doc, "CurDVN", p.CurDVN);
+  PutInt(doc, "CurPOVN", p.CurPOVN);
+  PutInt(doc, "WDNum", p.WDLinkCount());
+  PutInt(doc, "Order", p.Order);
+  PutText(doc, "IsAliveTag", p.GetIsAliveTag());
+  PutText(doc, "ItIsAliveTag", p.GetItIsAliveTag());
+  PutInt(doc, "WDServerID", p.GetWDServerID());
+  PutNumber(doc, "AliveTime", p.alivetime);
+}
+
+void ReadProcessor(TJSONDoc &doc, TProc &p) {
+  ReadNameAndComment(doc, p);
+  GetStrictInt(doc, "ID", p.procid);
+  GetNumber(doc, "ProcPeriod", p.procperiod);
+  GetTolerantInt(doc, "ProcPeriodSteps", p.procperiodsteps);
+  GetNumber(doc, "VesCV", p.vescv);
+  GetBool(doc, "InitInnoToZero", p.initinnotozero);
+  GetBool(doc, "ReCalcOn", p.recalcon);
+  GetBool(doc, "OPCrefresh", p.opcrefresh);
+  std::int32_t mode = 0;
+  if (GetStrictInt(doc, "ControlMode", mode))
+    p.controlmode = static_cast<std::uint8_t>(mode > 1 || mode < 0 ? 1 : mode);
+  if (ctx().ExtraChecks) p.controlmode = 1;
+  GetStrictInt(doc, "VSID", p.vsid);
+  GetStrictInt(doc, "VSOrder", p.vsorder);
+  GetNumber(doc, "Penalty", p.penalty);
+  GetStrictInt(doc, "MVindex", p.MVindex);
+  GetStrictInt(doc, "CVindex", p.CVindex);
+  GetStrictInt(doc, "DVindex", p.DVindex);
+  GetStrictInt(doc, "POVindex", p.POVindex);
+  GetStrictInt(doc, "CurVSID", p.CurVSID);
+  GetStrictInt(doc, "CurMVN", p.CurMVN);
+  GetStrictInt(doc, "CurCVN", p.CurCVN);
+  GetStrictInt(doc, "CurDVN", p.CurDVN);
+  GetStrictInt(doc, "CurPOVN", p.CurPOVN);
+  std::int32_t n = 0;
+  if (GetStrictInt(doc, "WDNum", n)) ReserveHint(p.WDLinks, n);
+  std::int32_t order = 0;
+  if (GetStrictInt(doc, "Order", order)) {
+    // The heartbeat links take the processor's Order, which must be its own first.
+    p.SetOrder(order);
+    p.WDProc->SetProcOrder(order);
+  }
+  std::int32_t server = 0;
+  if (GetTolerantInt(doc, "WDServerID", server) && server >= -1) p.SetWDServerID(server);
+  double alive = 0;
+  if (GetNumber(doc, "AliveTime", alive)) p.alivetime = static_cast<std::int32_t>(RoundToInt(alive));
+}
+
+void WriteVariable(TJSONDoc &doc, TVar &var) {
+  const TAttrEditor &table = ctx().VarStartupTable;
+  if (table.Count() == 0)
+    throw Error("Ошибка записи переменной " + var.Name + ": таблица параметров переменных пуста");
+  // Row 0 is the table's heading; the attributes are rows 1..Count.
+  for (int row = 1; row <= table.Count(); ++row) {
+    const std::string &name = table.GetName(row);
+    if (name.empty() || IsModeRow(name)) continue;
+    PutText(doc, name, var.GetParam(LowerLatin(name)));
+  }
+}
+
+void ReadVariable(TJSONDoc &doc, TVar &var) {
+  const TAttrEditor &table = ctx().VarStartupTable;
+  for (int row = 1; row <= table.Count(); ++row) {
+    const std::string &name = table.GetName(row);
+    if (name.empty() || IsModeRow(name)) continue;
+    if (doc.GetValue(name)) var.SetParam(LowerLatin(name), doc.Value);
+  }
+  // A pair setter ignores a value beyond its partner's default; a second pass in row order
+  // settles every ordered pair and changes nothing that the first pass read right.
+  for (int row = 1; row <= table.Count(); ++row) {
+    const std::string &name = table.GetName(row);
+    if (!IsNestedLimitRow(name)) continue;
+    if (doc.GetValue(name)) var.SetParam(LowerLatin(name), doc.Value);
+  }
+  if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
+  if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
+}
+
+void WriteVarSet(TJSONDoc &doc, TVarSet &set) {
+  PutText(doc, "Name", set.Name);
+  PutText(doc, "Comment", set.Comment);
+  PutInt(doc, "Order", set.Order);
+  PutNumber(doc, "VSEssential", set.VSEssential);
+  PutInt(doc, "VarN", set.VarN());
+  if (set.VarN() <= 0) return;
+  doc.OpenArray();
+  doc.AddItem();
+  for (std::int32_t i = 1; i <= set.VarN(); ++i)
+    PutInt(doc, "Order" + IntToText(i), set.MemberOrder(i));
+  for (std::int32_t i = 1; i <= set.VarN(); ++i)
+    PutInt(doc, "Essential" + IntToText(i), set.MemberEssential(i) ? 1 : 0);
+  doc.CloseArray("Vars");
+}
+
+void ReadVarSet(TJSONDoc &doc, TVarSet &set, std::int32_t version) {
+  const bool current = version == FileLayoutVersion;
+  ReadNameAndComment(doc, set);
+  std::int32_t n = 0;
+  if (GetTolerantInt(doc, "Order", n)) set.SetOrder(n);
+  std::int32_t essential = 0;
+  if (GetBoundedInt(doc, "VSEssential", 0, 255, essential))
+    set.VSEssential = static_cast<std::uint8_t>(essential);
+  std::int32_t varN = 0;
+  if (GetBoundedInt(doc, "VarN", 0, TVarSet::kMaxMembers, varN)) set.SetVarN(varN);
+  if (current) {
+    if (set.VarN() <= 0 || !doc.FindArray("Vars")) return;
+    if (doc.ItemCount > 0) {
+      doc.SelectItem(0);
+      for (std::int32_t i = 1; i <= set.VarN(); ++i) {
+        if (GetTolerantInt(doc, "Order" + IntToText(i), n)) set.SetMemberOrder(i, n);
+        if (GetTolerantInt(doc, "Essential" + IntToText(i), n)) set.SetMemberEssential(i, n != 0);
+      }
+    }
+    doc.LeaveArray();
+    return;
+  }
+  // The older layout keeps members and role lists as lists.
+  static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> roles = {
+      {{"CV", 1}, {"MV", 2}, {"DV", 3}, {"UV", 4}, {"POV", 0}}};
+  std::array<std::int32_t, 5> roleCounts{};
+  for (const auto &[key, role] : roles) {
+    std::int32_t count = 0;
+    if (GetBoundedInt(doc, std::string(key) + "N", 0, TVarSet::kMaxMembers, count))
+      set.SetRoleCount(role, count);
+    roleCounts[role] = set.RoleCount(role);
+  }
+  if (set.VarN() > 0) {
+    IntVector list;
+    std::int32_t count = 0;
+    if (GetIntList(doc, "VarID", list, count))
+      for (std::int32_t i = 1; i <= set.VarN(); ++i)
+        set.SetMemberIndex(i, i <= count ? list[i] : -1);
+    if (GetIntList(doc, "VarOrder", list, count))
+      for (std::int32_t i = 1; i <= set.VarN(); ++i)
+        set.SetMemberOrder(i, i <= count ? list[i] : -1);
+    if (GetIntList(doc, "Essential", list, count))
+      for (std::int32_t i = 1; i <= set.VarN(); ++i)
+        set.SetMemberEssential(i, i <= count && list[i] != 0);
+  }
+  for (const auto &[key, role] : roles) {
+    if (roleCounts[role] <= 0) continue;
+    IntVector list;
+    std::int32_t count = 0;
+    if (!GetIntList(doc, key, list, count)) continue;
+    for (std::int32_t i = 1; i <= roleCounts[role]; ++i)
+      set.SetRoleEntry(role, i, i <= count ? list[i] : -1);
+  }
+}
+
+} // namespace zr

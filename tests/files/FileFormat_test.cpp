@@ -1,0 +1,303 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "files/uJSON.h"
+#include "files/znFileFormat.h"
+#include "files/znFileValues.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znTables.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "support/ContextFixture.h"
+
+namespace zr {
+namespace {
+
+// A one-object document whose root holds the given members, ready for reading.
+void LoadMembers(TJSONDoc &doc, const std::string &members) {
+  ASSERT_TRUE(doc.LoadFromText("{" + members + "}"));
+}
+
+class FileValues : public test::ContextTest {};
+
+TEST_F(FileValues, WrittenFormsUnderBothMarks) {
+  NumVector nums;
+  nums[1] = 3;
+  nums[2] = 0.0166667;
+  nums[3] = 12345.6;
+  IntVector ints;
+  ints[1] = 3;
+  ints[2] = -5;
+  StrVector names;
+  names[1] = "value";
+  names[2] = "ssvalue";
+  for (char mark : {'.', ','}) {
+    ctx().DecimalMark = mark;
+    const std::string small = mark == '.' ? "0.01667" : "0,01667";
+    const std::string big = mark == '.' ? "1.235E4" : "1,235E4";
+    EXPECT_EQ(NumListText(nums, 3), "3 " + small + " " + big + " ");
+    EXPECT_EQ(IntListText(ints, 2), "3 -5 ");
+    EXPECT_EQ(NameListText(names, 2), "value ssvalue ");
+    EXPECT_EQ(NumListText(nums, 0), "");
+  }
+}
+
+TEST_F(FileValues, ReadersTable) {
+  TJSONDoc doc;
+  LoadMembers(doc, R"("s":"-12","bad":"12abc","f":"1.5","tol":"7,9","b1":"Да","b0":"0",)"
+                   R"("big":"1,235E4","nan":"NaN",)"
+                   R"("cnt":"101","byte":"256","half":"0.5 1.5 2.5 -2.5 ","names":"a\tbb ccc")");
+  std::int32_t i = 99;
+  EXPECT_TRUE(GetStrictInt(doc, "s", i));
+  EXPECT_EQ(i, -12);
+  EXPECT_THROW(GetStrictInt(doc, "bad", i), Error);
+  EXPECT_THROW(GetStrictInt(doc, "f", i), Error);
+  EXPECT_EQ(i, -12) << "a failed read keeps the value";
+  EXPECT_FALSE(GetStrictInt(doc, "missing", i));
+  EXPECT_TRUE(GetTolerantInt(doc, "tol", i));
+  EXPECT_EQ(i, 7);
+  EXPECT_TRUE(GetTolerantInt(doc, "bad", i));
+
+  double x = 0;
+  EXPECT_TRUE(GetNumber(doc, "big", x));
+  EXPECT_DOUBLE_EQ(x, 12350);
+  EXPECT_TRUE(GetNumber(doc, "nan", x));
+  EXPECT_TRUE(std::isnan(x));
+
+  bool b = false;
+  EXPECT_TRUE(GetBool(doc, "b1", b));
+  EXPECT_TRUE(b);
+  EXPECT_TRUE(GetBool(doc, "b0", b));
+  EXPECT_FALSE(b);
+
+  EXPECT_THROW(GetBoundedInt(doc, "cnt", 0, 100, i), Error);
+  std::uint8_t byte = 7;
+  EXPECT_THROW(GetByte(doc, "byte", byte), Error);
+  EXPECT_EQ(byte, 7);
+
+  IntVector ints;
+  std::int32_t count = 0;
+  EXPECT_TRUE(GetIntList(doc, "half", ints, count));
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(ints[0], 0) << "lists start at position 1";
+  EXPECT_EQ(ints[1], 0);
+  EXPECT_EQ(ints[2], 2);
+  EXPECT_EQ(ints[3], 2);
+  EXPECT_EQ(ints[4], -2);
+
+  StrVector names;
+  EXPECT_TRUE(GetNameList(doc, "names", names, count));
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(names[1], "a");
+  EXPECT_EQ(names[3], "ccc");
+}
+
+TEST_F(FileValues, ListsStopAtCapacityAndTextsCutAtWholeCharacters) {
+  std::string longList;
+  for (int k = 1; k <= 150; ++k)
+    longList += std::to_string(k) + " ";
+  std::string cyr;
+  for (int k = 0; k < 20; ++k)
+    cyr += "Ж"; // 40 bytes
+  TJSONDoc doc;
+  LoadMembers(doc, "\"l\":\"" + longList + "\",\"t\":\"" + cyr + "\"");
+  NumVector nums;
+  std::int32_t count = 0;
+  EXPECT_TRUE(GetNumList(doc, "l", nums, count));
+  EXPECT_EQ(count, 100);
+  EXPECT_EQ(nums[100], 100);
+  std::string text;
+  EXPECT_TRUE(GetText(doc, "t", text, FileShortBytes));
+  EXPECT_EQ(text.size(), 30u);
+  EXPECT_TRUE(GetText(doc, "t", text, 29));
+  EXPECT_EQ(text.size(), 28u) << "never half a character";
+}
+
+// Header, processor, variables and sets on the shipped tables.
+class FileObjects : public test::ContextTest {
+protected:
+  void SetUp() override {
+    ContextTest::SetUp();
+    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+    ctx().VarStartupTable.Init();
+    ctx().VarStartupTable.LoadFromFile(std::string(ZR_SETTINGS_DIR) + "/p2var.ini");
+  }
+
+  // Writes what fill adds and reads it back through read into a fresh object.
+  template <class Write> std::string Text(Write write) {
+    TJSONDoc doc;
+    doc.Init();
+    write(doc);
+    return doc.SaveToText();
+  }
+};
+
+TEST_F(FileObjects, HeaderRoundTripsAtFourDigits) {
+  TApp app;
+  app.SetName("Установка");
+  app.ID = 12345678;
+  app.TimeStep = 12345.6;
+  app.CurTime = 0.0166667;
+  app.SimMode = false;
+  app.RunN = 3;
+  app.OrderN = 42;
+  const std::string text = Text([&](TJSONDoc &d) { WriteAppHeader(d, app); });
+  EXPECT_NE(text.find("\"TimeStep\":\"1.235E4\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Version\":\"3\""), std::string::npos);
+
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(text));
+  TApp back;
+  ReadAppIdentity(doc, back);
+  EXPECT_EQ(back.Name, "Установка");
+  EXPECT_EQ(back.ID, 12345678);
+  EXPECT_EQ(ReadAppHeader(doc, back), 3);
+  EXPECT_DOUBLE_EQ(back.TimeStep, 12350);
+  EXPECT_DOUBLE_EQ(back.CurTime, 0.01667);
+  EXPECT_FALSE(back.SimMode);
+  EXPECT_EQ(back.RunN, 3);
+  EXPECT_EQ(back.OrderN, 42);
+  EXPECT_EQ(Text([&](TJSONDoc &d) { WriteAppHeader(d, back); }), text)
+      << "a second write gives the same text";
+
+  TJSONDoc older;
+  ASSERT_TRUE(older.LoadFromText(R"({"NAME":"x","id":"7","RUNN":"2","version":"2"})"));
+  TApp old;
+  ReadAppIdentity(older, old);
+  EXPECT_EQ(old.ID, 7) << "keys in capitals read as the writer's";
+  EXPECT_EQ(ReadAppHeader(older, old), 2);
+  TJSONDoc none;
+  ASSERT_TRUE(none.LoadFromText(R"({"ID":"x1"})"));
+  EXPECT_THROW(ReadAppIdentity(none, old), Error);
+}
+
+TEST_F(FileObjects, ProcessorControlModeAndWatchdogBinding) {
+  TApp app;
+  TProc *p = app.AddProcessor();
+  p->controlmode = 0;
+  p->alivetime = 12346;
+  const std::string text = Text([&](TJSONDoc &d) { WriteProcessor(d, *p); });
+  EXPECT_NE(text.find("\"AliveTime\":\"1.235E4\""), std::string::npos);
+  EXPECT_NE(text.find("\"WDServerID\":\"-1\""), std::string::npos);
+
+  struct Row {
+    const char *members;
+    bool extra;
+    int mode;
+  } rows[] = {{R"("ControlMode":"0")", false, 0},
+              {R"("ControlMode":"5")", false, 1},
+              {R"("ControlMode":"0")", true, 1},
+              {R"("Order":"0")", false, 1}};
+  for (const Row &r : rows) {
+    ExtraChecksGuard guard(r.extra);
+    TJSONDoc doc;
+    ASSERT_TRUE(doc.LoadFromText(std::string("{") + r.members + "}"));
+    TProc *q = app.AddProcessor();
+    ReadProcessor(doc, *q);
+    EXPECT_EQ(q->controlmode, r.mode) << r.members;
+  }
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(text));
+  TProc *q = app.AddProcessor();
+  ReadProcessor(doc, *q);
+  EXPECT_EQ(q->alivetime, 12350);
+  EXPECT_EQ(q->controlmode, 0);
+}
+
+TEST_F(FileObjects, VariablesRoundTripAndKeepLimitsOutsideTheDefaults) {
+  for (char mark : {'.', ','}) {
+    ctx().DecimalMark = mark;
+    TApp app;
+    TProc *p = app.AddProcessor();
+    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    v.SetName("TI-101");
+    v.Role = vrCV;
+    // Engineering limits wholly above the defaults: read in row order, "LimitMin" would be refused.
+    for (auto [key, value] : {std::pair{"validll", "-5000"},
+                              {"validhl", "5000"},
+                              {"limitmax", "3000"},
+                              {"limitmin", "2000"},
+                              {"controlmax", "2900"},
+                              {"controlmin", "2100"},
+                              {"value", "2500.25"}})
+      v.SetParam(key, value);
+    ASSERT_DOUBLE_EQ(v.LimitMin, 2000);
+    const std::string text = Text([&](TJSONDoc &d) { WriteVariable(d, v); });
+    EXPECT_EQ(text.find("\"actmode\""), std::string::npos);
+
+    TJSONDoc doc;
+    ASSERT_TRUE(doc.LoadFromText(text));
+    auto &w = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    ReadVariable(doc, w);
+    EXPECT_EQ(w.Name, "TI-101");
+    EXPECT_DOUBLE_EQ(w.LimitMin, 2000) << mark;
+    EXPECT_DOUBLE_EQ(w.LimitMax, 3000) << mark;
+    EXPECT_EQ(Text([&](TJSONDoc &d) { WriteVariable(d, w); }), text) << "a second write gives the same text";
+  }
+}
+
+TEST_F(FileObjects, EmptyVariableTableRefusesToWrite) {
+  TApp app;
+  TProc *p = app.AddProcessor();
+  auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+  ctx().VarStartupTable.Init();
+  TJSONDoc doc;
+  doc.Init();
+  EXPECT_THROW(WriteVariable(doc, v), Error);
+}
+
+TEST_F(FileObjects, VariableSetsInBothLayouts) {
+  TApp app;
+  TProc *p = app.AddProcessor();
+  auto &set = static_cast<TVarSet &>(*p->AddAndRegister(ctVarSet));
+  set.VSEssential = 2;
+  set.SetVarN(2);
+  set.SetMemberOrder(1, 11);
+  set.SetMemberOrder(2, 12);
+  set.SetMemberEssential(2, true);
+  const std::string text = Text([&](TJSONDoc &d) { WriteVarSet(d, set); });
+  EXPECT_NE(text.find(R"("Vars":[{"Order1":"11","Order2":"12","Essential1":"0","Essential2":"1"}])"),
+            std::string::npos)
+      << text;
+
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(text));
+  auto &back = static_cast<TVarSet &>(*p->AddAndRegister(ctVarSet));
+  ReadVarSet(doc, back, 3);
+  EXPECT_EQ(back.VarN(), 2);
+  EXPECT_EQ(back.MemberOrder(2), 12);
+  EXPECT_TRUE(back.MemberEssential(2));
+  EXPECT_EQ(back.VSEssential, 2);
+
+  const std::string old = R"({"name":"S","VarN":"2","CVN":"1","VarID":"4 5 ","VarOrder":"21 22 ","CV":"5 ",)"
+                          R"("Vars":[{"Order1":"99"}]})";
+  TJSONDoc olderDoc;
+  ASSERT_TRUE(olderDoc.LoadFromText(old));
+  auto &older = static_cast<TVarSet &>(*p->AddAndRegister(ctVarSet));
+  ReadVarSet(olderDoc, older, 2);
+  EXPECT_EQ(older.Name, "S");
+  EXPECT_EQ(older.MemberOrder(1), 21) << "the older layout reads the lists, not \"Vars\"";
+  EXPECT_EQ(older.MemberIndex(2), 5);
+  EXPECT_EQ(older.RoleCount(1), 1);
+  EXPECT_EQ(older.RoleList(1)[1], 5);
+
+  TJSONDoc sameUnder3;
+  ASSERT_TRUE(sameUnder3.LoadFromText(old));
+  auto &current = static_cast<TVarSet &>(*p->AddAndRegister(ctVarSet));
+  ReadVarSet(sameUnder3, current, 3);
+  EXPECT_EQ(current.MemberOrder(1), 99);
+
+  TJSONDoc tooMany;
+  ASSERT_TRUE(tooMany.LoadFromText(R"({"VarN":"101"})"));
+  auto &refused = static_cast<TVarSet &>(*p->AddAndRegister(ctVarSet));
+  EXPECT_THROW(ReadVarSet(tooMany, refused, 3), Error);
+}
+
+} // namespace
+} // namespace zr
