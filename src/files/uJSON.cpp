@@ -105,8 +105,10 @@ private:
       parent.push_back(std::move(v));
       return &parent.back();
     }
-    auto res = parent.get_ref<json::object_t &>().emplace(key_, std::move(v));
-    return &res.first->second;
+    // The key set has refused a repeat already: append without the map's linear search.
+    auto &members = parent.get_ref<json::object_t &>();
+    members.emplace_back(std::move(key_), std::move(v));
+    return &members.back().second;
   }
   bool Put(json &&v) {
     Place(std::move(v));
@@ -195,7 +197,7 @@ void TJSONDoc::AddValue(std::string_view key, std::string_view value) {
   if (obj == nullptr) Misuse("нет текущего объекта");
   if (!writtenKeys_[static_cast<std::size_t>(Level)].insert(LowerLatin(key)).second)
     Misuse("ключ \"" + std::string(key) + "\" уже записан");
-  obj->emplace(std::string(key), json(std::string(value)));
+  obj->get_ref<json::object_t &>().emplace_back(std::string(key), json(std::string(value)));
 }
 
 void TJSONDoc::OpenArray() {
@@ -223,7 +225,7 @@ void TJSONDoc::CloseArray(std::string_view key) {
   if (parent == nullptr) Misuse("нет текущего объекта");
   if (!writtenKeys_[lvl - 1].insert(LowerLatin(key)).second)
     Misuse("ключ \"" + std::string(key) + "\" уже записан");
-  parent->emplace(std::string(key), std::move(*writing_[lvl]));
+  parent->get_ref<json::object_t &>().emplace_back(std::string(key), std::move(*writing_[lvl]));
   writing_[lvl].reset();
   arrays_[lvl] = nullptr;
   objects_[lvl] = nullptr;

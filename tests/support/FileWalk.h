@@ -1,0 +1,21 @@
+#pragma once
+// A plain walk of the application file for tests: every processor's arrays in the key tree's order
+// out, in the reader's order back, registering each component under the Order it read. No handlers:
+// the first element that fails raises.
+#include <memory>
+#include <string>
+
+namespace zr {
+class TApp;
+}
+
+namespace zr::test {
+
+std::string WriteAppText(TApp &app);
+// Reads text into app, which should be fresh.
+void ReadAppText(const std::string &text, TApp &app);
+
+// Two processors with one of every stored kind on the shipped tables (the tables must be loaded).
+std::unique_ptr<TApp> MakeFileFixtureApp();
+
+} // namespace zr::test
