@@ -24,24 +24,31 @@ slowest_units() {
     awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 }
 
-declare -A wall
+declare -A wall verdict
 for run in cold warm; do
   git clone -q "$ZR_ROOT" "$top/$run"
   if [ "$run" = warm ]; then CCACHE_DIR="$ZR_CACHE_DIR/ccache" ccache --zero-stats >/dev/null; fi
   start=$(date +%s)
+  # A failing test still leaves a figure worth having: the time is printed with the verdict.
+  verdict[$run]=passed
   if ! (cd "$top/$run" && taskset -c "$cores" ./scripts/test.sh) >"$top/$run.log" 2>&1; then
-    tail -40 "$top/$run.log" >&2
-    echo "ci-budget: the $run run failed (log above)" >&2
-    exit 1
+    verdict[$run]=FAILED
+    grep -E '^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Not Run)' "$top/$run.log" >&2 ||
+      tail -40 "$top/$run.log" >&2
   fi
   wall[$run]=$(( $(date +%s) - start ))
+  if ! grep -q 'tests passed, ' "$top/$run.log"; then
+    tail -40 "$top/$run.log" >&2
+    echo "ci-budget: the $run run did not reach its tests (log above)" >&2
+    exit 1
+  fi
   if [ "$run" = cold ]; then cp "$top/cold/build-test/.ninja_log" "$top/cold.ninja_log"; fi
   rm -rf "${top:?}/$run"
 done
 
 echo "Cores: $cores"
 for run in cold warm; do
-  printf '%s run: %d min %02d s\n' "$run" $(( wall[$run] / 60 )) $(( wall[$run] % 60 ))
+  printf '%s run: %d min %02d s (tests %s)\n' "$run" $(( wall[$run] / 60 )) $(( wall[$run] % 60 )) "${verdict[$run]}"
 done
 CCACHE_DIR="$ZR_CACHE_DIR/ccache" ccache --print-stats | awk -F'\t' '
   $1 ~ /_cache_hit$/ { hit += $2 } $1 == "cache_miss" { miss = $2 }
