@@ -2,10 +2,11 @@
 # Installs what is missing, builds everything with ASan and UBSan and runs every test.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-run_as_root bash "$ZR_ROOT/scripts/install-deps.sh"
+bash "$ZR_ROOT/scripts/install-deps.sh"
 build="$ZR_ROOT/build-test"
 cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON
 cmake --build "$build" -j "$ZR_JOBS"
+bash "$ZR_ROOT/scripts/check-packages.sh" "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$ZR_ROOT/tests/lsan.supp:print_suppressions=0"

@@ -1,12 +1,25 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "model/znStartup.h"
 #include "ui/MainWindow.h"
 
 int main(int argc, char *argv[]) {
+  // Qt aborts with advice to reinstall when it finds no display; say what to do instead.
+  const std::string noDisplay = zr::NoDisplayMessage([](const char *name) { return std::getenv(name); },
+                                                     std::vector<std::string>(argv, argv + argc));
+  if (!noDisplay.empty()) {
+    std::fprintf(stderr, "%s\n", noDisplay.c_str());
+    return 2;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(zr::ui::AppTitle);
   zr::ui::MainWindow window;
-  window.StartUp({zr::kDefaultSettingsFolder, QCoreApplication::applicationDirPath().toStdString() + "/"});
+  const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/";
+  window.StartUp({zr::SettingsFolderFor(program), program});
   window.show();
   return QApplication::exec();
 }

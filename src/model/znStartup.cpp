@@ -54,6 +54,25 @@ void ShutDownCore() {
     table->Done();
 }
 
+std::string SettingsFolderFor(const std::string &programFolder) {
+  const std::string beside = programFolder + kDefaultSettingsFolder;
+  std::error_code ec;
+  return std::filesystem::is_directory(beside, ec) ? beside : kDefaultSettingsFolder;
+}
+
+std::string NoDisplayMessage(const std::function<const char *(const char *)> &env,
+                             const std::vector<std::string> &args) {
+  const auto set = [&env](const char *name) {
+    const char *value = env(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return {};
+  for (const std::string &arg : args)
+    if (arg == "-platform" || arg == "--platform") return {};
+  return "Нет дисплея: запустите программу через ./scripts/run.sh, через xvfb-run -a или с "
+         "QT_QPA_PLATFORM=offscreen";
+}
+
 std::string VersionText() {
   return "1.0.40529";
 }

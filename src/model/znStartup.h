@@ -1,6 +1,7 @@
 #pragma once
 // The core's share of the program's start and close, and the day log file beside the program.
 // The GUI reads the locale and owns the windows; everything here runs without it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ struct SystemLocale {
 void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder = kDefaultSettingsFolder);
 // Sets the busy flag for good, frees the open applications and releases the parameter tables.
 void ShutDownCore();
+
+// The settings folder of the program in programFolder (which ends in a separator): its own
+// "data/settings/" when that folder exists, else "data/settings/" of the working directory, so the
+// built program finds its tables from wherever it is started.
+std::string SettingsFolderFor(const std::string &programFolder);
+
+// The one line to print instead of starting the GUI when it has nowhere to show itself: no display
+// (DISPLAY, WAYLAND_DISPLAY) and no platform chosen (QT_QPA_PLATFORM, -platform). Empty otherwise.
+// env answers an environment variable or null, as std::getenv does.
+std::string NoDisplayMessage(const std::function<const char *(const char *)> &env,
+                             const std::vector<std::string> &args);
 
 // The version text shown in the status bar and the About box.
 std::string VersionText();

@@ -18,8 +18,8 @@ inline constexpr const char *AppTitle = "Morvane ZR";
 class MainWindow : public QMainWindow {
   Q_OBJECT
 public:
-  // Where the program finds its files: the settings relative to the working directory, the day
-  // log beside the program (the folder ends in a separator).
+  // Where the program finds its files: the settings folder (see SettingsFolderFor), the day log
+  // beside the program (the folder ends in a separator).
   struct Folders {
     std::string Settings = kDefaultSettingsFolder;
     std::string Program;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestFolders.h"
+
 namespace {
 
 // The parameter keys each component kind answers, lower-cased.

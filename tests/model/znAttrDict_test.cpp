@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/znAttrDict.h"
+#include "support/TestFolders.h"
 
 namespace zr {
 namespace {

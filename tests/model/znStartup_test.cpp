@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/znContext.h"
@@ -104,6 +105,61 @@ TEST_F(StartupTest, OPCUAReportsReachTheMessageLog) {
   ASSERT_EQ(later.size(), 1u);
   EXPECT_THAT(later[0], EndsWith("\nПодключение по протоколу OPC UA не доступно."));
   EXPECT_EQ(logged.size(), 1u); // the first attempt, before the rebinding
+}
+
+TEST(StartupFolders, SettingsBesideTheProgramComeFirst) {
+  test::TempDir top;
+  const std::string withSettings = top.Path().string() + "/with/";
+  const std::string withFile = top.Path().string() + "/file/";
+  const std::string without = top.Path().string() + "/without/";
+  std::filesystem::create_directories(withSettings + "data/settings");
+  std::filesystem::create_directories(withFile + "data");
+  top.Write("file/data/settings", "not a folder");
+  std::filesystem::create_directories(without);
+
+  const struct {
+    std::string program, expected;
+  } cases[] = {
+      {withSettings, withSettings + "data/settings/"},
+      {withFile, "data/settings/"},
+      {without, "data/settings/"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(SettingsFolderFor(c.program), c.expected) << c.program;
+}
+
+TEST(StartupFolders, NoDisplayIsOneLineNamingTheWaysToStart) {
+  using Env = std::vector<std::pair<const char *, const char *>>;
+  const struct {
+    Env env;
+    std::vector<std::string> args;
+    bool refused;
+  } cases[] = {
+      {{}, {"morvane-zr"}, true},
+      {{{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, {"morvane-zr"}, true},
+      {{}, {"morvane-zr", "platform"}, true},
+      {{{"DISPLAY", ":0"}}, {"morvane-zr"}, false},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}}, {"morvane-zr"}, false},
+      {{{"QT_QPA_PLATFORM", "offscreen"}}, {"morvane-zr"}, false},
+      {{}, {"morvane-zr", "-platform", "offscreen"}, false},
+      {{}, {"morvane-zr", "--platform", "vnc"}, false},
+  };
+  for (const auto &c : cases) {
+    const auto env = [&c](const char *name) -> const char * {
+      for (const auto &[key, value] : c.env)
+        if (std::string(key) == name) return value;
+      return nullptr;
+    };
+    const std::string text = NoDisplayMessage(env, c.args);
+    SCOPED_TRACE(c.args.back());
+    if (!c.refused) {
+      EXPECT_THAT(text, IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    for (const char *way : {"./scripts/run.sh", "xvfb-run", "QT_QPA_PLATFORM=offscreen"})
+      EXPECT_NE(text.find(way), std::string::npos) << way;
+  }
 }
 
 std::string ReadAll(const std::string &fileName) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/znContext.h"
+#include "support/TestFolders.h" // most tests that start from a clean context load the shipped tables
 
 namespace zr::test {
 
