@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/znConvert.h"
+
 namespace zr {
 
 enum class EvalFailure : std::uint8_t { None, Syntax, Value };
@@ -83,5 +85,34 @@ private:
 
 std::string FormatRefNumber(std::int32_t n);
 std::int32_t ParseRefNumber(char c1, char c2, char c3);
+
+} // namespace zr
+
+namespace zr {
+
+// A script's transfer-function block: a continuous transfer function (coefficients highest power
+// first) turned once into a difference equation for the sample period, then stepped per sample.
+class TScriptTF {
+public:
+  std::string Name;
+  std::string NumText = "1";
+  std::string DenText = "1";
+  double Gain = 1.0;
+  double InitialOutput = 0.0;
+  NumVector Den;    // element i: coefficient of s^i
+  NumVector Num;    // element i: coefficient of s^i, times the gain
+  NumVector b;      // element i multiplies the input i samples back
+  NumVector a;      // element j multiplies the output j samples back; a[0] = 1
+  std::int32_t NumCount = 0;
+  std::int32_t DenCount = 0;
+  NumVector InputHistory;  // element i: the input i samples back
+  NumVector OutputHistory; // element j: the output j samples back
+
+  // Reads the texts and builds the difference equation, restarting the block from the initial
+  // output. Unreadable texts and coefficient counts or a period the conversion refuses raise zr::Error.
+  void Prepare();
+  // Advances one sample; allocates nothing.
+  double Step(double x);
+};
 
 } // namespace zr
