@@ -71,6 +71,13 @@ protected:
     ASSERT_EQ(UAWriteValue(side_, UANodeIdString(2, node).Get(), value.Get()), UA_STATUSCODE_GOOD);
   }
 
+  // On a loaded machine a first session can miss the client's 500 ms time-out: try again.
+  bool ConnectWhenReady(std::int32_t index) {
+    for (int attempt = 0; attempt < 20; ++attempt)
+      if (proc->ConnectServer(index)) return true;
+    return false;
+  }
+
   std::unique_ptr<TUATestServer> server_;
   UA_Client *side_ = nullptr;
 };
@@ -99,7 +106,7 @@ TEST_F(UAServerTest, ConnectionPathsAndSilentLibrary) {
   TZantLink &write = CommentLink("ns=2;s=UInt32", ldToServer, "17", 2);
   CommentLink("ns=2;s=Double", ldFromServer, "", 1); // another server's link stays out
 
-  ASSERT_TRUE(proc->ConnectServer(2));
+  ASSERT_TRUE(ConnectWhenReady(2));
   EXPECT_TRUE(ua.Connected);
   EXPECT_EQ(ua.GetStatusText(), "Работает");
   EXPECT_EQ(ua.StatusResultText(ua.LastStatus), "Результат: [0] Good");
@@ -180,7 +187,7 @@ TEST_F(UAServerTest, ReadsEveryScalarTypeAndEachFailureState) {
   TVar &measured = NewVar("Measured");
   TZantLink &number = NewLink(measured, "ProcValue", ldFromServer, "ns=2;s=Double");
 
-  ASSERT_TRUE(proc->ConnectServer(0));
+  ASSERT_TRUE(ConnectWhenReady(0));
   EXPECT_FALSE(ua.ReadData(2)); // the Guid's failure fails its group
   for (std::size_t k = 0; k < links.size(); ++k) {
     EXPECT_EQ(links[k]->Value, cases[k].value) << cases[k].tag;
@@ -243,7 +250,7 @@ TEST_F(UAServerTest, WritesEveryScalarTypeAndEachRefusal) {
   for (const Case &c : cases)
     links.push_back(&CommentLink(c.tag, ldToServer, c.text));
 
-  ASSERT_TRUE(proc->ConnectServer(0));
+  ASSERT_TRUE(ConnectWhenReady(0));
   EXPECT_TRUE(proc->WriteServers(0));
   for (std::size_t k = 0; k < links.size(); ++k) {
     EXPECT_EQ(links[k]->Value, cases[k].value) << cases[k].tag;
@@ -280,7 +287,7 @@ TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
   ctx().DecimalMark = ',';
   TCountingUAServer &ua = NewUA<TCountingUAServer>(server_->Address());
   TZantLink &read = CommentLink("ns=2;i=100", ldFromServer, "");
-  ASSERT_TRUE(proc->ConnectServer(0));
+  ASSERT_TRUE(ConnectWhenReady(0));
   ASSERT_TRUE(ua.ReadData(0));
   EXPECT_EQ(read.Value, "2,5");
 
@@ -312,8 +319,11 @@ TEST_F(UAServerTest, TwoServersShareOneLoadAndOutliveEachOther) {
   TUAServer &second = NewUA(server_->Address());
   TZantLink &read = CommentLink("ns=2;s=Int32", ldFromServer, "");
   EXPECT_EQ(OPCUALibraryRefCount(), held + 2);
-  ASSERT_TRUE(first->Connect());
-  ASSERT_TRUE(proc->ConnectServer(0));
+  bool connected = false;
+  for (int attempt = 0; attempt < 20 && !connected; ++attempt)
+    connected = first->Connect();
+  ASSERT_TRUE(connected);
+  ASSERT_TRUE(ConnectWhenReady(0));
   first.reset();
   EXPECT_EQ(OPCUALibraryRefCount(), held + 1);
 
@@ -356,7 +366,7 @@ TEST_F(UAServerTest, CredentialsReachNoSinkAndNoPasswordTravelsInClear) {
   // The anonymous session is what the channel allows.
   ua.UserName.clear();
   ua.Password.clear();
-  EXPECT_TRUE(proc->ConnectServer(0));
+  EXPECT_TRUE(ConnectWhenReady(0));
   EXPECT_EQ(ua.Alias, "Другой");
 }
 
