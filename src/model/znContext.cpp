@@ -57,6 +57,13 @@ ExtraChecksGuard::~ExtraChecksGuard() {
   ctx().ExtraChecks = saved_;
 }
 
+ScriptLineBudgetGuard::ScriptLineBudgetGuard(std::int64_t lines) : saved_(ctx().ScriptLineBudget) {
+  ctx().ScriptLineBudget = lines;
+}
+ScriptLineBudgetGuard::~ScriptLineBudgetGuard() {
+  ctx().ScriptLineBudget = saved_;
+}
+
 double SystemNow() {
   using namespace std::chrono;
   const auto now = system_clock::now();

@@ -58,6 +58,8 @@ struct Context {
   TAttrEditor VarSetParamTable;
   TAttrEditor EFParamTable;
   TAttrEditor RuleSetParamTable;
+  // How many compiled lines one script run may execute before it is stopped.
+  std::int64_t ScriptLineBudget = 1'000'000;
   // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
   double SamplePeriod = 1.0;
   // False while the control-action solver runs, so that a re-entrant call can refuse.
@@ -98,6 +100,18 @@ public:
 
 private:
   bool saved_;
+};
+
+// Sets the script line budget and restores it when it leaves scope.
+class ScriptLineBudgetGuard {
+public:
+  explicit ScriptLineBudgetGuard(std::int64_t lines);
+  ~ScriptLineBudgetGuard();
+  ScriptLineBudgetGuard(const ScriptLineBudgetGuard &) = delete;
+  ScriptLineBudgetGuard &operator=(const ScriptLineBudgetGuard &) = delete;
+
+private:
+  std::int64_t saved_;
 };
 
 // The system clock as a TDateTime in local time.

@@ -1,8 +1,6 @@
 #include "model/znStartup.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "model/znContext.h"
@@ -10,6 +8,7 @@
 #include "model/znCreate.h"
 #include "model/znError.h"
 #include "model/znTables.h"
+#include "model/znTextFile.h"
 #include "model/znVocabulary.h"
 #include "servers/OPCUA.h"
 
@@ -75,38 +74,12 @@ std::vector<std::string> LoadDayLog(const std::string &programFolder) {
     if (ec) throw Error("Не удалось создать папку " + folder);
   }
   const std::string fileName = DayLogFileName(programFolder);
-  std::vector<std::string> lines;
-  if (!std::filesystem::exists(fileName, ec)) return lines;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw Error("Не удалось прочитать файл " + fileName);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  if (in.bad()) throw Error("Не удалось прочитать файл " + fileName);
-  return lines;
+  if (!std::filesystem::exists(fileName, ec)) return {};
+  return ReadTextLines(fileName);
 }
 
 void SaveDayLog(const std::string &programFolder, const std::vector<std::string> &lines) {
-  const std::string fileName = DayLogFileName(programFolder);
-  const std::string temporary = fileName + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string &line : lines)
-      out << line << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      throw Error("Не удалось записать файл " + fileName);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, fileName, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    throw Error("Не удалось записать файл " + fileName);
-  }
+  WriteTextLines(DayLogFileName(programFolder), lines);
 }
 
 } // namespace zr
