@@ -88,6 +88,10 @@ void TFuzzySet::SetLevelCount(std::int32_t n) {
   fuzzyLevelCount = n;
 }
 
+void TFuzzySet::SetName(const std::string &text) {
+  Name = CutUtf8(text, kMaxFuzzySetNameBytes);
+}
+
 void TFuzzySet::SetAttr(const std::string &text) {
   attr = CutUtf8(text, kFuzzyTextBytes);
 }

@@ -13,6 +13,7 @@ class TProc;
 
 inline constexpr std::int32_t kMaxFuzzyLevels = 7;
 inline constexpr std::size_t kFuzzyTextBytes = 30;
+inline constexpr std::size_t kMaxFuzzySetNameBytes = 255;
 
 // The list index of the component of this kind registered under the Order, when the processor
 // owns it; -1 otherwise (a negative Order, another kind, another processor's component).
@@ -55,6 +56,8 @@ public:
   const TFuzzyLevel &Level(std::int32_t k) const;
   // 0..7; another count raises zr::Error.
   void SetLevelCount(std::int32_t n);
+  // Cut at a whole UTF-8 character: the name to 255 bytes, the attribute key to 30.
+  void SetName(const std::string &text);
   void SetAttr(const std::string &text);
 
   // n is kept within 2..7 (below 2 gives 3); a negligible range changes nothing.

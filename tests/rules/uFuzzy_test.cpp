@@ -168,6 +168,11 @@ TEST(FuzzySet, AddAndFindLevelsByName) {
   EXPECT_EQ(set.IndexOfLevel(cyr), 3);
   EXPECT_EQ(set.IndexOfLevel(cyr + "-ещё"), 3);
 
+  set.SetName(std::string(254, 'n') + "Я");
+  EXPECT_EQ(set.Name, std::string(254, 'n'));
+  set.SetAttr("Очень-длинный-атрибут-переменной");
+  EXPECT_EQ(set.attr, "Очень-длинный-ат");
+
   // The colour of an appended slot is kept.
   set.Level(4).color = 0x123456;
   set.AddLevel("M", 9, 8, 7, 6);
