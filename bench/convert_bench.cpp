@@ -3,17 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/znContext.h"
 #include "model/znConvert.h"
+#include "paired.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zr::bench::RunPaired;
 
 // Values across the magnitudes a plant sees, from a fixed generator so runs compare.
 std::vector<double> SampleValues() {
@@ -29,31 +29,6 @@ std::vector<double> SampleValues() {
     values.push_back(x);
   }
   return values;
-}
-
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
-// Times `ours` and `standard` over the same items in each iteration; the iteration time is ours.
-template <class Items, class Ours, class Standard>
-void RunPaired(benchmark::State &state, const Items &items, Ours &&ours, Standard &&standard) {
-  double oursTotal = 0, standardTotal = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (const auto &item : items)
-      ours(item);
-    const auto t1 = Clock::now();
-    for (const auto &item : items)
-      standard(item);
-    const auto t2 = Clock::now();
-    oursTotal += Seconds(t1 - t0);
-    standardTotal += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t1 - t0));
-  }
-  state.counters["ratio"] = benchmark::Counter(standardTotal > 0 ? oursTotal / standardTotal : 0);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(items.size()));
 }
 
 void BM_FloatToText_vs_to_chars(benchmark::State &state) {

@@ -12,3 +12,4 @@ export LSAN_OPTIONS="suppressions=$ZR_ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure -j "$ZR_JOBS" --timeout 300
+bash "$ZR_ROOT/scripts/fuzz.sh"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "calc/tau2.h"
 #include "calc/znTune.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -231,7 +232,9 @@ void TApp::ClearProcessors() {
 
 void TApp::PrepareRun() {
   AddMessage("");
-  ctx().SamplePeriod = TimeStep;
+  if (!SetSamplePeriod(TimeStep))
+    AddMessage("Ошибка: шаг времени " + FloatToText(TimeStep) + " не положителен; период дискретизации остался " +
+               FloatToText(SamplePeriod()));
   ctx().SolverReady = true;
   for (std::size_t i = 0; i < Processors.size(); ++i) {
     TProc &p = *Processors[i];

@@ -57,6 +57,13 @@ ExtraChecksGuard::~ExtraChecksGuard() {
   ctx().ExtraChecks = saved_;
 }
 
+FullElementResetGuard::FullElementResetGuard() : saved_(ctx().FullElementReset) {
+  ctx().FullElementReset = 1;
+}
+FullElementResetGuard::~FullElementResetGuard() {
+  ctx().FullElementReset = saved_;
+}
+
 ScriptLineBudgetGuard::ScriptLineBudgetGuard(std::int64_t lines) : saved_(ctx().ScriptLineBudget) {
   ctx().ScriptLineBudget = lines;
 }

@@ -62,6 +62,8 @@ struct Context {
   std::int64_t ScriptLineBudget = 1'000'000;
   // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
   double SamplePeriod = 1.0;
+  // 1 while model elements being prepared also restart their dynamic state (a load, an element edit).
+  std::int32_t FullElementReset = 0;
   // False while the control-action solver runs, so that a re-entrant call can refuse.
   bool SolverReady = true;
   // The control-action calculation for one processor; empty until the solver is installed.
@@ -100,6 +102,18 @@ public:
 
 private:
   bool saved_;
+};
+
+// Sets FullElementReset to 1 and back to what it was when it leaves scope, even on a raise.
+class FullElementResetGuard {
+public:
+  FullElementResetGuard();
+  ~FullElementResetGuard();
+  FullElementResetGuard(const FullElementResetGuard &) = delete;
+  FullElementResetGuard &operator=(const FullElementResetGuard &) = delete;
+
+private:
+  std::int32_t saved_;
 };
 
 // Sets the script line budget and restores it when it leaves scope.

@@ -433,6 +433,18 @@ double TProc::GetVarValue(std::int32_t index) {
   return Vars[static_cast<std::size_t>(index)]->GetParamValue("value");
 }
 
+TVar &TProc::VarAt(std::int32_t index) const {
+  return *CheckedAt(*this, Vars, ctVar, index);
+}
+
+std::int32_t TProc::VarIndexOfOrder(std::int32_t order) const {
+  const TZantComponent *c = order < 0 ? nullptr : ComponentByOrder(order);
+  if (c == nullptr || c->ComponentType != ctVar || c->Owner != this) return -1;
+  for (std::size_t i = 0; i < Vars.size(); ++i)
+    if (Vars[i].get() == c) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
 // ---- Orders and names ----
 
 std::int32_t TProc::OrderToIndex(std::int32_t order) const {

@@ -159,6 +159,10 @@ public:
   // A variable's "value"; an index outside the list does nothing (gives 0).
   void SetVarValue(std::int32_t index, double value);
   double GetVarValue(std::int32_t index);
+  // The variable at a list index; an index outside the list raises zr::Error.
+  TVar &VarAt(std::int32_t index) const;
+  // The list index of this processor's own variable that holds the Order; -1 for any other Order.
+  std::int32_t VarIndexOfOrder(std::int32_t order) const;
 
   // Orders and names, through the owner application's registry.
   std::int32_t OrderToIndex(std::int32_t order) const;

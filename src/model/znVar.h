@@ -124,6 +124,8 @@ public:
   bool SSDetected = false;
   bool LabForce = false; // run the laboratory correction at the next CV step (set by a tune rebuild)
   std::uint8_t OptimizationDirect = 0;
+  // The direction of the formula that computes this variable while its optimisation is on; no key.
+  std::uint8_t EFOptDirection = 0;
   double StepUnit = 0;
   std::int32_t Priority = 0;
   std::int32_t PriorityCV = 0;

@@ -1,5 +1,5 @@
-// The processor, the variable, the variable set and the rule set answer every row of their shipped parameter
-// tables.
+// The processor, the variable, the variable set, the formula and the rule set answer every row of their
+// shipped parameter tables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,13 @@ TEST_F(ComponentTables, VariableSetAnswersItsShippedTable) {
   TZantComponent *set = Proc().AddComponent(ctVarSet);
   ASSERT_NE(set, nullptr);
   test::ExpectComponentAnswersTable(*set, ctx().VarSetParamTable, {"DBorder", "TimerWaitingVS"});
+}
+
+TEST_F(ComponentTables, FormulaAnswersItsShippedTable) {
+  LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
+  TZantComponent *formula = Proc().AddComponent(ctEF);
+  ASSERT_NE(formula, nullptr);
+  test::ExpectComponentAnswersTable(*formula, ctx().EFParamTable, {"Order", "DBOrder", "OutputDBid"});
 }
 
 TEST_F(ComponentTables, RuleSetAnswersItsShippedTable) {

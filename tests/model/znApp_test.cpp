@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,16 +139,18 @@ TEST_F(AppRegistry, OrderCounterWrapsIntoTheNegativeOrderError) {
 
 // Every way an entry could outlive its component, against every way of freeing it.
 enum class Stale { ReRegistered, RegisteredTwice, OrderKey, ForeignOrder };
-enum class FreeBy { DeleteEF, Clear, DeleteProcessor, DestroyApp };
+enum class FreeBy { DeleteOne, Clear, DeleteProcessor, DestroyApp };
 
 class DanglingEntries : public AppTest, public ::testing::WithParamInterface<std::tuple<Stale, FreeBy>> {};
 
 TEST_P(DanglingEntries, NoEntryOutlivesItsComponent) {
   const auto [stale, freeBy] = GetParam();
   auto app = std::make_unique<TApp>();
-  TProc *p = app->AddProcessor();              // 1
-  TProc *other = app->AddProcessor();          // 2
-  TZantComponent *f = p->AddAndRegister(ctEF); // 3
+  TProc *p = app->AddProcessor();     // 1
+  TProc *other = app->AddProcessor(); // 2
+  // The formula has no "order" key: a variable set stands in for the key case.
+  const TComponentType kind = stale == Stale::OrderKey ? ctVarSet : ctEF;
+  TZantComponent *f = p->AddAndRegister(kind); // 3
   p->AddAndRegister(ctVar);                    // 4, freed after the formulas
   switch (stale) {
   case Stale::ReRegistered:
@@ -167,19 +170,19 @@ TEST_P(DanglingEntries, NoEntryOutlivesItsComponent) {
   }
   const bool raises = stale == Stale::ForeignOrder;
   switch (freeBy) {
-  case FreeBy::DeleteEF:
+  case FreeBy::DeleteOne:
     if (raises) {
-      EXPECT_THROW(p->DeleteEF(0), Error);
+      EXPECT_THROW(p->DeleteComponent(0, kind), Error);
       f->SetOrder(3); // give it back its own Order so that it can go
     }
-    p->DeleteEF(0);
+    p->DeleteComponent(0, kind);
     break;
   case FreeBy::Clear:
     if (raises)
       EXPECT_THROW(p->Clear(), Error);
     else
       p->Clear();
-    EXPECT_EQ(p->EFCount(), 0);
+    EXPECT_EQ(p->ComponentCount(kind), 0);
     break;
   case FreeBy::DeleteProcessor:
     EXPECT_NO_THROW(app->DeleteProcessor(0));
@@ -202,7 +205,7 @@ TEST_P(DanglingEntries, NoEntryOutlivesItsComponent) {
 INSTANTIATE_TEST_SUITE_P(AllPaths, DanglingEntries,
                          ::testing::Combine(::testing::Values(Stale::ReRegistered, Stale::RegisteredTwice,
                                                               Stale::OrderKey, Stale::ForeignOrder),
-                                            ::testing::Values(FreeBy::DeleteEF, FreeBy::Clear,
+                                            ::testing::Values(FreeBy::DeleteOne, FreeBy::Clear,
                                                               FreeBy::DeleteProcessor, FreeBy::DestroyApp)));
 
 TEST_F(AppRegistry, TeardownMeetingARaisingUnregisterLogsAndFreesEverything) {
@@ -385,6 +388,18 @@ TEST_F(AppStep, PrepareRunStartsAFreshMessageText) {
   app.AddProcessor();
   app.PrepareRun();
   EXPECT_EQ(app.MessageText, "");
+}
+
+TEST_F(AppStep, PrepareRunRefusesATimeStepThatIsNoPositiveNumber) {
+  TApp app;
+  app.TimeStep = 0.5;
+  app.PrepareRun();
+  for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    app.TimeStep = bad;
+    app.PrepareRun();
+    EXPECT_EQ(ctx().SamplePeriod, 0.5) << bad;
+    EXPECT_EQ(app.MessageText.rfind("Ошибка", 0), 0u) << bad;
+  }
 }
 
 // ---- Mode cascades with the switch on ----

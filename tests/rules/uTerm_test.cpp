@@ -83,7 +83,7 @@ TEST_F(TermTest, ValuesAndTextsPerKindBoundAndUnbound) {
       {"unknown kind, bound", 2, nullptr, 0, "", 0, "0"},
       {"variable", okVar, &v, 0, "value", 3.14159, "3.142"},
       {"variable set", okVarSet, &set, 0, "order", double(set.Order), nullptr},
-      {"formula", okEF, &ef, 0, "order", double(ef.Order), nullptr},
+      {"formula: its order key answers 0", okEF, &ef, 0, "order", 0, nullptr},
       {"rule set", okRuleSet, &rules, 0, "order", double(rules.Order), nullptr},
       {"processor", okProc, &Proc(), 0, "order", double(Proc().Order), nullptr},
   };

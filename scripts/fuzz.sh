@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in their own folder and runs each about a minute
+# (ZR_FUZZ_SECONDS) from its committed seeds. Any finding fails the run.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+build="$ZR_ROOT/build-fuzz"
+seconds="${ZR_FUZZ_SECONDS:-60}"
+cmake -S "$ZR_ROOT/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$build" -j "$ZR_JOBS"
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus"' EXIT
+for seeds in "$ZR_ROOT"/fuzz/seeds/*/; do
+  name="$(basename "$seeds")"
+  # libFuzzer writes new inputs into its first folder: a temporary one, so the seeds stay as committed.
+  mkdir -p "$corpus/$name"
+  "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=9000 -rss_limit_mb=4096 \
+    -artifact_prefix="$build/" -dict="$ZR_ROOT/fuzz/$name.dict" "$corpus/$name" "$seeds"
+done

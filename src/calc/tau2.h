@@ -1,0 +1,64 @@
+#pragma once
+// The discrete blocks every dynamic model steps: a second-order transfer function and a pure delay,
+// both discretised by the backward difference s = (1 - z^-1) / T with the process-wide sample period.
+#include <cstdint>
+#include <vector>
+
+namespace zr {
+
+// The sample period T (the application's time step, set when an application is prepared).
+double SamplePeriod();
+// Refuses a value that is not finite and positive, keeping the old one; false then.
+bool SetSamplePeriod(double t);
+
+// Most places a delay ring may have; a longer delay leaves the block passing its input through.
+inline constexpr std::int32_t kMaxDelayPlaces = 100000;
+
+// W(s) = k (q2 s^2 + q1 s + q0) / (p2 s^2 + p1 s + p0) in difference form.
+class block2 {
+public:
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double b0 = 0, b1 = 0, b2 = 0;
+  double a1 = 0, a2 = 0; // added, not subtracted, in a step
+  double gain = 0;
+  std::int32_t kind = 0; // 0 normal, 1 integrating, 2 double integrating
+
+  // False (and a zero block) when the model divides by zero: p0 = p1 = p2 = 0 or a zero D.
+  bool Setup(double k, double p0, double p1, double p2, double q0, double q1, double q2, double x1v,
+             double y1v, double x2v, double y2v);
+  // Keeps the state, gain and kind; false (and zero coefficients) when D is 0 or a coefficient is not finite.
+  bool SetCoefficients(double k, double p0, double p1, double p2, double q0, double q1, double q2);
+  void SetState(double x1v, double y1v, double x2v, double y2v);
+  void Assign(const block2 &source) { *this = source; }
+  double Peek(double u) const { return b1 * x1 + b0 * u + b2 * x2 + a1 * y1 + a2 * y2; }
+  double Step(double u);
+  // The output is limited to [lo, hi] before it enters the state; hi wins when the two cross.
+  double StepClamped(double u, double lo, double hi);
+
+private:
+  void Shift(double u, double y);
+};
+
+// A pure delay: a 1-based ring of n places (element 0 unused); below 2 places the input passes through.
+class blockT {
+public:
+  double delay = 0;
+  std::int32_t n = 0;
+  std::int32_t pos = 0;
+  std::vector<double> buf;
+
+  // The place count a delay gives under the current sample period; -1 when the delay is not finite
+  // or needs more than kMaxDelayPlaces places.
+  static std::int32_t Places(double delay);
+  // False (and a pass-through block) for a delay Places refuses.
+  bool Setup(double delayValue, double fill);
+  // As Setup, but a ring that already has the new place count keeps its history.
+  bool SetupKeeping(double delayValue, double fill);
+  double Push(double u);
+  double Peek(double u) const;
+  void Assign(const blockT &source);
+  void Clear();
+  bool Reset(double delayValue, double fill);
+};
+
+} // namespace zr

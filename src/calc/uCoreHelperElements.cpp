@@ -1,0 +1,434 @@
+// Model elements and control loops of a tune.
+#include <cmath>
+
+#include "calc/uCoreHelper.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znSupervision.h"
+#include "model/znVar.h"
+#include "rules/uExpr.h"
+
+namespace zr {
+
+namespace {
+
+bool IsInactive(const TVar &v) {
+  return v.ActMode == cmInactive || v.ReqMode == cmInactive;
+}
+
+// Coefficients of a polynomial text, highest power first, as (constant, s, s^2).
+void ReadPolynomial(const std::string &text, double &c0, double &c1, double &c2) {
+  NumVector v;
+  std::int32_t count = 0;
+  TextToNumVector(text, v, count);
+  c0 = 1;
+  c1 = 0;
+  c2 = 0;
+  if (count == 1) {
+    c0 = v[0];
+  } else if (count == 2) {
+    c1 = v[0];
+    c0 = v[1];
+  } else if (count >= 3) {
+    c2 = v[0];
+    c1 = v[1];
+    c0 = v[2];
+  }
+}
+
+// A steady state an integrating block never reaches, signed by where it runs; none at rest.
+double IntegratingEdge(double gd) {
+  if (std::fabs(gd) < 1e-8) return 0;
+  return gd > 0 ? kIntegratingSteadyState : -kIntegratingSteadyState;
+}
+
+} // namespace
+
+// ---- TETF ----
+
+TETF::TETF(TProc *ownerProc) {
+  Init(ownerProc);
+}
+
+TETF::~TETF() = default;
+
+void TETF::Init(TProc *ownerProc) {
+  inputID = outputID = inputOrder = OutputOrder = -1;
+  dispersion = freq = y = yPrev = y0 = 0;
+  owner = ownerProc;
+  expression = std::make_unique<TExpression>(ownerProc);
+  Block = block2{};
+  Delay.Clear();
+  Delay.Setup(0, 0);
+  num = "1";
+  denum = "1";
+  initial.clear();
+  timeDelay = 0;
+  k = 1.0;
+  c = 0;
+  den0 = 1.0;
+  den1 = den2 = 0;
+  integrating = KFunction = nonlinear = false;
+  ETFtyp = etfNone;
+  message.clear();
+}
+
+void TETF::Done() {
+  inputID = outputID = inputOrder = OutputOrder = 0;
+  dispersion = freq = y = yPrev = y0 = 0;
+  expression.reset();
+  Block = block2{};
+  Delay.Clear();
+  num.clear();
+  denum.clear();
+  initial.clear();
+  timeDelay = k = c = den0 = den1 = den2 = 0;
+  integrating = KFunction = nonlinear = false;
+  ETFtyp = etfNone;
+  owner = nullptr;
+  message.clear();
+}
+
+void TETF::Assign(const TETF &source) {
+  if (this == &source) return;
+  inputID = source.inputID;
+  outputID = source.outputID;
+  inputOrder = source.inputOrder;
+  OutputOrder = source.OutputOrder;
+  dispersion = source.dispersion;
+  freq = source.freq;
+  y = source.y;
+  yPrev = source.yPrev;
+  y0 = source.y0;
+  owner = source.owner;
+  if (source.expression) {
+    if (!expression) expression = std::make_unique<TExpression>(owner);
+    expression->Assign(*source.expression);
+  }
+  Block.Assign(source.Block);
+  Delay.Assign(source.Delay);
+  num = source.num;
+  denum = source.denum;
+  initial = source.initial;
+  timeDelay = source.timeDelay;
+  k = source.k;
+  c = source.c;
+  den0 = source.den0;
+  den1 = source.den1;
+  den2 = source.den2;
+  KFunction = source.KFunction;
+  ETFtyp = source.ETFtyp;
+}
+
+void TETF::Prepare() {
+  message.clear();
+  const bool full = ctx().FullElementReset == 1;
+  if (ETFtyp != etfTransfer || full) integrating = false;
+  inputID = owner != nullptr ? owner->OrderToIndex(inputOrder) : -1;
+  outputID = owner != nullptr ? owner->OrderToIndex(OutputOrder) : -1;
+  // The ring keeps its history when its place count stays; a rebuild would otherwise drop the
+  // delayed contribution for as many steps as the delay is long.
+  bool ok = Delay.SetupKeeping(timeDelay, 0);
+  if (!ok) message = "Ошибка: запаздывание " + FloatToText(timeDelay) + " вне допустимых пределов";
+
+  switch (ETFtyp) {
+  case etfStatic:
+    y = c;
+    break;
+  case etfTransfer: {
+    double q0 = 1, q1 = 0, q2 = 0;
+    NumVector v;
+    std::int32_t count = 0;
+    try {
+      ReadPolynomial(denum, den0, den1, den2);
+      ReadPolynomial(num, q0, q1, q2);
+      TextToNumVector(initial, v, count);
+    } catch (const Error &e) {
+      message = std::string("Ошибка: ") + e.what();
+      Block.SetCoefficients(0, 0, 0, 0, 0, 0, 0);
+      break;
+    }
+    c = 0;
+    if (KFunction) {
+      expression->Recompile();
+      k = 1.0;
+      nonlinear = expression->Nonlinear;
+      y0 = static_cast<double>(expression->EvaluateInitial().Value);
+    }
+    const double yA = count == 0 ? 0 : v[0];
+    const double yB = count == 0 ? 0 : (count == 1 ? v[0] : v[1]);
+    bool blockOk = true;
+    if (full) {
+      blockOk = Block.Setup(k, den0, den1, den2, q0, q1, q2, 0, yB, 0, yA);
+      if (blockOk && Block.kind == 1) {
+        integrating = true;
+        blockOk = Block.SetCoefficients(k, den1, den2, 0, q0, q1, q2);
+      }
+      if (!Delay.Setup(timeDelay, yB)) ok = false;
+      yPrev = yA;
+    } else if (integrating) {
+      blockOk = Block.SetCoefficients(k, den1, den2, 0, q0, q1, q2);
+    } else {
+      blockOk = Block.SetCoefficients(k, den0, den1, den2, q0, q1, q2);
+    }
+    if (!blockOk && ok) message = "Ошибка: передаточная функция " + num + " / " + denum + " делит на нуль";
+    y = yB;
+    break;
+  }
+  case etfPass:
+    y = 0;
+    break;
+  case etfExpression:
+    expression->Recompile();
+    y = static_cast<double>(expression->Evaluate().Value);
+    yPrev = static_cast<double>(expression->EvaluateSteadyState().Value);
+    nonlinear = expression->Nonlinear;
+    y0 = static_cast<double>(expression->EvaluateInitial().Value);
+    if (!expression->IsCompiled) message = "Ошибка в выражении";
+    break;
+  default:
+    break;
+  }
+}
+
+void TETF::Reset(double u, double yValue) {
+  if (ETFtyp == etfTransfer) {
+    Block.SetState(u, yValue, u, yValue);
+    Delay.Setup(timeDelay, yValue);
+  }
+  y = yValue;
+  yPrev = yValue;
+}
+
+double TETF::ExpressionValue() const {
+  return static_cast<double>(expression->Evaluate().Value);
+}
+
+double TETF::ExpressionSteadyValue() const {
+  return static_cast<double>(expression->EvaluateSteadyState().Value);
+}
+
+bool TETF::UsableVars(TVar *&in, TVar *&out) const {
+  if (inputID < 0 || outputID < 0 || owner == nullptr) return false;
+  in = VarAtIndex(*owner, inputID);
+  out = VarAtIndex(*owner, outputID);
+  return !IsInactive(*in) && !IsInactive(*out);
+}
+
+double TETF::AddIncrement(std::int32_t slot) {
+  if (slot < 0 || slot > 5) throw Error("Ошибка: шаг прогноза " + IntToText(slot) + " вне 0..5");
+  TVar *in = nullptr, *out = nullptr;
+  if (!UsableVars(in, out)) return 0;
+  const double u = in->CorrValue;
+  const double d = u - in->InitValue;
+  const double blockInput = Block.kind >= 1 ? u : d;
+  double w = 0;
+  switch (ETFtyp) {
+  case etfStatic:
+    w = k * d;
+    break;
+  case etfTransfer:
+    w = Block.Step(blockInput);
+    if (KFunction) w *= ExpressionValue();
+    w = Delay.Push(w);
+    break;
+  case etfPass:
+    w = d;
+    break;
+  case etfExpression:
+    w = ExpressionValue();
+    break;
+  default:
+    return y;
+  }
+  y = w;
+  const double inc = integrating ? w : w - yPrev;
+  if (slot == 0)
+    out->CalcValue += inc;
+  else
+    out->Trajectory[static_cast<std::size_t>(slot - 1)] += w;
+  yPrev = w;
+  if (slot == 0) {
+    if (out->RecalibratePrediction) out->PredictionRaw += inc;
+    double next = 0;
+    switch (ETFtyp) {
+    case etfStatic:
+      next = k * d;
+      break;
+    case etfTransfer:
+      next = Delay.Peek(Block.Peek(blockInput) * (KFunction ? ExpressionValue() : 1.0));
+      break;
+    case etfPass:
+      next = d;
+      break;
+    default:
+      next = ExpressionValue();
+      break;
+    }
+    out->PredictionRaw += integrating ? next : next - w;
+  }
+  return y;
+}
+
+double TETF::Step(double x) {
+  yPrev = y;
+  switch (ETFtyp) {
+  case etfStatic:
+    y = k * x + c;
+    break;
+  case etfTransfer:
+    if (KFunction) x = ExpressionValue();
+    y = Delay.Push(Block.Step(x)) + c;
+    break;
+  case etfPass:
+    y = x;
+    break;
+  case etfExpression:
+    y = ExpressionValue();
+    break;
+  default:
+    break;
+  }
+  return y;
+}
+
+double TETF::SteadyStateIncrement() {
+  if (inputID < 0 || owner == nullptr) return 0;
+  const TVar *in = VarAtIndex(*owner, inputID);
+  if (in->ActMode == cmInactive) return 0;
+  const double d = in->SSValue - in->InitValue;
+  switch (ETFtyp) {
+  case etfStatic:
+    return k * d;
+  case etfTransfer: {
+    const double g = KFunction ? ExpressionSteadyValue() : Block.gain;
+    return Block.kind >= 1 ? IntegratingEdge(g * d) : g * d;
+  }
+  case etfPass:
+    return d;
+  case etfExpression:
+    return ExpressionSteadyValue() - y0;
+  default:
+    return 0;
+  }
+}
+
+double TETF::SteadyStateOutput(double x) {
+  switch (ETFtyp) {
+  case etfStatic:
+    return k * x + c;
+  case etfTransfer:
+    if (KFunction) return ExpressionSteadyValue() + c;
+    return Block.kind >= 1 ? IntegratingEdge(Block.gain * x) : Block.gain * x + c;
+  case etfPass:
+    return x;
+  case etfExpression:
+    return ExpressionSteadyValue();
+  default:
+    return 0;
+  }
+}
+
+double TETF::GetGain() {
+  switch (ETFtyp) {
+  case etfStatic:
+    return k;
+  case etfTransfer:
+    if (!KFunction) return Block.gain;
+    [[fallthrough]];
+  case etfExpression:
+    return static_cast<double>(expression->Derivative(inputID).Value);
+  case etfPass:
+    return 1.0;
+  default:
+    return 0;
+  }
+}
+
+double TETF::GetFreeTerm() {
+  switch (ETFtyp) {
+  case etfStatic:
+    return c;
+  case etfTransfer:
+    return KFunction ? c + static_cast<double>(expression->FreeTerm().Value) : c;
+  case etfExpression:
+    return static_cast<double>(expression->FreeTerm().Value);
+  default:
+    return 0;
+  }
+}
+
+// ---- TControlLoop ----
+
+void TControlLoop::Init(TProc *ownerProc) {
+  const double keep = e1;
+  *this = TControlLoop{};
+  e1 = keep;
+  owner = ownerProc;
+}
+
+TVar &TControlLoop::CV() const {
+  TVar *v = owner != nullptr ? VarAtIndex(*owner, CVIndex) : nullptr;
+  if (v == nullptr) throw Error("Ошибка: контур регулирования без CV");
+  return *v;
+}
+
+TVar &TControlLoop::MV() const {
+  TVar *v = owner != nullptr ? VarAtIndex(*owner, MVIndex) : nullptr;
+  if (v == nullptr) throw Error("Ошибка: контур регулирования без MV");
+  return *v;
+}
+
+void TControlLoop::Retune() {
+  const double t = SamplePeriod();
+  if (kind == clIntegral || kind == clProportional) {
+    Ki = Ki / t;
+  } else if (kind == clPID) {
+    q0 = Ki * t + Kp + Kd / t;
+    q1 = -Kp - 2 * Kd / t;
+    q2 = Kd / t;
+  }
+  TVar &cv = CV();
+  if (cv.OptimizationDirect == kOptimizeRange)
+    cv.SV = (cv.ControlH + cv.ControlL - cv.SoftDeltaMax + cv.SoftDeltaMin) * 0.5;
+}
+
+double TControlLoop::Step() {
+  TVar &cv = CV();
+  TVar &mv = MV();
+  double sp = cv.SV;
+  const double yv = cv.CorrValue;
+  if (cv.OptimizationDirect == kOptimizeRange) {
+    if (yv < cv.ControlL)
+      sp = cv.ControlL + cv.SoftDeltaMin;
+    else if (yv > cv.ControlH)
+      sp = cv.ControlH - cv.SoftDeltaMax;
+    cv.SSValue = sp;
+    cv.SV = sp;
+  }
+  const double e = sp - yv;
+  double u = mv.CalcValue;
+  switch (kind) {
+  case clIntegral:
+    u = e * Ki + u;
+    break;
+  case clProportional:
+    u = e * Kp;
+    break;
+  case clPID:
+    u = ((q0 * e + u) + q1 * e1) + q2 * e2;
+    break;
+  default:
+    break;
+  }
+  mv.CalcValue = u;
+  mv.SSValue = u;
+  cv.SSValue = sp;
+  e2 = e1;
+  e1 = e;
+  return e;
+}
+
+} // namespace zr

@@ -1,0 +1,389 @@
+// Model elements per kind and the PID loop.
+#include <cmath>
+#include <limits>
+
+#include "calc/TuneFixture.h"
+#include "model/znError.h"
+#include "rules/uExpr.h"
+
+namespace zr::test {
+namespace {
+
+class ElementTest : public TuneTest {
+protected:
+  void SetUp() override {
+    TuneTest::SetUp();
+    u = &Var("u", vrMV);
+    y = &Var("y", vrCV);
+  }
+  TVar *u = nullptr;
+  TVar *y = nullptr;
+};
+
+TEST_F(ElementTest, CoefficientTextsReadConstantTermLast) {
+  struct Row {
+    const char *text;
+    double d0, d1, d2;
+  } rows[] = {{"2 3 1", 1, 3, 2}, {"5", 5, 0, 0}, {"", 1, 0, 0}, {"10 1", 1, 10, 0}, {"1 2 3 4", 3, 2, 1}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, etfTransfer, "1", r.text);
+    PrepareFresh(*e);
+    EXPECT_EQ(e->den0, r.d0) << r.text;
+    EXPECT_EQ(e->den1, r.d1) << r.text;
+    EXPECT_EQ(e->den2, r.d2) << r.text;
+  }
+}
+
+TEST_F(ElementTest, InitialOutputsUnderBothSwitchValues) {
+  struct Row {
+    bool full;
+    const char *initial;
+    double y, yPrev, delayed;
+  } rows[] = {
+      {true, "4", 4, 4, 4},
+      {true, "3 4", 4, 3, 4},
+      {false, "4", 4, 0, 0},
+  };
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, etfTransfer, "1", "1 1", 2.5);
+    e->initial = r.initial;
+    if (r.full)
+      PrepareFresh(*e);
+    else
+      e->Prepare();
+    EXPECT_EQ(e->y, r.y) << r.initial << r.full;
+    EXPECT_EQ(e->yPrev, r.yPrev) << r.initial << r.full;
+    EXPECT_EQ(e->Delay.Peek(0), r.delayed) << r.initial << r.full;
+    if (r.full) {
+      EXPECT_EQ(e->Block.y1, 4) << r.initial;
+    }
+  }
+}
+
+TEST_F(ElementTest, StaticPassThroughAndTransferFollowTheInputDeviation) {
+  u->InitValue = 2;
+  struct Row {
+    std::int32_t kind;
+    double gain;
+  } rows[] = {{etfStatic, 3}, {etfPass, 1}, {etfTransfer, 3}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, r.kind);
+    e->k = 3;
+    PrepareFresh(*e);
+    EXPECT_EQ(e->GetGain(), r.gain) << r.kind;
+    y->CalcValue = 0;
+    e->y = e->yPrev = 0;
+    for (double value : {2.0, 5.0, 5.0, 1.0}) {
+      u->CorrValue = value;
+      e->AddIncrement(0);
+      EXPECT_DOUBLE_EQ(y->CalcValue, r.gain * (value - 2)) << r.kind << " at " << value;
+    }
+    u->SSValue = 7;
+    EXPECT_DOUBLE_EQ(e->SteadyStateIncrement(), r.gain * 5) << r.kind;
+  }
+}
+
+TEST_F(ElementTest, InactiveVariablesContributeNothing) {
+  auto e = Element(*u, *y, etfStatic);
+  e->k = 2;
+  PrepareFresh(*e);
+  u->CorrValue = u->SSValue = 5;
+  struct Row {
+    TVar *var;
+    bool act;
+    double inc, ss;
+  } rows[] = {
+      {nullptr, false, 10, 10}, {u, true, 0, 0}, {u, false, 0, 10}, {y, true, 0, 10}, {y, false, 0, 10}};
+  for (const Row &r : rows) {
+    u->ActMode = u->ReqMode = y->ActMode = y->ReqMode = cmActive;
+    if (r.var != nullptr) (r.act ? r.var->ActMode : r.var->ReqMode) = cmInactive;
+    y->CalcValue = 0;
+    e->yPrev = 0;
+    e->AddIncrement(0);
+    EXPECT_EQ(y->CalcValue, r.inc) << (r.var == u ? "u" : "y") << r.act;
+    EXPECT_EQ(e->SteadyStateIncrement(), r.ss) << (r.var == u ? "u" : "y") << r.act;
+  }
+}
+
+// The CV of a first-order lag 10 s + 1 sampled at 0.5 follows the backward-difference recursion.
+TEST_F(ElementTest, FirstOrderLagFeedingACV) {
+  ASSERT_TRUE(SetSamplePeriod(0.5));
+  auto e = Element(*u, *y, etfTransfer, "1", "10 1");
+  e->k = 2;
+  PrepareFresh(*e);
+  u->CorrValue = 1;
+  const double r = 10 / 10.5;
+  for (int k = 1; k <= 100; ++k) {
+    e->AddIncrement(0);
+    EXPECT_NEAR(y->CalcValue, 2 * (1 - std::pow(r, k)), 1e-12) << k;
+    EXPECT_NEAR(y->CalcValue, 2 * (1 - std::exp(-k * 0.05)), 2 * 0.05) << k;
+  }
+}
+
+TEST_F(ElementTest, PureDelayShiftsTheRecordedInput) {
+  struct Row {
+    double delay;
+    int samples;
+  } rows[] = {{1, 1}, {2.5, 2}, {3, 3}, {6, 5}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, etfTransfer, "1", "1", r.delay);
+    PrepareFresh(*e);
+    y->CalcValue = 0;
+    for (int k = 1; k <= 12; ++k) {
+      u->CorrValue = k * k;
+      e->AddIncrement(0);
+      const int shifted = k - r.samples;
+      EXPECT_EQ(y->CalcValue, shifted > 0 ? shifted * shifted : 0) << r.delay << " at " << k;
+    }
+  }
+}
+
+TEST_F(ElementTest, IntegratingElementRampsByItsWholeOutput) {
+  ASSERT_TRUE(SetSamplePeriod(0.5));
+  auto e = Element(*u, *y, etfTransfer, "1", "1 0");
+  e->k = 0.2;
+  PrepareFresh(*e);
+  EXPECT_TRUE(e->integrating);
+  EXPECT_EQ(e->IntegratingKind(), 1);
+  // Prepared again without the switch it stays integrating with its history.
+  e->Prepare();
+  EXPECT_TRUE(e->integrating);
+  u->InitValue = 1;
+  u->CorrValue = 3; // the integrating block is fed the value, not the deviation
+  for (int k = 1; k <= 5; ++k) {
+    e->AddIncrement(0);
+    EXPECT_NEAR(y->CalcValue, 0.2 * 3 * k, 1e-12) << k;
+  }
+}
+
+TEST_F(ElementTest, IntegratingSteadyStateIsAMarkerUnlessAtRest) {
+  auto e = Element(*u, *y, etfTransfer, "1", "1 0");
+  e->k = 2;
+  PrepareFresh(*e);
+  u->InitValue = 5;
+  struct Row {
+    double ss, expected;
+  } rows[] = {{6, 2.1e9}, {4, -2.1e9}, {5, 0}};
+  for (const Row &r : rows) {
+    u->SSValue = r.ss;
+    EXPECT_EQ(e->SteadyStateIncrement(), r.expected) << r.ss;
+    EXPECT_EQ(e->SteadyStateOutput(r.ss - 5), r.expected) << r.ss;
+  }
+}
+
+TEST_F(ElementTest, LookAheadIsTheNextOutputAndRecalibrationAddsTheIncrement) {
+  auto e = Element(*u, *y, etfTransfer, "1", "1 1", 1);
+  PrepareFresh(*e);
+  for (bool recalibrate : {false, true}) {
+    y->RecalibratePrediction = recalibrate;
+    y->PredictionRaw = 0;
+    u->CorrValue = 1;
+    const double before = y->CalcValue;
+    e->AddIncrement(0);
+    const double inc = y->CalcValue - before;
+    // The delayed output of the next step is what the block gave this step.
+    const double next = e->Delay.Peek(0);
+    EXPECT_DOUBLE_EQ(y->PredictionRaw, (recalibrate ? inc : 0) + next - e->y) << recalibrate;
+  }
+}
+
+TEST_F(ElementTest, DelayRingSurvivesARebuildWithTheSameDelay) {
+  auto e = Element(*u, *y, etfStatic);
+  e->ETFtyp = etfTransfer;
+  e->timeDelay = 3;
+  PrepareFresh(*e);
+  u->CorrValue = 1;
+  for (int k = 0; k < 5; ++k)
+    e->AddIncrement(0);
+  EXPECT_EQ(y->CalcValue, 1);
+  e->Prepare(); // a rebuild without the switch
+  for (int k = 0; k < 3; ++k) {
+    e->AddIncrement(0);
+    EXPECT_EQ(y->CalcValue, 1) << k;
+  }
+  e->timeDelay = 5; // another place count: the ring starts over
+  e->Prepare();
+  e->AddIncrement(0);
+  EXPECT_EQ(y->CalcValue, 0);
+}
+
+TEST_F(ElementTest, UnusableSetUpsLeaveAMessageAndNoNumberBreaks) {
+  struct Row {
+    const char *num, *denum;
+    double delay;
+  } rows[] = {{"1", "0", 0},
+              {"1", "0 0 0", 0},
+              {"1", "1", std::numeric_limits<double>::infinity()},
+              {"1", "1", 1e9},
+              {"1", "1 1", std::numeric_limits<double>::quiet_NaN()}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, etfTransfer, r.num, r.denum, r.delay);
+    PrepareFresh(*e);
+    EXPECT_EQ(e->message.rfind("Ошибка", 0), 0u) << r.denum << " " << r.delay;
+    y->CalcValue = 0;
+    u->CorrValue = 1;
+    for (int k = 0; k < 3; ++k)
+      e->AddIncrement(0);
+    EXPECT_TRUE(std::isfinite(y->CalcValue)) << r.denum << " " << r.delay;
+    EXPECT_TRUE(std::isfinite(e->SteadyStateIncrement()));
+  }
+}
+
+TEST_F(ElementTest, GainsAndFreeTermsByKind) {
+  struct Row {
+    std::int32_t kind;
+    double gain, free;
+  } rows[] = {{etfNone, 0, 0}, {etfStatic, 3, 4}, {etfPass, 1, 0}, {etfTransfer, 1.5, 0}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, r.kind, "1", "2");
+    e->k = 3;
+    e->c = 4;
+    PrepareFresh(*e);
+    EXPECT_EQ(e->GetGain(), r.gain) << r.kind;
+    EXPECT_EQ(e->GetFreeTerm(), r.free) << r.kind;
+  }
+}
+
+TEST_F(ElementTest, ExpressionElements) {
+  u->InitValue = 1;
+  u->CorrValue = 2;
+  u->SSValue = 4;
+  auto e = Element(*u, *y, etfExpression);
+  e->expression->Expression = "3*u+1";
+  PrepareFresh(*e);
+  EXPECT_EQ(e->message, "");
+  EXPECT_DOUBLE_EQ(e->y, 7);
+  EXPECT_DOUBLE_EQ(e->y0, 4);
+  EXPECT_NEAR(e->GetGain(), 3, 1e-6);
+  EXPECT_DOUBLE_EQ(e->GetFreeTerm(), 1);
+  EXPECT_DOUBLE_EQ(e->SteadyStateIncrement(), 13 - 4);
+  e->yPrev = 7;
+  u->CorrValue = 3;
+  e->AddIncrement(0);
+  EXPECT_DOUBLE_EQ(y->CalcValue, 3);
+  EXPECT_FALSE(e->nonlinear);
+
+  e->expression->Expression = "u/nothing";
+  e->Prepare();
+  EXPECT_EQ(e->message, "Ошибка в выражении");
+  EXPECT_TRUE(e->nonlinear);
+
+  // A transfer function takes its gain from the expression.
+  auto g = Element(*u, *y, etfTransfer);
+  g->KFunction = true;
+  g->expression->Expression = "2*u";
+  PrepareFresh(*g);
+  EXPECT_NEAR(g->GetGain(), 2, 1e-6);
+  EXPECT_DOUBLE_EQ(g->SteadyStateIncrement(), 8 * 3);
+}
+
+TEST_F(ElementTest, AssignCopiesTheStateWithoutSharingIt) {
+  auto e = Element(*u, *y, etfTransfer, "1", "2 1", 3);
+  PrepareFresh(*e);
+  u->CorrValue = 1;
+  e->AddIncrement(0);
+  TETF copy(&Proc());
+  copy.Assign(*e);
+  EXPECT_EQ(copy.Block.y1, e->Block.y1);
+  copy.AddIncrement(0);
+  EXPECT_NE(copy.Block.y1, e->Block.y1);
+  EXPECT_EQ(e->Delay.Peek(0), 0); // the source's ring kept its place
+  EXPECT_NE(copy.Delay.buf.data(), e->Delay.buf.data());
+}
+
+TEST_F(ElementTest, StepOfTheInputElements) {
+  struct Row {
+    std::int32_t kind;
+    double expected;
+  } rows[] = {{etfStatic, 2 * 5 + 1}, {etfPass, 5}, {etfTransfer, 2 * 5 + 1}, {etfNone, 0}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, r.kind);
+    e->k = 2;
+    e->c = 1;
+    PrepareFresh(*e);
+    e->c = 1;
+    EXPECT_EQ(e->Step(5), r.expected) << r.kind;
+  }
+}
+
+// ---- Control loops ----
+
+TEST_F(ElementTest, LoopCoefficients) {
+  TControlLoop l;
+  l.Init(&Proc());
+  l.CVIndex = IndexOf(*y);
+  l.MVIndex = IndexOf(*u);
+  l.kind = clPID;
+  l.Ki = 1;
+  l.Kp = 2;
+  l.Retune();
+  EXPECT_EQ(l.q0, 3);
+  EXPECT_EQ(l.q1, -2);
+  EXPECT_EQ(l.q2, 0);
+  ASSERT_TRUE(SetSamplePeriod(0.5));
+  l.kind = clIntegral;
+  l.Retune();
+  l.Retune(); // each call divides again
+  EXPECT_EQ(l.Ki, 4);
+}
+
+TEST_F(ElementTest, RangeControlledSetpoints) {
+  y->OptimizationDirect = kOptimizeRange;
+  y->ControlL = 10;
+  y->ControlH = 20;
+  y->SoftDeltaMin = y->SoftDeltaMax = 1;
+  TControlLoop l;
+  l.Init(&Proc());
+  l.CVIndex = IndexOf(*y);
+  l.MVIndex = IndexOf(*u);
+  l.kind = clIntegral;
+  l.Ki = 1;
+  l.Retune();
+  EXPECT_EQ(y->SV, 15);
+  struct Row {
+    double value, setpoint;
+  } rows[] = {{8, 11}, {25, 19}, {12, 15}};
+  for (const Row &r : rows) {
+    y->SV = 15;
+    y->CorrValue = r.value;
+    u->CalcValue = 100;
+    const double e = l.Step();
+    EXPECT_EQ(e, r.setpoint - r.value) << r.value;
+    EXPECT_EQ(y->SSValue, r.setpoint) << r.value;
+    EXPECT_EQ(u->CalcValue, 100 + e) << r.value;
+    EXPECT_EQ(u->SSValue, u->CalcValue) << r.value;
+  }
+}
+
+TEST_F(ElementTest, LoopStepsByKind) {
+  struct Row {
+    std::uint8_t kind;
+    double u1, u2;
+  } rows[] = {
+      {clNone, 10, 10},
+      {clProportional, 2 * 3, 2 * 1},
+      // u += q0 e + q1 e1 + q2 e2 with q = (3, -2, 0): 10 + 9 = 19, then 19 + 3 - 6 = 16.
+      {clPID, 19, 16},
+  };
+  for (const Row &r : rows) {
+    TControlLoop l;
+    l.Init(&Proc());
+    l.CVIndex = IndexOf(*y);
+    l.MVIndex = IndexOf(*u);
+    l.kind = r.kind;
+    l.Ki = 1;
+    l.Kp = 2;
+    l.Retune();
+    y->SV = 5;
+    u->CalcValue = 10;
+    y->CorrValue = 2;
+    l.Step();
+    EXPECT_EQ(u->CalcValue, r.u1) << int(r.kind);
+    y->CorrValue = 4;
+    l.Step();
+    EXPECT_EQ(u->CalcValue, r.u2) << int(r.kind);
+  }
+}
+
+} // namespace
+} // namespace zr::test
