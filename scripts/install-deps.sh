@@ -8,7 +8,7 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-          libmuparser-dev libliquid-dev libfuzzylite-dev clang libclang-rt-14-dev)
+          libmuparser-dev libliquid-dev libfuzzylite-dev clang libclang-rt-14-dev liblua5.4-dev)
 
 missing=()
 for p in "${packages[@]}"; do

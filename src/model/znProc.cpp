@@ -768,12 +768,19 @@ template <class T> void TProc::ClearOwned(std::vector<std::unique_ptr<T>> &list)
 
 void TProc::DeleteEF(std::int32_t index) {
   DeleteOwned(EFs, index);
+  UnbindScripts();
 }
 void TProc::DeleteRuleSet(std::int32_t index) {
   DeleteOwned(RuleSets, index);
+  UnbindScripts();
 }
 void TProc::DeleteScript(std::int32_t index) {
   DeleteOwned(Scripts, index);
+  UnbindScripts();
+}
+void TProc::UnbindScripts() {
+  for (std::size_t i = 0; i < Scripts.size(); ++i)
+    Scripts[i]->MarkUnbound();
 }
 void TProc::DeleteMnemo(std::int32_t index) {
   DeleteOwned(Mnemos, index);

@@ -74,6 +74,7 @@ void TProc::DeleteVar(std::int32_t index) {
     VarSets[i]->ResolveIndices();
   for (std::size_t i = 0; i < Tunes.size(); ++i)
     Tunes[i]->ResolveOrders();
+  UnbindScripts();
 }
 
 void TProc::DeleteVarLinks(std::int32_t varIndex) {
@@ -100,6 +101,7 @@ void TProc::DeleteVarSet(std::int32_t index) {
     Tunes[i]->RemoveVarSet(set);
   ForgetAll(set);
   VarSets.erase(at);
+  UnbindScripts();
 }
 
 void TProc::DeleteComponent(std::int32_t index, TComponentType type) {
