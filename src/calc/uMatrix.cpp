@@ -507,8 +507,8 @@ bool GaussJordan(const matrica &A, matrica &inv) {
 
 } // namespace
 
-// clang 14 instantiates constrained members in the explicit instantiations below as well (the
-// fuzzers are built with it): each body is compiled for matrica only.
+// The bodies sit under `if constexpr`: clang 14 instantiates constrained members for every
+// explicitly instantiated specialisation, and the fuzz build uses clang.
 template <class T> double MatrixOf<T>::Determinant() const requires std::is_same_v<T, double> {
   if constexpr (std::is_same_v<T, double>) {
     std::array<int, Capacity> rowsOf{};
