@@ -1,7 +1,624 @@
 #include "files/znFile.h"
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "calc/znTune.h"
+#include "files/znAtomicWrite.h"
+#include "files/znFileFormat.h"
+#include "files/znFileRules.h"
+#include "files/znFileServers.h"
+#include "files/znFileTunes.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znEF.h"
+#include "model/znError.h"
+#include "model/znMnemo.h"
+#include "model/znProc.h"
+#include "model/znSupervision.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "rules/znRules.h"
+#include "rules/znScript.h"
+#include "servers/znLink.h"
+#include "servers/znServer.h"
+
 namespace zr {
 
+namespace {
+
+constexpr const char *JsonExtension = ".json";
+
+// A new identifier: the generator is reseeded from the clock's whole seconds before each draw, so
+// one save within one second gives the application and its processors the same number.
+std::int32_t DrawIdentifier() {
+  Context &c = ctx();
+  const double now = c.Now ? c.Now() : SystemNow();
+  const double seconds = std::isfinite(now) ? std::floor(now * 86400.0) : 0.0;
+  c.AppIDEngine.seed(static_cast<std::uint32_t>(
+      static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(seconds, 18446744073709551616.0)))));
+  std::uniform_int_distribution<std::int32_t> draw(0, 99'999'999);
+  return draw(c.AppIDEngine);
+}
+
+template <class List, class Write>
+void WriteArray(TJSONDoc &doc, const char *key, List &list, std::int32_t &cursor, Write write) {
+  if (list.empty()) return;
+  doc.OpenArray();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    cursor = static_cast<std::int32_t>(k);
+    doc.AddItem();
+    write(*list[k]);
+  }
+  doc.CloseArray(key);
+}
+
+// Writes under key the elements of list for which keep holds; nothing when none does.
+template <class List, class Keep, class Write>
+void WriteSome(TJSONDoc &doc, const char *key, List &list, std::int32_t &cursor, Keep keep, Write write) {
+  bool any = false;
+  for (auto &item : list)
+    if (keep(*item)) any = true;
+  if (!any) return;
+  doc.OpenArray();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (!keep(*list[k])) continue;
+    cursor = static_cast<std::int32_t>(k);
+    doc.AddItem();
+    write(*list[k]);
+  }
+  doc.CloseArray(key);
+}
+
+// Runs read; a reading failure (zr::Error) prints message on the component sink, leaves the
+// document at the level it had and answers false. Anything else goes on to the load's own guard.
+template <class Read> bool Guarded(TJSONDoc &doc, const char *message, Read read) {
+  const std::int32_t level = doc.Level;
+  try {
+    read();
+    return true;
+  } catch (const Error &) {
+    while (doc.Level > level && doc.LeaveArray()) {
+    }
+    ctx().CalcPrn.Print(message);
+    return false;
+  }
+}
+
+std::string ReadFileBytes(const std::string &fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw Error("Ошибка чтения файла " + fileName);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw Error("Ошибка чтения файла " + fileName);
+  return bytes.str();
+}
+
+std::string ExceptionText(std::exception_ptr fault) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::exception &e) {
+    return e.what();
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+}
+
+template <class List> void RaiseCounter(TApp &app, const List &list) {
+  for (const auto &c : list)
+    app.RaiseOrderCounter(c->Order);
+}
+
+template <class List> void RenumberInvalid(TApp &app, const List &list) {
+  for (const auto &c : list)
+    if (c->Order <= 0) app.RegisterNew(c.get());
+}
+
+} // namespace
+
+std::string AppFileName(const std::string &name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot < start) return name + JsonExtension;
+  if (name.compare(dot, std::string::npos, JsonExtension) == 0) return name;
+  return name.substr(0, dot) + JsonExtension;
+}
+
 TZantAppFile::TZantAppFile() = default;
+TZantAppFile::~TZantAppFile() = default;
+
+// ---- Saving ----
+
+bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
+  AppIndex = appIndex;
+  ProcIndex = ItemIndex = ServerIndex = LinkIndex = PVIndex = -1;
+  TApp *app = AppAt(appIndex);
+  if (app == nullptr) return false;
+  app->Version = FileLayoutVersion;
+  try {
+    PreSaveCheck();
+  } catch (...) {
+    // Advice only: an unexpected fault of the check is logged and the save goes on.
+    ctx().LogPrn.Print("Ошибка проверки приложения перед сохранением: " +
+                       ExceptionText(std::current_exception()));
+  }
+  const std::string name = AppFileName(fileName);
+  // A failed save gives back the identifiers it drew: file and application keep one identity.
+  const std::int32_t appID = app->ID;
+  std::vector<std::int32_t> procIDs;
+  for (const auto &p : app->Processors)
+    procIDs.push_back(p->procid);
+  try {
+    const std::string text = AppText(*app);
+    WriteFileAtomic(name, text);
+    app->filestr = name;
+  } catch (...) {
+    const std::string cause = ExceptionText(std::current_exception());
+    Doc.Done();
+    app->ID = appID;
+    for (std::size_t k = 0; k < procIDs.size() && k < app->Processors.size(); ++k)
+      app->Processors[k]->procid = procIDs[k];
+    ctx().LogPrn.Print("Ошибка при сохранении приложения " + app->Name);
+    ctx().LogPrn.Print(cause);
+    return false;
+  }
+  Doc.Done();
+  ctx().LogPrn.Print("Приложение " + app->Name + " сохранено");
+  return true;
+}
+
+std::string TZantAppFile::AppText(TApp &app) {
+  App_ = &app;
+  const bool draw = !ctx().ExtraChecks;
+  Doc.Init();
+  if (draw) app.ID = DrawIdentifier();
+  WriteAppHeader(Doc, app);
+  if (!app.Processors.empty()) {
+    Doc.OpenArray();
+    for (ProcIndex = 0; ProcIndex < app.ProcCount(); ++ProcIndex) {
+      TProc &p = *app.Processors[static_cast<std::size_t>(ProcIndex)];
+      Doc.AddItem();
+      if (draw) p.procid = DrawIdentifier();
+      WriteProcessor(Doc, p);
+      WriteProcArrays();
+    }
+    Doc.CloseArray("Procs");
+  }
+  return Doc.SaveToText();
+}
+
+void TZantAppFile::WriteProcArrays() {
+  TProc &p = CurrentProc();
+  WriteArray(Doc, "VarSets", p.VarSets, ItemIndex, [&](TVarSet &s) { WriteVarSet(Doc, s); });
+  if (!p.Servers.empty()) {
+    Doc.OpenArray();
+    for (ServerIndex = 0; ServerIndex < p.ServerCount(); ++ServerIndex) {
+      const std::int32_t s = ServerIndex;
+      Doc.AddItem();
+      WriteServer(Doc, *p.Servers[static_cast<std::size_t>(s)]);
+      WriteSome(
+          Doc, "Links", p.Links, LinkIndex,
+          [&](TZantLink &l) { return l.ServerID == s && l.LinkDir != ldFromAttr; },
+          [&](TZantLink &l) { WriteLink(Doc, l); });
+      WriteSome(
+          Doc, "WatchDogs", p.WDLinks, WDIndex, [&](TWDLink &w) { return w.ServerIndex() == s; },
+          [&](TWDLink &w) { WriteWDLink(Doc, w); });
+      if (p.GetWDServerID() == s) {
+        Doc.OpenArray();
+        Doc.AddItem();
+        WriteWDProc(Doc, p);
+        Doc.CloseArray("WDProc");
+      }
+    }
+    Doc.CloseArray("Servers");
+  }
+  WriteSome(
+      Doc, "CrossLinks", p.Links, LinkIndex, [](TZantLink &l) { return l.LinkDir == ldFromAttr; },
+      [&](TZantLink &l) { WriteLink(Doc, l); });
+  WriteArray(Doc, "EFs", p.EFs, ItemIndex, [&](TEF &f) { WriteFormula(Doc, f); });
+  WriteArray(Doc, "TUNs", p.Tunes, ItemIndex, [&](TTune &t) { WriteTune(Doc, t); });
+  WriteArray(Doc, "RuleSets", p.RuleSets, ItemIndex, [&](TRuleSet &r) { WriteRuleSet(Doc, r); });
+  WriteArray(Doc, "Scripts", p.Scripts, ItemIndex, [&](TScript &s) { WriteScript(Doc, s); });
+  WriteArray(Doc, "PVs", p.Vars, PVIndex, [&](TVar &v) { WriteVariable(Doc, v); });
+}
+
+TApp &TZantAppFile::CurrentApp() const {
+  if (App_ == nullptr) throw Error("Ошибка: нет приложения для записи или чтения");
+  return *App_;
+}
+
+TProc &TZantAppFile::CurrentProc() const {
+  TApp &app = CurrentApp();
+  if (ProcIndex < 0 || ProcIndex >= app.ProcCount())
+    throw Error("Ошибка: нет процессора с индексом " + IntToText(ProcIndex));
+  return *app.Processors[static_cast<std::size_t>(ProcIndex)];
+}
+
+// ---- The pre-save check ----
+
+bool TZantAppFile::PreSaveCheck() {
+  TApp *app = AppAt(AppIndex);
+  if (app == nullptr || app->Processors.empty()) return false;
+  std::vector<std::string> lines;
+  lines.push_back("Проверка приложения " + app->Name + " перед сохранением:");
+  bool appPassed = true;
+  for (const auto &proc : app->Processors) {
+    TProc &p = *proc;
+    bool passed = true;
+    auto finding = [&](std::string line) {
+      lines.push_back(std::move(line));
+      passed = false;
+    };
+    lines.push_back("Процессор " + p.Name + ":");
+    if (p.GetWDServerID() == -1) finding("  - Не сконфигурирован сторож процессора.");
+    const std::int32_t vars = p.VarCount();
+    if (vars == 0) finding("  - Не заданы переменные.");
+    std::vector<bool> watched(static_cast<std::size_t>(vars), false);
+    if (p.WDLinkCount() > 0 && vars > 0) {
+      for (std::int32_t k = 0; k < p.WDLinkCount(); ++k) {
+        const TWDLink &wd = *p.WDLinks[static_cast<std::size_t>(k)];
+        const std::string number = IntToText(k + 1);
+        if (wd.ServerIndex() == -1) finding("  - Сторож " + number + " не привязан к серверу.");
+        // Only a variable of this processor counts as watched.
+        const std::int32_t v = p.VarIndexOfOrder(wd.VarOrder());
+        if (v < 0)
+          finding("  - Сторож " + number + " не привязан к переменной.");
+        else
+          watched[static_cast<std::size_t>(v)] = true;
+      }
+    }
+    for (std::int32_t k = 0; k < vars; ++k) {
+      const TVar &v = *p.Vars[static_cast<std::size_t>(k)];
+      if (!watched[static_cast<std::size_t>(k)] && v.Role == vrMV)
+        finding("  - Не сконфигурирован сторож переменной " + v.Name + " (MV)");
+    }
+    if (p.LinkCount() > 0) {
+      for (const auto &var : p.Vars) {
+        if (var->Role != vrMV && var->Role != vrCV) continue;
+        bool bound = false;
+        for (const auto &l : p.Links)
+          if (l->LinkDir == ldFromServer && l->Attr == "ProcValue" && l->ComponentOrder == var->Order)
+            bound = true;
+        if (!bound)
+          finding("  - Аттрибут ProcValue переменной " + var->Name + " (" +
+                  (var->Role == vrMV ? "MV" : "CV") + ")" + " не связан ни с одним тэгом.");
+      }
+    }
+    for (std::int32_t l = 1; l < p.LinkCount(); ++l) {
+      const TZantLink &later = *p.Links[static_cast<std::size_t>(l)];
+      for (std::int32_t e = l - 1; e >= 0; --e) {
+        const TZantLink &earlier = *p.Links[static_cast<std::size_t>(e)];
+        const std::string pair = "  - Связь № " + IntToText(l + 1) + " и связь № " + IntToText(e + 1);
+        if (later.LinkDir == ldFromServer && earlier.LinkDir == ldFromServer &&
+            later.ComponentOrder == earlier.ComponentOrder && later.Attr == earlier.Attr) {
+          // An Order that names nothing registered gives an empty name.
+          const TZantComponent *c = app->ComponentByOrder(later.ComponentOrder);
+          finding(pair + " имеют одинаковые пары имя - аттрибут: " +
+                  (c != nullptr ? c->Name : std::string()) + "." + later.Attr);
+        } else if (later.LinkDir == ldToServer && earlier.LinkDir == ldToServer &&
+                   later.TagText() == earlier.TagText()) {
+          finding(pair + " имеют одинаковые тэги " + later.TagText());
+        }
+      }
+    }
+    lines.push_back("Процессор " + p.Name + (passed ? " - проверка пройдена" : " - проверка не пройдена"));
+    if (!passed) appPassed = false;
+  }
+  lines.push_back("Приложение " + app->Name +
+                  (appPassed ? " - проверка пройдена" : " - проверка не пройдена"));
+  std::string report;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) report += '\r';
+    report += lines[k];
+  }
+  ctx().LogPrn.Print(report);
+  return appPassed;
+}
+
+// ---- Loading ----
+
+std::int32_t TZantAppFile::LoadApp(const std::string &fileName) {
+  AppIndex = -1;
+  std::error_code ec;
+  if (!std::filesystem::exists(fileName, ec)) {
+    ctx().LogPrn.Print("Файл приложения не найден!");
+    return -1;
+  }
+  ctx().LastAppFileName = fileName;
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(fileName);
+  } catch (const Error &) {
+    ctx().LogPrn.Print("Ошибка при загрузке приложения!");
+    ctx().LogPrn.Print("Не удалось загрузить приложение!");
+    return -1;
+  }
+  return LoadAppFromText(bytes, fileName);
+}
+
+std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::string &fileName) {
+  Context &c = ctx();
+  AppIndex = -1;
+  App_ = nullptr;
+  std::int32_t result = -1;
+  // Preparing sets both process-wide; a failed load puts them back.
+  const std::int32_t fullReset = c.FullElementReset;
+  const double samplePeriod = c.SamplePeriod;
+  try {
+    Doc.Init();
+    if (Doc.LoadFromText(bytes)) result = ReadApp(fileName);
+  } catch (...) {
+    // Half read, its components may lack registration: freeing it reports nothing.
+    c.LogPrn.Pause();
+    if (AppIndex >= 0) DeleteApp(AppIndex);
+    c.LogPrn.Resume();
+    AppIndex = -1;
+    App_ = nullptr;
+    c.FullElementReset = fullReset;
+    c.SamplePeriod = samplePeriod;
+    c.LogPrn.Print("Ошибка при загрузке приложения!");
+    result = -1;
+  }
+  Doc.Done();
+  if (result < 0) c.LogPrn.Print("Не удалось загрузить приложение!");
+  return result;
+}
+
+std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
+  AppIndex = NewApp();
+  App_ = AppAt(AppIndex);
+  TApp &app = *App_;
+  ReadAppIdentity(Doc, app);
+  if (!AppIDIsFree(app.ID, AppIndex)) {
+    ctx().LogPrn.Print("Приложение уже было загружено ранее!");
+    DeleteApp(AppIndex);
+    AppIndex = -1;
+    App_ = nullptr;
+    return -1;
+  }
+  ReadVersion_ = ReadAppHeader(Doc, app);
+  if (Doc.FindArray("Procs")) {
+    const std::int32_t count = Doc.ItemCount;
+    for (std::int32_t k = 0; k < count; ++k) {
+      ProcIndex = k;
+      Doc.SelectItem(k);
+      ReadProc();
+    }
+    Doc.LeaveArray();
+  }
+  ProcIndex = PVIndex = ItemIndex = ServerIndex = LinkIndex = WDIndex = -1;
+  app.filestr = fileName;
+  RepairOrders(app);
+  app.PrepareNeeded = true;
+  {
+    // Preparing the elements also takes their dynamic state from their stored initial texts.
+    FullElementResetGuard restart;
+    app.PrepareRun();
+  }
+  for (const auto &p : app.Processors)
+    p->ResetToStart();
+  ctx().LogPrn.Print(app.MessageText.empty() ? std::string("Приложение загружено!")
+                                             : "Ошибка: " + app.MessageText);
+  if (ctx().ExtraChecks) {
+    app.SetAllInactive();
+    app.RunN = 1;
+    PrepareForExtraChecks(app);
+  } else {
+    app.SetAllActive();
+  }
+  return AppIndex;
+}
+
+void TZantAppFile::ReadProc() {
+  TApp &app = CurrentApp();
+  TProc &p = *app.CreateProcessor();
+  Guarded(Doc, "Ошибка чтения параметров процессора!", [&] { ReadProcessor(Doc, p); });
+  Register(app, p);
+
+  // Variables first: everything else refers to them. A failed one is removed again, unregistered.
+  ReadItems(
+      p, "PVs", ctVar, PVIndex, "Ошибка чтения параметров переменной!",
+      [&](TZantComponent &c, bool ok) {
+        auto &v = static_cast<TVar &>(c);
+        if (ok) {
+          Register(app, v);
+          return;
+        }
+        app.ForgetComponent(&v);
+        p.Vars.pop_back();
+      },
+      [&](TZantComponent &c) { ReadVariable(Doc, static_cast<TVar &>(c)); });
+  const bool current = ReadVersion_ == FileLayoutVersion;
+  ReadItems(
+      p, "VarSets", ctVarSet, ItemIndex,
+      current ? "Ошибка чтения параметров набора переменных 3!"
+              : "Ошибка чтения параметров набора переменных!",
+      [&](TZantComponent &c, bool) { Register(app, c); },
+      [&](TZantComponent &c) { ReadVarSet(Doc, static_cast<TVarSet &>(c), ReadVersion_); });
+  ReadServers(p);
+  ReadItems(
+      p, "EFs", ctEF, ItemIndex, "Ошибка чтения параметров косвенного измерения!",
+      [&](TZantComponent &c, bool) { Register(app, c); },
+      [&](TZantComponent &c) { ReadFormula(Doc, static_cast<TEF &>(c), ReadVersion_); });
+  ReadItems(
+      p, "TUNs", ctTune, ItemIndex, "Ошибка чтения параметров конфигурации!",
+      [&](TZantComponent &c, bool) {
+        // Read or failed, a tune has every element its rows use.
+        CompleteTuneElements(static_cast<TTune &>(c));
+        Register(app, c);
+      },
+      [&](TZantComponent &c) { ReadTune(Doc, static_cast<TTune &>(c)); });
+  ReadItems(
+      p, "RuleSets", ctRuleSet, ItemIndex, "Ошибка чтения параметров набора правил!",
+      [&](TZantComponent &c, bool) { Register(app, c); },
+      [&](TZantComponent &c) { ReadRuleSet(Doc, static_cast<TRuleSet &>(c)); });
+  ReadItems(
+      p, "Scripts", ctScript, ItemIndex, "Ошибка чтения параметров скрипта!",
+      [&](TZantComponent &c, bool) { Register(app, c); },
+      [&](TZantComponent &c) { ReadScript(Doc, static_cast<TScript &>(c), ReadVersion_); });
+}
+
+void TZantAppFile::Register(TApp &app, TZantComponent &c) {
+  // Every Order read raises the counter, so the Orders repair hands out later never meet one.
+  app.RaiseOrderCounter(c.Order);
+  app.RegisterComponent(&c);
+}
+
+template <class Done, class Read>
+void TZantAppFile::ReadItems(TProc &p, const char *key, TComponentType type, std::int32_t &cursor,
+                             const char *message, Done done, Read read) {
+  if (!Doc.FindArray(key)) return;
+  const std::int32_t count = Doc.ItemCount;
+  for (std::int32_t k = 0; k < count; ++k) {
+    cursor = k;
+    // An element that is no object fails before anything is made.
+    if (!Guarded(Doc, message, [&] { Doc.SelectItem(k); })) continue;
+    // Outside the handler: a component that cannot be made fails the whole load.
+    TZantComponent &c = *p.AddComponent(type);
+    done(c, Guarded(Doc, message, [&] { read(c); }));
+  }
+  Doc.LeaveArray();
+}
+
+void TZantAppFile::ReadServers(TProc &p) {
+  const bool had = Doc.FindArray("Servers");
+  if (had) {
+    const std::int32_t count = Doc.ItemCount;
+    for (std::int32_t k = 0; k < count; ++k) {
+      Doc.SelectItem(k);
+      // An unknown kind, or one that cannot be made, fails the whole load.
+      const std::uint8_t kind = ReadServerProtocol(Doc);
+      if (kind == 0) throw Error("Ошибка: у сервера нет протокола или он неизвестен");
+      const std::int32_t s = p.AddServer(kind);
+      if (s < 0) throw Error("Ошибка: сервер не создан");
+      ServerIndex = s;
+      Guarded(Doc, "Ошибка чтения параметров сервера!", [&] {
+        ReadServer(Doc, *p.Servers[static_cast<std::size_t>(s)]);
+        if (Doc.FindArray("Links")) {
+          for (LinkIndex = 0; LinkIndex < Doc.ItemCount; ++LinkIndex) {
+            Doc.SelectItem(LinkIndex);
+            ReadOneLink(p, s);
+          }
+          Doc.LeaveArray();
+        }
+        if (Doc.FindArray("WatchDogs")) {
+          for (WDIndex = 0; WDIndex < Doc.ItemCount; ++WDIndex) {
+            Doc.SelectItem(WDIndex);
+            p.AddWDLink();
+            bool kept = false;
+            try {
+              kept = ReadWDLink(Doc, *p.WDLinks.back(), s);
+            } catch (...) {
+              p.WDLinks.pop_back();
+              throw;
+            }
+            if (!kept) p.WDLinks.pop_back();
+          }
+          Doc.LeaveArray();
+        }
+        if (Doc.FindArray("WDProc")) {
+          if (Doc.ItemCount > 0) {
+            Doc.SelectItem(0);
+            ReadWDProc(Doc, p, s);
+          }
+          Doc.LeaveArray();
+        }
+      });
+    }
+    Doc.LeaveArray();
+  }
+  FinishServers(p, had);
+  // A failed cross link fails the whole load (after it is removed).
+  if (Doc.FindArray("CrossLinks")) {
+    for (LinkIndex = 0; LinkIndex < Doc.ItemCount; ++LinkIndex) {
+      Doc.SelectItem(LinkIndex);
+      ReadOneLink(p, -1);
+    }
+    Doc.LeaveArray();
+  }
+}
+
+void TZantAppFile::ReadOneLink(TProc &p, std::int32_t serverIndex) {
+  p.AddLink();
+  bool kept = false;
+  try {
+    kept = ReadLink(Doc, *p.Links.back(), serverIndex);
+  } catch (...) {
+    p.Links.pop_back();
+    throw;
+  }
+  if (!kept) p.Links.pop_back();
+}
+
+void TZantAppFile::RepairOrders(TApp &app) {
+  for (const auto &proc : app.Processors) {
+    TProc &p = *proc;
+    app.RaiseOrderCounter(p.Order);
+    RaiseCounter(app, p.VarSets);
+    RaiseCounter(app, p.Tunes);
+    RaiseCounter(app, p.EFs);
+    RaiseCounter(app, p.Mnemos);
+    RaiseCounter(app, p.RuleSets);
+    RaiseCounter(app, p.Scripts);
+    RaiseCounter(app, p.Vars);
+    if (p.Order <= 0) app.RegisterNew(&p);
+    // The heartbeat belongs to this processor, under whatever Order it ends with.
+    p.WDProc->SetProcOrder(p.Order);
+    for (const auto &set : p.VarSets) {
+      if (set->Order > 0) continue;
+      app.RegisterNew(set.get());
+      for (const auto &l : p.Links)
+        if (l->ComponentType == ctVarSet) l->SetComponentOrder(set->Order);
+      // Without a tune there is nothing to bind: the set is repaired all the same.
+      if (!p.Tunes.empty()) p.Tunes.front()->AssociatedVSOrder = set->Order;
+    }
+    RenumberInvalid(app, p.Tunes);
+    RenumberInvalid(app, p.EFs);
+    RenumberInvalid(app, p.Mnemos);
+    RenumberInvalid(app, p.RuleSets);
+    RenumberInvalid(app, p.Scripts);
+    RenumberInvalid(app, p.Vars);
+  }
+}
+
+void TZantAppFile::PrepareForExtraChecks(TApp &app) {
+  for (const auto &proc : app.Processors) {
+    TProc &p = *proc;
+    // The period in minutes becomes a count of one-second steps, halves to even.
+    const std::int64_t steps = RoundToInt(60.0 * p.procperiod);
+    p.procperiodsteps = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        steps, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    p.ProcTimer = p.procperiodsteps;
+    p.SetStatus(0);
+    auto sleep = [](TZantComponent &c) {
+      c.SetActMode(cmInactive);
+      c.SetReqMode(cmInactive);
+      c.SetStatus(0);
+    };
+    for (const auto &s : p.VarSets)
+      sleep(*s);
+    for (const auto &f : p.EFs)
+      sleep(*f);
+    for (const auto &v : p.Vars) {
+      v->SetReqMode(v->Role == vrDV ? cmActive : cmInactive);
+      v->SetStatus(0);
+    }
+    for (const auto &s : p.Scripts) {
+      s->ActMode = cmActive;
+      s->ReqMode = cmActive;
+    }
+    p.ResetKpi();
+    if (HasNoUsableModel(p)) p.NoModel = true;
+  }
+}
 
 } // namespace zr

@@ -1,16 +1,48 @@
 #pragma once
-// The one application-file object, which saves and loads applications through its JSON document.
+// The one application-file object: saves an application to its ".json" file after the pre-save
+// check, and loads one into a new application at the end of the list of open applications.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "files/uJSON.h"
+#include "model/znComponent.h"
 
 namespace zr {
+
+class TApp;
+class TProc;
+class TZantComponent;
+
+// The name a save writes: ".json" in place of another extension of the file's own name, or
+// appended when it has none.
+std::string AppFileName(const std::string &name);
 
 class TZantAppFile {
 public:
   TZantAppFile();
+  virtual ~TZantAppFile();
   TZantAppFile(const TZantAppFile &) = delete;
   TZantAppFile &operator=(const TZantAppFile &) = delete;
+
+  // Runs the pre-save check, then writes the application at appIndex to AppFileName(fileName).
+  // False, with the old file intact and the application unchanged, when the save failed.
+  bool SaveApp(std::int32_t appIndex, const std::string &fileName);
+  // The check of the application at AppIndex: what an online run lacks, printed once on LogPrn.
+  // True when every processor passed; never raises.
+  bool PreSaveCheck();
+  // The saved text of an application (identifiers drawn as a save draws them).
+  std::string AppText(TApp &app);
+  // The arrays of the processor at ProcIndex of the application at AppIndex.
+  virtual void WriteProcArrays();
+
+  // Reads the file into a new application at the end of the list: its index, -1 on failure (then
+  // nothing of it is left behind).
+  std::int32_t LoadApp(const std::string &fileName);
+  // The same from the file's bytes; fileName becomes the application's file name.
+  std::int32_t LoadAppFromText(std::string_view bytes, const std::string &fileName);
+  // One element of "Procs" (selected, ProcIndex set) into a new processor of the application.
+  virtual void ReadProc();
 
   // The document every save and load works through.
   TJSONDoc Doc;
@@ -22,6 +54,23 @@ public:
   std::int32_t ServerIndex = 0;
   std::int32_t LinkIndex = 0;
   std::int32_t WDIndex = 0;
+
+private:
+  TApp &CurrentApp() const;
+  TProc &CurrentProc() const;
+  std::int32_t ReadApp(const std::string &fileName);
+  void Register(TApp &app, TZantComponent &c);
+  template <class Done, class Read>
+  void ReadItems(TProc &p, const char *key, TComponentType type, std::int32_t &cursor, const char *message,
+                 Done done, Read read);
+  void ReadServers(TProc &p);
+  void ReadOneLink(TProc &p, std::int32_t serverIndex);
+  void RepairOrders(TApp &app);
+  void PrepareForExtraChecks(TApp &app);
+
+  // The application being written or read (also one outside the list, for AppText).
+  TApp *App_ = nullptr;
+  std::int32_t ReadVersion_ = 3;
 };
 
 } // namespace zr

@@ -50,6 +50,15 @@ void ReadIntLine(TJSONDoc &doc, std::string_view key, TuneLine<std::int32_t> &li
     line[i] = v[i];
 }
 
+// Entries 1..count of a position list lie in 1..high, or are -1 (not yet prepared).
+void CheckPositions(const TuneLine<std::int32_t> &list, std::int32_t count, std::int32_t high,
+                    const char *what) {
+  for (std::int32_t k = 1; k <= count; ++k)
+    if (list[k] != -1 && (list[k] < 1 || list[k] > high))
+      throw Error(std::string("Ошибка чтения: ") + what + "[" + IntToText(k) + "] = " + IntToText(list[k]) +
+                  " вне 1.." + IntToText(high));
+}
+
 void WriteElement(TJSONDoc &doc, TETF &e, std::int32_t i, std::int32_t j) {
   PutInt(doc, "i", i);
   if (j > 0) PutInt(doc, "j", j);
@@ -211,7 +220,11 @@ void ReadTune(TJSONDoc &doc, TTune &t) {
   ReadIntLine(doc, "MVI", t.MVI);
   ReadIntLine(doc, "CVI", t.CVI);
   ReadIntLine(doc, "DVI", t.DVI);
-  t.CheckCounts();
+  // The position lists are rebuilt when the tune is prepared: one saved before that holds -1.
+  t.CheckCounts(false);
+  CheckPositions(t.MVI, t.MVN, t.HVN, "MVI");
+  CheckPositions(t.DVI, t.DVN, t.HVN, "DVI");
+  CheckPositions(t.CVI, t.CVN, t.VVN, "CVI");
   if (doc.FindArray("MVTF")) {
     const std::int32_t count = doc.ItemCount;
     for (std::int32_t i = 1; i <= t.HVN; ++i) {

@@ -82,6 +82,10 @@ struct Context {
   std::function<std::int32_t(std::int32_t n)> SignalRandom;
   std::mt19937 SignalEngine;
   bool SignalEngineSeeded = false;
+  // The application file last opened; the load command starts from it.
+  std::string LastAppFileName;
+  // Draws the identifiers a save gives; reseeded from Now's whole seconds before every draw.
+  std::mt19937 AppIDEngine;
   // Keep these two last: at exit they are freed first, while the sinks above still work.
   // The open applications (none until InitAppList) and the one application-file object.
   std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;

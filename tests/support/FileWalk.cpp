@@ -5,11 +5,13 @@
 #include "calc/uCoreHelper.h"
 #include "calc/znTune.h"
 #include "files/uJSON.h"
+#include "files/znFile.h"
 #include "files/znFileFormat.h"
 #include "files/znFileRules.h"
 #include "files/znFileServers.h"
 #include "files/znFileTunes.h"
 #include "model/znApp.h"
+#include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znEF.h"
 #include "model/znError.h"
@@ -25,70 +27,6 @@
 namespace zr::test {
 
 namespace {
-
-template <class List, class Write> void WriteArray(TJSONDoc &doc, const char *key, List &list, Write write) {
-  if (list.empty()) return;
-  doc.OpenArray();
-  for (auto &item : list) {
-    doc.AddItem();
-    write(*item);
-  }
-  doc.CloseArray(key);
-}
-
-void WriteServers(TJSONDoc &doc, TProc &p) {
-  if (p.Servers.empty()) return;
-  doc.OpenArray();
-  for (std::int32_t s = 0; s < p.ServerCount(); ++s) {
-    doc.AddItem();
-    WriteServer(doc, *p.Servers[static_cast<std::size_t>(s)]);
-    bool any = false;
-    for (auto &l : p.Links)
-      if (l->ServerID == s && l->LinkDir != ldFromAttr) any = true;
-    if (any) {
-      doc.OpenArray();
-      for (auto &l : p.Links)
-        if (l->ServerID == s && l->LinkDir != ldFromAttr) {
-          doc.AddItem();
-          WriteLink(doc, *l);
-        }
-      doc.CloseArray("Links");
-    }
-    any = false;
-    for (auto &w : p.WDLinks)
-      if (w->ServerIndex() == s) any = true;
-    if (any) {
-      doc.OpenArray();
-      for (auto &w : p.WDLinks)
-        if (w->ServerIndex() == s) {
-          doc.AddItem();
-          WriteWDLink(doc, *w);
-        }
-      doc.CloseArray("WatchDogs");
-    }
-    if (p.GetWDServerID() == s) {
-      doc.OpenArray();
-      doc.AddItem();
-      WriteWDProc(doc, p);
-      doc.CloseArray("WDProc");
-    }
-  }
-  doc.CloseArray("Servers");
-}
-
-void WriteCrossLinks(TJSONDoc &doc, TProc &p) {
-  bool any = false;
-  for (auto &l : p.Links)
-    if (l->LinkDir == ldFromAttr) any = true;
-  if (!any) return;
-  doc.OpenArray();
-  for (auto &l : p.Links)
-    if (l->LinkDir == ldFromAttr) {
-      doc.AddItem();
-      WriteLink(doc, *l);
-    }
-  doc.CloseArray("CrossLinks");
-}
 
 // Runs read over every element of the array key, if there is one.
 template <class Read> bool ForEachItem(TJSONDoc &doc, const char *key, Read read) {
@@ -138,27 +76,10 @@ void ReadServers(TJSONDoc &doc, TProc &p) {
 } // namespace
 
 std::string WriteAppText(TApp &app) {
-  TJSONDoc doc;
-  doc.Init();
-  WriteAppHeader(doc, app);
-  if (!app.Processors.empty()) {
-    doc.OpenArray();
-    for (auto &proc : app.Processors) {
-      TProc &p = *proc;
-      doc.AddItem();
-      WriteProcessor(doc, p);
-      WriteArray(doc, "VarSets", p.VarSets, [&](TVarSet &s) { WriteVarSet(doc, s); });
-      WriteServers(doc, p);
-      WriteCrossLinks(doc, p);
-      WriteArray(doc, "EFs", p.EFs, [&](TEF &f) { WriteFormula(doc, f); });
-      WriteArray(doc, "TUNs", p.Tunes, [&](TTune &t) { WriteTune(doc, t); });
-      WriteArray(doc, "RuleSets", p.RuleSets, [&](TRuleSet &r) { WriteRuleSet(doc, r); });
-      WriteArray(doc, "Scripts", p.Scripts, [&](TScript &s) { WriteScript(doc, s); });
-      WriteArray(doc, "PVs", p.Vars, [&](TVar &v) { WriteVariable(doc, v); });
-    }
-    doc.CloseArray("Procs");
-  }
-  return doc.SaveToText();
+  // The identifiers as they are: with the switch on a save keeps them.
+  ExtraChecksGuard keep(true);
+  TZantAppFile file;
+  return file.AppText(app);
 }
 
 void ReadAppText(const std::string &text, TApp &app) {
@@ -326,6 +247,10 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
 
   // A tune from the MV to the CV with a lag and delay.
   auto &tune = static_cast<TTune &>(*p.AddAndRegister(ctTune));
+  // Bound to the set, as a tune must be to prepare.
+  tune.AssociatedVSID = 0;
+  tune.AssociatedVSOrder = set.Order;
+  tune.AssociatedVS = &set;
   tune.HVN = 1;
   tune.VVN = 1;
   tune.MVN = 1;

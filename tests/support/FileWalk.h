@@ -1,7 +1,7 @@
 #pragma once
-// A plain walk of the application file for tests: every processor's arrays in the key tree's order
-// out, in the reader's order back, registering each component under the Order it read. No handlers:
-// the first element that fails raises.
+// A plain walk of the application file for tests: the application file's own writer out (the
+// identifiers as they are), and back a reader in the file's order that registers each component
+// under the Order it read, with no handlers: the first element that fails raises.
 #include <memory>
 #include <string>
 #include <string_view>

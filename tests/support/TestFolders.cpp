@@ -6,4 +6,8 @@ const char *SettingsDir() {
   return ZR_SOURCE_SETTINGS_DIR;
 }
 
+const char *ExamplesDir() {
+  return ZR_SOURCE_EXAMPLES_DIR;
+}
+
 } // namespace zr::test

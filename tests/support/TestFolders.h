@@ -4,6 +4,8 @@
 // lies and the compiler cache serves every clone.
 namespace zr::test {
 const char *SettingsDir();
+// The shipped example applications.
+const char *ExamplesDir();
 } // namespace zr::test
 
 #define ZR_SETTINGS_DIR (::zr::test::SettingsDir())

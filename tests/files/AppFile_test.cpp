@@ -1,0 +1,678 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ExampleApp.h"
+#include "calc/znTune.h"
+#include "files/znAtomicWrite.h"
+#include "files/znFile.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znEF.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "rules/znRules.h"
+#include "rules/znScript.h"
+#include "servers/znLink.h"
+#include "support/FileTables.h"
+#include "support/FileWalk.h"
+#include "support/TempDir.h"
+#include "support/TestFolders.h"
+
+namespace zr {
+namespace {
+
+std::string ReadBytes(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string ExampleText() {
+  return ReadBytes(std::filesystem::path(test::ExamplesDir()) / "stabilizer.json");
+}
+
+// The list of open applications and the file object on the shipped tables, with both sinks
+// the file reports to captured.
+class AppFile : public test::FileTablesTest {
+protected:
+  void SetUp() override {
+    FileTablesTest::SetUp();
+    InitAppList(std::string(ZR_SETTINGS_DIR) + "/");
+    ctx().DecimalMark = '.';
+    ctx().LogPrn.SetCallback([this](const std::string &t) { log.push_back(t); });
+    ctx().CalcPrn.SetCallback([this](const std::string &t) { calc.push_back(t); });
+  }
+  void TearDown() override {
+    SetAtomicWriteFaultHook(nullptr);
+    FileTablesTest::TearDown();
+  }
+  TZantAppFile &File() { return *ctx().AppFile; }
+  void Clear() {
+    log.clear();
+    calc.clear();
+  }
+  std::vector<std::string> log, calc;
+};
+
+TEST_F(AppFile, SavedNameEndsInJson) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"plant", "plant.json"},         {"plant.JSON", "plant.json"}, {"a.b/plant", "a.b/plant.json"},
+      {"app.txt", "app.json"},         {"x.json", "x.json"},         {"dir/plant.", "dir/plant.json"},
+      {"/tmp/a.b.c", "/tmp/a.b.json"}, {"./plant", "./plant.json"},
+  };
+  for (const auto &[name, saved] : cases)
+    EXPECT_EQ(AppFileName(name), saved) << name;
+}
+
+TEST_F(AppFile, IdentifiersAreDrawnFromTheClockSecondWithTheSwitchOff) {
+  const std::int32_t index = NewDefaultApp();
+  TApp &app = *AppAt(index);
+  app.AddProcessor();
+  app.ID = -5;
+  test::TempDir dir;
+  double now = 46000.5;
+  ctx().Now = [&] { return now; };
+  const std::string name = (dir.Path() / "plant").string();
+  ASSERT_TRUE(File().SaveApp(index, name));
+  EXPECT_EQ(app.filestr, name + ".json");
+  const std::int32_t id = app.ID;
+  EXPECT_GE(id, 0);
+  EXPECT_LE(id, 99'999'999);
+  for (const auto &p : app.Processors)
+    EXPECT_EQ(p->procid, id) << "one draw per second for the application and every processor";
+  EXPECT_NE(ReadBytes(name + ".json").find("\"ID\":\"" + std::to_string(id) + "\""), std::string::npos);
+
+  now += 0.4 / 86400;
+  ASSERT_TRUE(File().SaveApp(index, name));
+  EXPECT_EQ(app.ID, id) << "within the same second";
+  now += 1.0 / 86400;
+  ASSERT_TRUE(File().SaveApp(index, name));
+  EXPECT_NE(app.ID, id) << "the next second draws anew";
+
+  ExtraChecksGuard on(true);
+  app.ID = 7;
+  app.Processors[1]->procid = 8;
+  ASSERT_TRUE(File().SaveApp(index, name));
+  EXPECT_EQ(app.ID, 7);
+  EXPECT_EQ(app.Processors[1]->procid, 8);
+  EXPECT_EQ(log.back(), "Приложение " + app.Name + " сохранено");
+}
+
+TEST_F(AppFile, FailedSaveLeavesTheOldFileAndTheIdentity) {
+  const std::int32_t index = NewDefaultApp();
+  TApp &app = *AppAt(index);
+  test::TempDir dir;
+  double now = 46000.5;
+  ctx().Now = [&] { return now; };
+  const std::filesystem::path target = dir.Path() / "plant.json";
+  ASSERT_TRUE(File().SaveApp(index, target.string()));
+  const std::string old = ReadBytes(target);
+  const std::int32_t id = app.ID, procID = app.Processors[0]->procid;
+  const std::string filestr = app.filestr;
+
+  auto expectNothingChanged = [&](const std::string &what) {
+    EXPECT_EQ(ReadBytes(target), old) << what;
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"plant.json"}) << what << ": no temporary file remains";
+    EXPECT_EQ(app.filestr, filestr) << what;
+    EXPECT_EQ(app.ID, id) << what;
+    EXPECT_EQ(app.Processors[0]->procid, procID) << what;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Ошибка при сохранении приложения " + app.Name) << what;
+  };
+  for (AtomicWriteStage stage :
+       {AtomicWriteStage::Created, AtomicWriteStage::Written, AtomicWriteStage::Synced}) {
+    now += 10.0 / 86400; // a later second: a save would draw new identifiers
+    SetAtomicWriteFaultHook([stage](AtomicWriteStage at) {
+      if (at == stage) throw std::runtime_error("сбой записи");
+    });
+    EXPECT_FALSE(File().SaveApp(index, (dir.Path() / "plant").string()));
+    SetAtomicWriteFaultHook(nullptr);
+    expectNothingChanged("stage " + std::to_string(static_cast<int>(stage)));
+  }
+  now += 10.0 / 86400;
+  EXPECT_FALSE(File().SaveApp(index, (dir.Path() / "нет" / "plant").string()));
+  expectNothingChanged("missing folder");
+}
+
+TEST_F(AppFile, ApplicationWithoutProcessorsIsSavedAsItsHeader) {
+  const std::int32_t index = NewApp();
+  test::TempDir dir;
+  ASSERT_TRUE(File().SaveApp(index, (dir.Path() / "empty").string()));
+  EXPECT_EQ(ReadBytes(dir.Path() / "empty.json").find("Procs"), std::string::npos);
+  EXPECT_EQ(log, std::vector<std::string>{"Приложение " + AppAt(index)->Name + " сохранено"})
+      << "the check prints nothing without processors";
+}
+
+TEST_F(AppFile, LoadRefusals) {
+  test::TempDir dir;
+  EXPECT_EQ(File().LoadApp((dir.Path() / "нет.json").string()), -1);
+  EXPECT_EQ(log, std::vector<std::string>{"Файл приложения не найден!"});
+
+  const std::string example = dir.Write("example.json", ExampleText());
+  Clear();
+  const std::int32_t first = File().LoadApp(example);
+  ASSERT_EQ(first, 0);
+  EXPECT_EQ(ctx().LastAppFileName, example);
+  EXPECT_EQ(AppAt(first)->filestr, example);
+  Clear();
+  EXPECT_EQ(File().LoadApp(example), -1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Приложение уже было загружено ранее!",
+                                           "Не удалось загрузить приложение!"}));
+  EXPECT_EQ(AppCount(), 1);
+
+  const std::pair<const char *, std::vector<std::string>> texts[] = {
+      {"", {"Не удалось загрузить приложение!"}},
+      {"{\"Name\":", {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}},
+      {"[]", {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}},
+      {"{\"ID\":\"1x\"}", {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}},
+  };
+  for (const auto &[text, messages] : texts) {
+    Clear();
+    EXPECT_EQ(File().LoadApp(dir.Write("bad.json", text)), -1) << text;
+    EXPECT_EQ(log, messages) << text;
+    EXPECT_EQ(AppCount(), 1) << text;
+  }
+}
+
+TEST_F(AppFile, ExampleLoadsAndStepsCleanlyUnderEitherSwitch) {
+  for (bool checks : {false, true}) {
+    ExtraChecksGuard guard(checks);
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(ExampleText(), "stabilizer.json");
+    ASSERT_GE(index, 0) << checks;
+    EXPECT_EQ(log, std::vector<std::string>{"Приложение загружено!"}) << checks;
+    TApp &app = *AppAt(index);
+    for (int step = 0; step < 20; ++step)
+      app.Step();
+    EXPECT_TRUE(calc.empty()) << checks << ": " << (calc.empty() ? "" : calc.front());
+    for (const auto &v : app.Processors[0]->Vars)
+      for (const char *key : {"value", "procvalue", "calcvalue", "ssvalue", "predictionvalue"})
+        EXPECT_TRUE(std::isfinite(TextToFloat(v->GetParam(key)))) << v->Name << "." << key;
+    DeleteApp(index);
+  }
+}
+
+TEST_F(AppFile, ExampleLoadedWithTheSwitchOnSavesItsOwnBytes) {
+  ExtraChecksGuard on(true);
+  const std::int32_t index = File().LoadAppFromText(ExampleText(), "stabilizer.json");
+  ASSERT_GE(index, 0);
+  test::TempDir dir;
+  ASSERT_TRUE(File().SaveApp(index, (dir.Path() / "again").string()));
+  EXPECT_TRUE(ReadBytes(dir.Path() / "again.json") == ExampleText());
+}
+
+TEST_F(AppFile, ExampleIsWhatTheGeneratorWrites) {
+  ExtraChecksGuard on(true);
+  const std::int32_t index = example::LoadedStabilizer();
+  ASSERT_GE(index, 0);
+  EXPECT_TRUE(File().AppText(*AppAt(index)) == ExampleText())
+      << "run gen/genexample and commit data/examples/stabilizer.json";
+}
+
+TEST_F(AppFile, PreSaveCheckReportsEachFindingInOneMessage) {
+  auto var = [](TProc &p, const char *name, TVarRole role) -> TVar & {
+    auto &v = static_cast<TVar &>(*p.AddAndRegister(ctVar));
+    v.SetName(name);
+    v.SetParam("role", IntToText(role));
+    return v;
+  };
+  auto link = [](TProc &p, std::int32_t order, const char *attr, std::uint8_t dir, const char *tag) {
+    p.AddLink();
+    TZantLink &l = *p.Links.back();
+    l.SetServerIndex(0);
+    l.SetComponentOrder(order);
+    l.SetComponentType(ctVar);
+    l.SetAttr(attr);
+    l.SetLinkDir(dir);
+    l.SetTag(tag);
+  };
+  // A DA server with the processor watchdog on it and one MV "X" watched there.
+  auto watched = [&](TProc &p) -> TVar & {
+    p.AddServer(spDA);
+    p.SetWDServerID(0);
+    TVar &x = var(p, "X", vrMV);
+    p.AddWDLink();
+    p.WDLinks.back()->SetServerIndex(0);
+    p.WDLinks.back()->SetVarOrder(x.Order);
+    return x;
+  };
+  struct Row {
+    const char *what;
+    std::function<void(TProc &)> build;
+    std::vector<std::string> findings;
+  };
+  const Row rows[] = {
+      {"nothing configured",
+       [](TProc &) {},
+       {"  - Не сконфигурирован сторож процессора.", "  - Не заданы переменные."}},
+      // Without any link the ProcValue search does not run.
+      {"a watched MV without links", [&](TProc &p) { watched(p); }, {}},
+      {"a watchdog on nothing",
+       [&](TProc &p) {
+         p.AddServer(spDA);
+         p.SetWDServerID(0);
+         var(p, "X", vrMV);
+         // An Order of another kind is no variable of the processor.
+         p.AddWDLink();
+         p.WDLinks.back()->SetVarOrder(p.AddAndRegister(ctVarSet)->Order);
+       },
+       {"  - Сторож 1 не привязан к серверу.", "  - Сторож 1 не привязан к переменной.",
+        "  - Не сконфигурирован сторож переменной X (MV)"}},
+      {"ProcValue read by no link",
+       [&](TProc &p) {
+         TVar &x = watched(p);
+         var(p, "Y", vrCV);
+         var(p, "Z", vrDV);
+         link(p, x.Order, "value", ldFromServer, "a");
+       },
+       {"  - Аттрибут ProcValue переменной X (MV) не связан ни с одним тэгом.",
+        "  - Аттрибут ProcValue переменной Y (CV) не связан ни с одним тэгом."}},
+      {"three links writing one tag",
+       [&](TProc &p) {
+         TVar &x = watched(p);
+         link(p, x.Order, "ProcValue", ldFromServer, "in");
+         for (int k = 0; k < 3; ++k)
+           link(p, x.Order, "sv", ldToServer, "T");
+       },
+       {"  - Связь № 3 и связь № 2 имеют одинаковые тэги T",
+        "  - Связь № 4 и связь № 3 имеют одинаковые тэги T",
+        "  - Связь № 4 и связь № 2 имеют одинаковые тэги T"}},
+      {"one pair read twice, also of an unregistered Order",
+       [&](TProc &p) {
+         TVar &x = watched(p);
+         link(p, x.Order, "ProcValue", ldFromServer, "a");
+         link(p, x.Order, "ProcValue", ldFromServer, "b");
+         link(p, 999, "sv", ldFromServer, "c");
+         link(p, 999, "sv", ldFromServer, "d");
+       },
+       {"  - Связь № 2 и связь № 1 имеют одинаковые пары имя - аттрибут: X.ProcValue",
+        "  - Связь № 4 и связь № 3 имеют одинаковые пары имя - аттрибут: .sv"}},
+  };
+  for (const Row &row : rows) {
+    const std::int32_t index = NewApp();
+    TApp &app = *AppAt(index);
+    app.SetName("A");
+    TProc &p = *app.AddProcessor();
+    p.SetName("P");
+    row.build(p);
+    const bool passes = row.findings.empty();
+    std::string expected = "Проверка приложения A перед сохранением:\rПроцессор P:";
+    for (const std::string &f : row.findings)
+      expected += "\r" + f;
+    expected += passes ? "\rПроцессор P - проверка пройдена\rПриложение A - проверка пройдена"
+                       : "\rПроцессор P - проверка не пройдена\rПриложение A - проверка не пройдена";
+    Clear();
+    File().AppIndex = index;
+    EXPECT_EQ(File().PreSaveCheck(), passes) << row.what;
+    EXPECT_EQ(log, std::vector<std::string>{expected}) << row.what;
+    DeleteApp(index);
+  }
+}
+
+// Replaces the value of the first member key after anchor.
+std::string EditValue(std::string text, const std::string &anchor, const std::string &key,
+                      const std::string &value) {
+  const std::string member = "\"" + key + "\":\"";
+  const std::size_t at = text.find(anchor);
+  const std::size_t found = at == std::string::npos ? at : text.find(member, at);
+  EXPECT_NE(found, std::string::npos) << anchor << " " << key;
+  if (found == std::string::npos) return text;
+  const std::size_t from = found + member.size();
+  const std::size_t to = text.find('"', from);
+  return text.replace(from, to - from, value);
+}
+
+std::string FixtureText() {
+  auto app = test::MakeFileFixtureApp();
+  return test::WriteAppText(*app);
+}
+
+TEST_F(AppFile, ComponentFailuresAreReportedAndTheLoadGoesOn) {
+  const std::string text = FixtureText();
+  struct Row {
+    std::string text;
+    const char *message;
+    std::function<void(TProc &)> remains;
+  };
+  const Row rows[] = {
+      {EditValue(text, "\"Name\":\"Процессор 1\"", "VSID", "x"), "Ошибка чтения параметров процессора!",
+       [](TProc &p) {
+         EXPECT_EQ(p.Comment, "Комментарий \"A\"") << "members before the failure";
+         EXPECT_EQ(p.VarCount(), 5) << "its arrays are still read";
+       }},
+      {EditValue(text, "\"Name\":\"A-PV1\"", "Order", "-5"), "Ошибка чтения параметров переменной!",
+       [](TProc &p) {
+         EXPECT_EQ(p.VarCount(), 4) << "the variable is removed again";
+         EXPECT_EQ(p.VarIndexByName("A-PV1"), -1);
+       }},
+      {EditValue(text, "\"Name\":\"Набор A\"", "VarN", "x"), "Ошибка чтения параметров набора переменных 3!",
+       [](TProc &p) { EXPECT_EQ(p.VarSets[0]->Name, "Набор A"); }},
+      {EditValue(EditValue(text, "\"Name\":\"Набор A\"", "VarN", "x"), "\"PacketGo\"", "Version", "2"),
+       "Ошибка чтения параметров набора переменных!", [](TProc &p) { EXPECT_EQ(p.VarSetCount(), 1); }},
+      {EditValue(text, "\"Alias\":\"DA A\"", "ComponentOrder", "x"), "Ошибка чтения параметров сервера!",
+       [](TProc &p) {
+         EXPECT_EQ(p.ServerCount(), 3);
+         EXPECT_EQ(p.LinkCount(), 2) << "the failed link is removed";
+       }},
+      {EditValue(text, "\"Name\":\"Формула 1\"", "PVNum", "x"),
+       "Ошибка чтения параметров косвенного измерения!",
+       [](TProc &p) {
+         EXPECT_EQ(p.EFCount(), 2);
+         EXPECT_DOUBLE_EQ(p.EFs[0]->c, 1.25) << "members before the failure";
+       }},
+      {EditValue(text, "\"Name\":\"Конфигурация 1\"", "Ctrl", "x"), "Ошибка чтения параметров конфигурации!",
+       [](TProc &p) { EXPECT_EQ(p.TuneCount(), 1); }},
+      {EditValue(text, "\"Name\":\"Правило\"", "Sign", "300"), "Ошибка чтения параметров набора правил!",
+       [](TProc &p) { EXPECT_EQ(p.RuleSetCount(), 1); }},
+      {EditValue(text, "\"name\":\"Скрипт A\"", "sN", "x"), "Ошибка чтения параметров скрипта!",
+       [](TProc &p) { EXPECT_EQ(p.Scripts[0]->Name, "Скрипт A"); }},
+  };
+  for (const Row &row : rows) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(row.text, "fixture.json");
+    ASSERT_GE(index, 0) << row.message;
+    EXPECT_EQ(calc, std::vector<std::string>{row.message});
+    TApp &app = *AppAt(index);
+    ASSERT_EQ(app.ProcCount(), 2) << row.message;
+    row.remains(*app.Processors[0]);
+    // Every component ends with one unique registered Order.
+    for (const auto &p : app.Processors) {
+      EXPECT_EQ(app.ComponentByOrder(p->Order), p.get());
+      for (const auto &v : p->Vars)
+        EXPECT_EQ(app.ComponentByOrder(v->Order), v.get()) << row.message;
+      for (const auto &s : p->VarSets)
+        EXPECT_EQ(app.ComponentByOrder(s->Order), s.get()) << row.message;
+      for (const auto &t : p->Tunes)
+        EXPECT_EQ(app.ComponentByOrder(t->Order), t.get()) << row.message;
+    }
+    DeleteApp(index);
+  }
+}
+
+TEST_F(AppFile, InvalidOrdersAreRepaired) {
+  // Duplicates and Order 0: the later ones get the counter plus one, in the repair's order.
+  Clear();
+  std::int32_t index = File().LoadAppFromText(
+      R"({"OrderN":"5","Procs":[{"Name":"P","Order":"1","EFs":[{"Name":"F1","Order":"3"},)"
+      R"({"Name":"F2","Order":"3"},{"Name":"F3","Order":"0"}],"PVs":[{"Name":"V","Order":"9"}]},)"
+      R"({"Name":"Q","Order":"1","VarSets":[{"Name":"S"}],"TUNs":[{"Name":"T"}]},)"
+      R"({"Name":"R","Order":"2","VarSets":[{"Name":"S2","Order":"0"}]}]})",
+      "orders.json");
+  ASSERT_GE(index, 0) << (log.empty() ? "" : log.back());
+  TApp &app = *AppAt(index);
+  EXPECT_EQ(app.Order, 0);
+  TProc &p = *app.Processors[0], &q = *app.Processors[1], &r = *app.Processors[2];
+  EXPECT_EQ(p.EFs[0]->Order, 3);
+  EXPECT_EQ(p.EFs[1]->Order, 10) << "the counter rose to the highest Order read";
+  EXPECT_EQ(p.EFs[2]->Order, 11);
+  EXPECT_EQ(q.Order, 12) << "a processor with a taken Order is renumbered";
+  EXPECT_EQ(q.WDProc->ProcOrder(), 12) << "and its heartbeat follows it";
+  EXPECT_EQ(q.VarSets[0]->Order, 13);
+  EXPECT_EQ(q.Tunes[0]->AssociatedVSOrder, 13) << "the first tune takes the repaired set";
+  EXPECT_EQ(q.Tunes[0]->Order, 14);
+  EXPECT_EQ(r.VarSets[0]->Order, 15) << "a set repaired without a tune loads";
+  EXPECT_EQ(app.OrderN, 15);
+  for (const auto &proc : app.Processors)
+    EXPECT_EQ(app.ComponentByOrder(proc->Order), proc.get());
+  DeleteApp(index);
+
+  // The counter at its top with a component to renumber: no Order is left to give.
+  Clear();
+  index = File().LoadAppFromText(R"({"OrderN":"2147483647","Procs":[{"Name":"P","Order":"0"}]})", "top.json");
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}));
+  EXPECT_EQ(AppCount(), 0);
+}
+
+TEST_F(AppFile, ModesFollowTheSwitch) {
+  const std::string text =
+      R"({"RunN":"7","Procs":[{"Name":"P","Order":"1","ProcPeriod":"0.5","ControlMode":"0",)"
+      R"("VarSets":[{"Name":"S","Order":"2"}],"EFs":[{"Name":"F","Order":"3"}],"Scripts":[{"name":"C","Order":"4"}],)"
+      R"("PVs":[{"Name":"D","Order":"5","Role":"3"},{"Name":"C1","Order":"6","Role":"1"}]},)"
+      R"({"Name":"H1","Order":"7","ProcPeriod":"0.125"},{"Name":"H2","Order":"8","ProcPeriod":"0.375"}]})";
+  {
+    ExtraChecksGuard on(true);
+    const std::int32_t index = File().LoadAppFromText(text, "modes.json");
+    ASSERT_GE(index, 0);
+    TApp &app = *AppAt(index);
+    EXPECT_EQ(app.RunN, 1);
+    TProc &p = *app.Processors[0];
+    EXPECT_EQ(p.procperiodsteps, 30);
+    EXPECT_EQ(p.ProcTimer, 30);
+    EXPECT_EQ(app.Processors[1]->procperiodsteps, 8) << "7.5 rounds to even";
+    EXPECT_EQ(app.Processors[2]->procperiodsteps, 22) << "22.5 rounds to even";
+    EXPECT_EQ(p.controlmode, 1);
+    EXPECT_EQ(p.VarSets[0]->ActMode, cmInactive);
+    EXPECT_EQ(p.VarSets[0]->ReqMode, cmInactive);
+    EXPECT_EQ(p.EFs[0]->ReqMode, cmInactive);
+    EXPECT_EQ(p.Vars[0]->ReqMode, cmActive) << "a DV is requested Active";
+    EXPECT_EQ(p.Vars[1]->ReqMode, cmInactive);
+    EXPECT_EQ(p.Scripts[0]->ActMode, cmActive);
+    EXPECT_EQ(p.Scripts[0]->ReqMode, cmActive);
+    for (const auto &proc : app.Processors)
+      EXPECT_TRUE(proc->NoModel) << "no tune, no model";
+    DeleteApp(index);
+  }
+  const std::int32_t index = File().LoadAppFromText(text, "modes.json");
+  ASSERT_GE(index, 0);
+  TApp &app = *AppAt(index);
+  EXPECT_EQ(app.RunN, 7);
+  TProc &p = *app.Processors[0];
+  EXPECT_EQ(p.procperiodsteps, 1);
+  for (TZantComponent *c : std::initializer_list<TZantComponent *>{
+           &app, &p, p.VarSets[0].get(), p.EFs[0].get(), p.Scripts[0].get(), p.Vars[0].get()})
+    EXPECT_EQ(c->ActMode, cmActive) << c->Name;
+}
+
+TEST_F(AppFile, AFaultAtAnyCreationLeavesNothingBehind) {
+  const std::string text = ExampleText();
+  // Another open application, which the failed loads must leave as it is.
+  const std::int32_t other = NewDefaultApp();
+  AppAt(other)->ID = 1;
+  ExtraChecksGuard keepIDs(true);
+  const std::string otherText = File().AppText(*AppAt(other));
+  int made = 0, failAt = 0;
+  for (TComponentType type : {ctVar, ctVarSet, ctEF, ctTune, ctRuleSet, ctScript})
+    ctx().ComponentMakers[type] = [&, type](TProc *p) -> std::unique_ptr<TZantComponent> {
+      if (++made == failAt) throw std::runtime_error("сбой при создании");
+      switch (type) {
+      case ctVar:
+        return std::make_unique<TVar>(p);
+      case ctVarSet:
+        return std::make_unique<TVarSet>(p);
+      case ctEF:
+        return std::make_unique<TEF>(p);
+      case ctTune:
+        return std::make_unique<TTune>(p);
+      case ctRuleSet:
+        return std::make_unique<TRuleSet>(p);
+      default:
+        return std::make_unique<TScript>(p);
+      }
+    };
+  ctx().SamplePeriod = 0.25;
+  for (failAt = 1;; ++failAt) {
+    made = 0;
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(text, "stabilizer.json");
+    if (made < failAt) {
+      EXPECT_EQ(index, 1) << "no fault left to inject: the load runs through";
+      break;
+    }
+    EXPECT_EQ(index, -1) << failAt;
+    EXPECT_EQ(log, (std::vector<std::string>{"Ошибка при загрузке приложения!",
+                                             "Не удалось загрузить приложение!"}));
+    EXPECT_EQ(AppCount(), 1);
+    EXPECT_TRUE(File().AppText(*AppAt(other)) == otherText);
+    EXPECT_EQ(ctx().FullElementReset, 0);
+    EXPECT_EQ(ctx().SamplePeriod, 0.25);
+  }
+  EXPECT_GT(failAt, 10) << "every creation of the example was hit";
+}
+
+// The example fed from memory in corrupted forms. Each row ends in a refusal with the Part's two
+// messages and nothing left behind, or in a load.
+class CorruptExample : public AppFile {
+protected:
+  void SetUp() override {
+    AppFile::SetUp();
+    text = ExampleText();
+    ASSERT_GT(text.size(), 1000u);
+    // Another open application that no failed load may touch.
+    const std::int32_t other = NewDefaultApp();
+    AppAt(other)->ID = 1;
+    ExtraChecksGuard keepIDs(true);
+    otherText = File().AppText(*AppAt(other));
+  }
+  // Loads bytes and checks the outcome: -1 a refusal, 0 a load (then the application is deleted).
+  void ExpectOutcome(const std::string &bytes, bool loads, const std::string &what) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(bytes, "stabilizer.json");
+    if (loads) {
+      EXPECT_EQ(index, 1) << what;
+      if (index >= 0) DeleteApp(index);
+    } else {
+      EXPECT_EQ(index, -1) << what;
+      EXPECT_EQ(log, (std::vector<std::string>{"Ошибка при загрузке приложения!",
+                                               "Не удалось загрузить приложение!"}))
+          << what;
+    }
+    EXPECT_EQ(AppCount(), 1) << what;
+    ExtraChecksGuard keepIDs(true);
+    EXPECT_TRUE(File().AppText(*AppAt(0)) == otherText) << what;
+  }
+  // Lengths or offsets: a stride through the middle and every one near both ends.
+  std::vector<std::size_t> Positions(std::size_t n) const {
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < n; ++k)
+      if (k < 48 || k + 48 >= n || k % 61 == 0) at.push_back(k);
+    return at;
+  }
+  std::string text, otherText;
+};
+
+TEST_F(CorruptExample, TruncatedTextsAreRefusedButTheFinalLineFeed) {
+  for (std::size_t length : Positions(text.size())) {
+    if (length == 0 || length == 3) {
+      // Nothing, or the mark alone: no document, so nothing is read.
+      Clear();
+      EXPECT_EQ(File().LoadAppFromText(text.substr(0, length), "x.json"), -1);
+      EXPECT_EQ(log, std::vector<std::string>{"Не удалось загрузить приложение!"});
+      continue;
+    }
+    ExpectOutcome(text.substr(0, length), length == text.size() - 1, "length " + std::to_string(length));
+  }
+}
+
+TEST_F(CorruptExample, AByteNeverValidInUtf8IsRefusedAnywhere) {
+  for (std::size_t at : Positions(text.size())) {
+    std::string bad = text;
+    bad[at] = '\xFF';
+    ExpectOutcome(bad, false, "offset " + std::to_string(at));
+  }
+}
+
+TEST_F(CorruptExample, TargetedEdits) {
+  const std::size_t close = text.rfind("}]}");
+  ASSERT_NE(close, std::string::npos);
+  // Inserts members at the end of the processor object, after its variables and sets.
+  auto intoProc = [&](const std::string &members) { return std::string(text).insert(close, "," + members); };
+  std::string deep = "\"Deep\":[";
+  for (int k = 0; k < 5000; ++k)
+    deep += "{\"a\":[";
+  for (int k = 0; k < 5000; ++k)
+    deep += "]}";
+  deep += "]";
+  const std::string name = "{\"Name\":\"Стабилизатор\",";
+  std::string nulMid = text, nulEnd = text;
+  nulMid[text.size() / 2] = '\0';
+  nulEnd.insert(text.size() - 1, std::string(1, '\0'));
+  const std::size_t formula = text.find("\"Name\":\"Дистиллят\"");
+  const struct {
+    const char *what;
+    std::string bytes;
+    bool loads;
+  } rows[] = {
+      {"a server without \"Protocol\"", intoProc(R"("Servers":[{"Alias":"S"}])"), false},
+      {"a server of another kind", intoProc(R"("Servers":[{"Protocol":"MQTT"}])"), false},
+      {"a failed cross link", intoProc(R"("CrossLinks":[{"ComponentOrder":"x"}])"), false},
+      {"a key repeated after case folding",
+       std::string(text).replace(3, name.size(), name + "\"name\":\"x\","), false},
+      {"a NUL byte inside", nulMid, false},
+      {"a NUL byte after the closing brace", nulEnd, false},
+      {"the counter at its top and a component to renumber",
+       EditValue(EditValue(text, "\"RunN\"", "OrderN", "2147483647"), "\"Name\":\"Дистиллят\"", "Order", "0"),
+       false},
+      {"deep nesting in a member nobody reads", intoProc(deep), true},
+      {"a set member naming no variable", EditValue(text, "\"Vars\":[", "Order3", "9999"), true},
+      {"a formula input naming no variable", EditValue(text, "\"Name\":\"Дистиллят\"", "PVOrder", "9999 4 "),
+       true},
+  };
+  ASSERT_NE(formula, std::string::npos);
+  for (const auto &row : rows)
+    ExpectOutcome(row.bytes, row.loads, row.what);
+}
+
+TEST_F(AppFile, TunesMissingElementsPrepareAndStep) {
+  const std::string text = ExampleText();
+  const std::size_t tf = text.find(",\"TF\":[");
+  const std::size_t tfEnd = text.find("}]", tf) + 2;
+  const std::size_t mvtf = text.find("\"MVTF\":[");
+  const std::size_t second = text.find("},{", mvtf);
+  const std::size_t mvtfEnd = text.find("}]", mvtf);
+  ASSERT_NE(tf, std::string::npos);
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<std::string> calc;
+  } rows[] = {
+      {"flags without \"TF\"", std::string(text).erase(tf, tfEnd - tf), {}},
+      {"\"MVTF\" shorter than \"HVN\"",
+       std::string(text).erase(second + 1, mvtfEnd - second),
+       {"Ошибка чтения параметров конфигурации!"}},
+      {"\"VVN\" 0",
+       EditValue(EditValue(text, "\"Name\":\"Модель колонны\"", "VVN", "0"), "\"Name\":\"Модель колонны\"",
+                 "CVN", "0"),
+       {}},
+  };
+  for (const auto &row : rows) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(row.bytes, "tune.json");
+    ASSERT_GE(index, 0) << row.what;
+    EXPECT_EQ(calc, row.calc) << row.what;
+    TApp &app = *AppAt(index);
+    TProc &p = *app.Processors[0];
+    // Bound again to the set with its CVs, the tune gets outputs its file never had.
+    p.Tunes[0]->AssociateVarSet(0);
+    app.PrepareRun();
+    p.ResetToStart();
+    for (int step = 0; step < 20; ++step)
+      app.Step();
+    for (const auto &v : p.Vars)
+      EXPECT_TRUE(std::isfinite(v->ProcValue)) << row.what << " " << v->Name;
+    DeleteApp(index);
+  }
+}
+
+} // namespace
+} // namespace zr
