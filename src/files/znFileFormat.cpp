@@ -207,6 +207,11 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   }
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
   if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
+  // A role or source kind without a name (a number beyond them, or a UV shifted past the output
+  // kind) would be saved as a text that reads back as another: it fails the variable instead.
+  if (var.Role > vrUV) throw Error("Ошибка чтения: роль переменной " + var.Name + " вне словаря");
+  if (var.Io > ioOutput)
+    throw Error("Ошибка чтения: источник значения переменной " + var.Name + " вне словаря");
 }
 
 void WriteVarSet(TJSONDoc &doc, TVarSet &set) {

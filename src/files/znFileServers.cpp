@@ -136,7 +136,9 @@ bool ReadLink(TJSONDoc &doc, TZantLink &link, std::int32_t serverIndex) {
   if (GetText(doc, "Attr", text)) link.SetAttr(text);
   if (GetByte(doc, "LinkDir", b)) link.SetLinkDir(b);
   // A link that reads another processor's attribute has no server: the writer puts it among the
-  // cross links, which read back unbound, so unbind it here already.
+  // cross links, which read back unbound, so unbind it here already. An element of the cross
+  // links is one whatever its direction says: another would have no place in the file.
+  if (serverIndex < 0) link.SetLinkDir(ldFromAttr);
   if (link.LinkDir == ldFromAttr && link.ServerID >= 0) link.SetServerIndex(-1);
   GetStrictInt(doc, "i", link.i);
   GetStrictInt(doc, "ns", link.ns);
