@@ -68,6 +68,12 @@ struct Context {
   bool SolverReady = true;
   // The control-action calculation for one processor; empty until the solver is installed.
   std::function<void(TProc &)> Solver;
+  // The solver's report switches, set by the processor page's check boxes.
+  bool DumpArraysOn = false;
+  bool SubsystemInfoOn = true;
+  bool ChoiceFlagsOn = true;
+  bool CVInfoOn = true;
+  bool ForcedSolutionOn = true;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).
