@@ -96,8 +96,8 @@ TEST_F(WindowTest, CheckBoxesSetByCodeRunTheirHandlersAndCombosDoNot) {
   EXPECT_FALSE(ctx().ExtraChecks);
   find<QCheckBox>("CheckBox3")->setChecked(true);
   find<QCheckBox>("CheckBox22")->setChecked(false);
-  EXPECT_TRUE(ctx().DumpArraysOn);
-  EXPECT_FALSE(ctx().ForcedSolutionOn);
+  EXPECT_TRUE(ctx().SolverSwitches.DumpArraysOn);
+  EXPECT_FALSE(ctx().SolverSwitches.ForcedSolutionOn);
   // No processor current: the trajectory box changes nothing and raises nothing.
   find<QCheckBox>("CheckBox23")->setChecked(false);
   EXPECT_TRUE(boxes->Boxes.empty());

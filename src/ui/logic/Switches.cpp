@@ -24,19 +24,19 @@ void ApplySwitch(U1intf &state, Switch which, bool on) {
     if (proc) proc->PredictTrajectory = on;
     break;
   case Switch::DumpArrays:
-    c.DumpArraysOn = on;
+    c.SolverSwitches.DumpArraysOn = on;
     break;
   case Switch::ChoiceFlags:
-    c.ChoiceFlagsOn = on;
+    c.SolverSwitches.ChoiceFlagsOn = on;
     break;
   case Switch::SubsystemInfo:
-    c.SubsystemInfoOn = on;
+    c.SolverSwitches.SubsystemInfoOn = on;
     break;
   case Switch::CVInfo:
-    c.CVInfoOn = on;
+    c.SolverSwitches.CVInfoOn = on;
     break;
   case Switch::ForcedSolution:
-    c.ForcedSolutionOn = on;
+    c.SolverSwitches.ForcedSolutionOn = on;
     break;
   case Switch::ScriptRunMemo:
     if (proc && state.CurKind == nkScript && state.CurObj >= 0 && state.CurObj < proc->ScriptCount())

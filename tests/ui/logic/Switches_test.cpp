@@ -27,11 +27,11 @@ TEST_F(SwitchesTest, EachBoxWritesItsTargetAndNothingWithoutOne) {
       {Switch::SimMode, [&] { return app.SimMode; }},
       {Switch::InitInnoToZero, [&] { return proc.initinnotozero; }},
       {Switch::PredictTrajectory, [&] { return proc.PredictTrajectory; }},
-      {Switch::DumpArrays, [] { return ctx().DumpArraysOn; }},
-      {Switch::ChoiceFlags, [] { return ctx().ChoiceFlagsOn; }},
-      {Switch::SubsystemInfo, [] { return ctx().SubsystemInfoOn; }},
-      {Switch::CVInfo, [] { return ctx().CVInfoOn; }},
-      {Switch::ForcedSolution, [] { return ctx().ForcedSolutionOn; }},
+      {Switch::DumpArrays, [] { return ctx().SolverSwitches.DumpArraysOn; }},
+      {Switch::ChoiceFlags, [] { return ctx().SolverSwitches.ChoiceFlagsOn; }},
+      {Switch::SubsystemInfo, [] { return ctx().SolverSwitches.SubsystemInfoOn; }},
+      {Switch::CVInfo, [] { return ctx().SolverSwitches.CVInfoOn; }},
+      {Switch::ForcedSolution, [] { return ctx().SolverSwitches.ForcedSolutionOn; }},
   };
   for (const Case &c : cases) {
     for (bool on : {true, false, true}) {
