@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "files/znFile.h"
 #include "model/znContext.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
@@ -165,6 +166,13 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BindSlots();
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
+  // Applications are read and written by the one application-file object.
+  Logic_->State.LoadAppFile = [](const std::string &path) {
+    return ctx().AppFile ? ctx().AppFile->LoadApp(path) : -1;
+  };
+  Logic_->State.SaveAppFile = [](std::int32_t appIndex, const std::string &path) {
+    return ctx().AppFile && ctx().AppFile->SaveApp(appIndex, path);
+  };
 }
 
 MainWindow::~MainWindow() {
