@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/znContext.h"
@@ -43,19 +44,35 @@ void BM_FloatToText_vs_to_chars(benchmark::State &state) {
 }
 BENCHMARK(BM_FloatToText_vs_to_chars)->UseManualTime();
 
-void BM_TextToFloat_vs_from_chars(benchmark::State &state) {
+// Our reader on texts written with `mark`; the standard one reads the same numbers written with ".".
+void TextToFloatPaired(benchmark::State &state, char mark) {
   zr::ResetContext();
-  std::vector<std::string> texts;
-  for (double x : SampleValues())
-    texts.push_back(zr::FloatToText(x));
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (double x : SampleValues()) {
+    zr::ctx().DecimalMark = mark;
+    std::string ours = zr::FloatToText(x);
+    zr::ctx().DecimalMark = '.';
+    texts.emplace_back(std::move(ours), zr::FloatToText(x));
+  }
+  zr::ctx().DecimalMark = mark;
   RunPaired(
-      state, texts, [](const std::string &t) { benchmark::DoNotOptimize(zr::TextToFloat(t)); },
-      [](const std::string &t) {
+      state, texts, [](const auto &t) { benchmark::DoNotOptimize(zr::TextToFloat(t.first)); },
+      [](const auto &t) {
         double v = 0;
-        std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+        std::from_chars(t.second.data(), t.second.data() + t.second.size(), v, std::chars_format::general);
         benchmark::DoNotOptimize(v);
       });
+  zr::ResetContext();
+}
+
+void BM_TextToFloat_vs_from_chars(benchmark::State &state) {
+  TextToFloatPaired(state, '.');
 }
 BENCHMARK(BM_TextToFloat_vs_from_chars)->UseManualTime();
+
+void BM_TextToFloat_comma_vs_from_chars(benchmark::State &state) {
+  TextToFloatPaired(state, ',');
+}
+BENCHMARK(BM_TextToFloat_comma_vs_from_chars)->UseManualTime();
 
 } // namespace

@@ -1,6 +1,6 @@
 # Shared by the scripts: the repository root, the number of parallel jobs and the caches.
 ZR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-ZR_JOBS="$(nproc 2>/dev/null || echo 2)"
+ZR_JOBS="${ZR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # The compiler cache and the open62541 prefix live outside the clone, so a fresh clone on the same
 # machine reuses them. ZR_CACHE_DIR moves both; a CCACHE_DIR of the user's own wins for the compiler cache.

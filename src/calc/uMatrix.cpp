@@ -507,25 +507,38 @@ bool GaussJordan(const matrica &A, matrica &inv) {
 
 } // namespace
 
+// The bodies sit under `if constexpr`: clang 14 instantiates constrained members for every
+// explicitly instantiated specialisation, and the fuzz build uses clang.
 template <class T> double MatrixOf<T>::Determinant() const requires std::is_same_v<T, double> {
-  std::array<int, Capacity> rowsOf{};
-  for (int t = 0; t < rows_; ++t)
-    rowsOf[static_cast<std::size_t>(t)] = t + 1;
-  return BlockDet(*this, rowsOf, rows_, 1);
+  if constexpr (std::is_same_v<T, double>) {
+    std::array<int, Capacity> rowsOf{};
+    for (int t = 0; t < rows_; ++t)
+      rowsOf[static_cast<std::size_t>(t)] = t + 1;
+    return BlockDet(*this, rowsOf, rows_, 1);
+  } else {
+    return 0;
+  }
 }
 
 template <class T> bool MatrixOf<T>::Invert() requires std::is_same_v<T, double> {
-  return GaussJordan(*this, *this);
+  if constexpr (std::is_same_v<T, double>)
+    return GaussJordan(*this, *this);
+  else
+    return false;
 }
 
 template <class T> bool MatrixOf<T>::DivideBy(const MatrixOf &B) requires std::is_same_v<T, double> {
-  auto inv = std::make_unique<matrica>();
-  if (!GaussJordan(B, *inv)) return false;
-  auto product = HeapCopy(*this);
-  product->Multiply(*inv);
-  if (!AllFinite(*product)) return false;
-  *this = *product;
-  return true;
+  if constexpr (std::is_same_v<T, double>) {
+    auto inv = std::make_unique<matrica>();
+    if (!GaussJordan(B, *inv)) return false;
+    auto product = HeapCopy(*this);
+    product->Multiply(*inv);
+    if (!AllFinite(*product)) return false;
+    *this = *product;
+    return true;
+  } else {
+    return false;
+  }
 }
 
 template class VectorOf<double>;

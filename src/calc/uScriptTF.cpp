@@ -1,5 +1,6 @@
 #include "calc/uScriptTF.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -92,9 +93,10 @@ constexpr std::array<std::string_view, 11> FunctionNames = {"SQRT", "SQR", "SIN"
                                                             "LN",   "EXP", "LOG", "LIMIT", "NOT"};
 constexpr std::array<std::string_view, 2> ConstantNames = {"PI", "E"};
 
-// Which characters act as operators. L, N, P and R are operator codes unless they belong to a
-// name: within a run of letters, names are taken greedily from the left, a function name only
-// where it ends the run and a "(" follows it, so "1PPI" is 1 = PI and "1LNOT(0)" is 1 <= NOT(0).
+// Which characters act as operators. L, N, P and R are operator codes unless
+// they belong to a name: within a run of letters, names are taken greedily from
+// the left, a function name only where it ends the run and a "(" follows it, so
+// "1PPI" is 1 = PI and "1LNOT(0)" is 1 <= NOT(0).
 std::vector<bool> OperatorMask(std::string_view s) {
   std::vector<bool> mask(s.size(), false);
   std::size_t i = 0;
@@ -223,7 +225,8 @@ bool EmptyOperandsAllowed(int cls, bool leftEmpty, bool rightEmpty) {
 EvalResult Split(std::string_view s, std::size_t i, int cls, int depth) {
   const std::string_view left = Trim(s.substr(0, i));
   const std::string_view right = Trim(s.substr(i + 1));
-  // A syntax fault anywhere is reported as such, so both sides are looked at before a value fault.
+  // A syntax fault anywhere is reported as such, so both sides are looked at
+  // before a value fault.
   const EvalResult a = EvalText(left, depth + 1);
   if (!a.Success && a.Failure == EvalFailure::Syntax) return Fail(EvalFailure::Syntax);
   const EvalResult b = EvalText(right, depth + 1);
@@ -248,7 +251,8 @@ EvalResult BasedLiteral(std::string_view t, int base) {
   bool negative = false;
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  // At most 64 binary, 21 octal or 15 hex digits: the integers cannot overflow 64 bits.
+  // At most 64 binary, 21 octal or 15 hex digits: the integers cannot overflow
+  // 64 bits.
   std::uint64_t whole = 0, frac = 0;
   int fracDigits = 0, digits = 0;
   for (; i < t.size() && t[i] != '.'; ++i) {
@@ -277,7 +281,8 @@ bool IsDigit(char c) {
 }
 
 EvalResult DecimalLiteral(std::string_view t) {
-  // Digits, an optional fraction and an optional exponent: no inf, nan or hex floats.
+  // Digits, an optional fraction and an optional exponent: no inf, nan or hex
+  // floats.
   std::size_t i = 0, digits = 0;
   while (i < t.size() && IsDigit(t[i]))
     ++i, ++digits;
@@ -294,7 +299,8 @@ EvalResult DecimalLiteral(std::string_view t) {
     if (expDigits == 0) return Fail(EvalFailure::Syntax);
   }
   if (i != t.size()) return Fail(EvalFailure::Syntax);
-  // The extended-precision reader looks for a terminating NUL: give it its own copy.
+  // The extended-precision reader looks for a terminating NUL: give it its own
+  // copy.
   const std::string copy(t);
   long double v = 0;
   const auto res = std::from_chars(copy.data(), copy.data() + copy.size(), v, std::chars_format::general);
@@ -339,29 +345,57 @@ bool IsFunctionName(std::string_view name) {
   return false;
 }
 
+// A function call: a "(" that is not the last character, the first one after
+// the name, and a closing ")" at the end.
+struct CallParts {
+  bool found = false;
+  std::string_view name, arg;
+  std::size_t open = 0;
+};
+
+CallParts SplitCall(std::string_view s) {
+  CallParts c;
+  const std::size_t p = s.find('(');
+  if (p == std::string_view::npos || p + 1 >= s.size() || s.back() != ')') return c;
+  c.name = Trim(s.substr(0, p));
+  c.arg = Trim(s.substr(p + 1, s.size() - p - 2));
+  c.open = p;
+  c.found = IsFunctionName(c.name);
+  return c;
+}
+
 // A constant, a function call or a literal.
 EvalResult Atom(std::string_view s, int depth) {
   if (s == "PI") return Ok(std::numbers::pi_v<long double>);
   if (s == "E") return Ok(std::numbers::e_v<long double>);
-  const std::size_t p = s.find('(');
-  if (p != std::string_view::npos && p + 1 < s.size() && s.back() == ')') {
-    const std::string_view name = Trim(s.substr(0, p));
-    const std::string_view arg = Trim(s.substr(p + 1, s.size() - p - 2));
-    if (IsFunctionName(name)) {
-      if (arg.empty()) return Fail(EvalFailure::Syntax);
-      const EvalResult x = EvalText(arg, depth + 1);
-      if (!x.Success) return Fail(x.Failure);
-      return CallFunction(name, x.Value);
-    }
+  const CallParts call = SplitCall(s);
+  if (call.found) {
+    if (call.arg.empty()) return Fail(EvalFailure::Syntax);
+    const EvalResult x = EvalText(call.arg, depth + 1);
+    if (!x.Success) return Fail(x.Failure);
+    return CallFunction(call.name, x.Value);
   }
   return Literal(s);
 }
 
-EvalResult Eval(std::string_view s, int depth) {
-  if (depth > EvalMaxDepth || s.size() > EvalMaxTextLength) return Fail(EvalFailure::Syntax);
-  if (s.empty()) return Ok(0);
+// What the evaluator's first steps make of a text: where it splits, or that it
+// is an atom.
+struct Shape {
+  enum Kind { Empty, Malformed, Split, Atom } kind = Malformed;
+  std::string_view text; // without the leading "+", enclosing parentheses and outer blanks
+  std::size_t at = 0;    // the operator of a split
+  int cls = 0;
+};
+
+Shape Analyse(std::string_view s) {
+  Shape r;
+  if (s.empty()) {
+    r.kind = Shape::Empty;
+    return r;
+  }
   while (!s.empty() && s.front() == '+')
     s.remove_prefix(1);
+  s = Trim(s);
   while (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
     int level = 1;
     std::size_t close = std::string_view::npos;
@@ -373,14 +407,16 @@ EvalResult Eval(std::string_view s, int depth) {
       }
     }
     if (close != std::string_view::npos && close + 1 < s.size()) break;
-    s = s.substr(1, s.size() - 2);
+    // Blanks must not keep "+ (1)" or "( (1) )" from reading as "(1)".
+    s = Trim(s.substr(1, s.size() - 2));
   }
   s = Trim(s);
-  if (s.empty()) return Fail(EvalFailure::Syntax);
+  if (s.empty()) return r;
   std::ptrdiff_t opens = 0;
   for (char c : s)
     opens += c == '(' ? 1 : c == ')' ? -1 : 0;
-  if (opens != 0) return Fail(EvalFailure::Syntax);
+  if (opens != 0) return r;
+  r.text = s;
 
   const std::vector<bool> mask = OperatorMask(s);
   for (int cls = 1; cls <= 4; ++cls) {
@@ -395,15 +431,36 @@ EvalResult Eval(std::string_view s, int depth) {
           if (c == ')') ++level;
           if (c == '(' && --level == 0) break;
         }
-        if (j < 0) return Fail(EvalFailure::Syntax); // a ")" with no "(" before it
+        if (j < 0) return r; // a ")" with no "(" before it
         i = j - 1;
         continue;
       }
-      if (mask[u] && ClassOf(s[u]) == cls) return Split(s, u, cls, depth);
+      if (mask[u] && ClassOf(s[u]) == cls) {
+        r.kind = Shape::Split;
+        r.at = u;
+        r.cls = cls;
+        return r;
+      }
       --i;
     }
   }
-  return Atom(s, depth);
+  r.kind = Shape::Atom;
+  return r;
+}
+
+EvalResult Eval(std::string_view s, int depth) {
+  if (depth > EvalMaxDepth || s.size() > EvalMaxTextLength) return Fail(EvalFailure::Syntax);
+  const Shape shape = Analyse(s);
+  switch (shape.kind) {
+  case Shape::Empty:
+    return Ok(0);
+  case Shape::Split:
+    return Split(shape.text, shape.at, shape.cls, depth);
+  case Shape::Atom:
+    return Atom(shape.text, depth);
+  default:
+    return Fail(EvalFailure::Syntax);
+  }
 }
 
 EvalResult EvalText(std::string_view text, int depth) {
@@ -411,7 +468,166 @@ EvalResult EvalText(std::string_view text, int depth) {
   return Eval(NormalizeOperators(text), depth);
 }
 
+constexpr char Slot = '@';
+// Longest text of a number put in place of a slot ("(-1.23456789012345E-308)"
+// and the like).
+constexpr std::size_t SlotTextMax = 32;
+
+std::size_t SlotsIn(std::string_view s) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), Slot));
+}
+
+// A negative number comes in parentheses: a function name before the slot would turn into a call.
+// (A slot that runs into other characters is part of an atom, which the parse refuses.)
+bool SlotStandsAlone(std::string_view s, std::size_t i) {
+  std::size_t end = i;
+  while (end > 0 && IsBlank(s[end - 1]))
+    --end;
+  std::size_t begin = end;
+  while (begin > 0 && IsLetter(s[begin - 1]))
+    --begin;
+  const std::string_view letters = s.substr(begin, end - begin);
+  for (std::string_view f : FunctionNames)
+    if (letters.ends_with(f)) return false;
+  return true;
+}
+
 } // namespace
+
+// The parse follows the evaluator step by step on the text with its slots, so
+// that evaluating the tree and evaluating the text with the numbers in place
+// give the same result.
+struct ParsedExpression::Parser {
+  std::vector<Node> &nodes;
+
+  std::int32_t Add(const Node &n) {
+    nodes.push_back(n);
+    return static_cast<std::int32_t>(nodes.size() - 1);
+  }
+  std::int32_t Constant(const EvalResult &r) {
+    Node n;
+    n.kind = Node::Constant;
+    n.result = r;
+    return Add(n);
+  }
+  bool IsConstant(std::int32_t i) const { return nodes[static_cast<std::size_t>(i)].kind == Node::Constant; }
+  const EvalResult &ResultOf(std::int32_t i) const { return nodes[static_cast<std::size_t>(i)].result; }
+
+  // -1 when the text cannot be parsed this way.
+  std::int32_t ParseText(std::string_view text, int depth, std::int32_t firstSlot) {
+    if (depth > EvalMaxDepth) return -1;
+    return Parse(NormalizeOperators(text), depth, firstSlot);
+  }
+
+  std::int32_t Parse(std::string_view s, int depth, std::int32_t firstSlot) {
+    if (depth > EvalMaxDepth || s.size() > EvalMaxTextLength) return -1;
+    const Shape shape = Analyse(s);
+    switch (shape.kind) {
+    case Shape::Empty:
+      return Constant(Ok(0));
+    case Shape::Split:
+      return ParseSplit(shape, depth, firstSlot);
+    case Shape::Atom:
+      return ParseAtom(shape.text, depth, firstSlot);
+    default:
+      return -1;
+    }
+  }
+
+  std::int32_t ParseSplit(const Shape &shape, int depth, std::int32_t firstSlot) {
+    const std::string_view s = shape.text;
+    const std::string_view left = Trim(s.substr(0, shape.at));
+    const std::string_view right = Trim(s.substr(shape.at + 1));
+    const std::int32_t l = ParseText(left, depth + 1, firstSlot);
+    if (l < 0) return -1;
+    const auto rightSlot = firstSlot + static_cast<std::int32_t>(SlotsIn(s.substr(0, shape.at)));
+    const std::int32_t r = ParseText(right, depth + 1, rightSlot);
+    if (r < 0 || !EmptyOperandsAllowed(shape.cls, left.empty(), right.empty())) return -1;
+    const char op = s[shape.at];
+    if (IsConstant(l) && IsConstant(r)) {
+      const EvalResult &a = ResultOf(l);
+      const EvalResult &b = ResultOf(r);
+      return Constant(a.Success && b.Success ? Apply(op, a.Value, b.Value) : Fail(EvalFailure::Value));
+    }
+    Node n;
+    n.kind = Node::Binary;
+    n.op = op;
+    n.left = l;
+    n.right = r;
+    return Add(n);
+  }
+
+  std::int32_t ParseAtom(std::string_view s, int depth, std::int32_t firstSlot) {
+    if (s.size() == 1 && s[0] == Slot) {
+      // A negative number in parentheses is read one level deeper.
+      if (depth + 1 > EvalMaxDepth) return -1;
+      Node n;
+      n.kind = Node::Number;
+      n.slot = firstSlot;
+      return Add(n);
+    }
+    const CallParts call = SplitCall(s);
+    if (call.found) {
+      if (call.arg.empty()) return -1;
+      const auto argSlot = firstSlot + static_cast<std::int32_t>(SlotsIn(s.substr(0, call.open)));
+      const std::int32_t a = ParseText(call.arg, depth + 1, argSlot);
+      if (a < 0) return -1;
+      if (IsConstant(a)) {
+        const EvalResult &x = ResultOf(a);
+        return Constant(x.Success ? CallFunction(call.name, x.Value) : Fail(x.Failure));
+      }
+      Node n;
+      n.kind = Node::Call;
+      n.name = *std::find(FunctionNames.begin(), FunctionNames.end(),
+                          call.name); // static storage
+      n.left = a;
+      return Add(n);
+    }
+    if (SlotsIn(s) > 0) return -1;
+    const EvalResult r = Atom(s, depth);
+    if (!r.Success && r.Failure == EvalFailure::Syntax) return -1;
+    return Constant(r);
+  }
+};
+
+bool ParsedExpression::Parse(std::string_view normalized) {
+  nodes_.clear();
+  slots_ = SlotsIn(normalized);
+  root_ = -1;
+  if (normalized.size() + slots_ * SlotTextMax > EvalMaxTextLength) return false;
+  for (std::size_t i = 0; i < normalized.size(); ++i)
+    if (normalized[i] == Slot && !SlotStandsAlone(normalized, i)) return false;
+  Parser parser{nodes_};
+  root_ = parser.Parse(normalized, 0, 0);
+  if (root_ < 0) nodes_.clear();
+  return root_ >= 0;
+}
+
+EvalResult ParsedExpression::Evaluate(std::span<const long double> values) const {
+  if (root_ < 0 || values.size() < slots_) return Fail(EvalFailure::Syntax);
+  return EvaluateNode(root_, values);
+}
+
+EvalResult ParsedExpression::EvaluateNode(std::int32_t i, std::span<const long double> values) const {
+  const Node &n = nodes_[static_cast<std::size_t>(i)];
+  switch (n.kind) {
+  case Node::Constant:
+    return n.result;
+  case Node::Number:
+    return Ok(values[static_cast<std::size_t>(n.slot)]);
+  case Node::Call: {
+    const EvalResult x = EvaluateNode(n.left, values);
+    if (!x.Success) return Fail(x.Failure);
+    return CallFunction(n.name, x.Value);
+  }
+  default: {
+    const EvalResult a = EvaluateNode(n.left, values);
+    const EvalResult b = EvaluateNode(n.right, values);
+    if (!a.Success || !b.Success) return Fail(EvalFailure::Value);
+    return Apply(n.op, a.Value, b.Value);
+  }
+  }
+}
 
 std::string NormalizeOperators(std::string_view text) {
   std::string s(text);

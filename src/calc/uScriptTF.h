@@ -9,6 +9,7 @@
 //   EvalResult EvaluateText(text)          NormalizeOperators, then EvaluateExpression.
 //   std::string FormatRefNumber(n)         5 -> "005", 42 -> "042", 123 -> "123".
 //   std::int32_t ParseRefNumber(a, b, c)   the three characters read by TextToInt.
+//   ParsedExpression                       parse once with "@" for each number, evaluate many.
 // EvalResult: Success, Value (extended precision) and, on failure, Failure:
 //   Syntax - the text cannot be evaluated whatever numbers stand in it (empty operand, unknown
 //            function, bad literal, unequal parentheses, too long or too deeply nested);
@@ -24,8 +25,10 @@
 // literal with a signed exponent splits at its sign. Stateless and re-entrant.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/znConvert.h"
 
@@ -46,6 +49,39 @@ inline constexpr int EvalMaxDepth = 400;
 std::string NormalizeOperators(std::string_view text);
 EvalResult EvaluateExpression(std::string_view text);
 EvalResult EvaluateText(std::string_view text);
+
+// Parse once, evaluate many. The text is a normalised one in which every "@" stands for a number,
+// numbered 0, 1, ... from the left. Evaluate(values) gives what EvaluateExpression gives for the
+// text with each "@" replaced by its number's text - "." as the mark, at most 32 characters, a
+// digit first and last (a negative one as "(-" digits ")"), no sign in an exponent - when
+// values[k] is that text read back (EvaluateText(text).Value): the same success and failure kind
+// always, the same value on success. Parse is false when the text cannot be taken apart this way
+// (a malformed text, an "@" running into other characters, or a function name before one): then
+// evaluate the substituted text.
+class ParsedExpression {
+public:
+  bool Parse(std::string_view normalized);
+  bool IsParsed() const { return root_ >= 0; }
+  std::size_t SlotCount() const { return slots_; }
+  // Fails (Syntax) when unparsed or given fewer values than slots.
+  EvalResult Evaluate(std::span<const long double> values) const;
+
+private:
+  struct Node {
+    enum Kind : std::uint8_t { Constant, Number, Binary, Call } kind = Constant;
+    char op = 0;
+    std::int32_t left = -1, right = -1; // a call's argument is left
+    std::int32_t slot = -1;
+    std::string_view name; // a function's, in static storage
+    EvalResult result;     // a constant's
+  };
+  struct Parser;
+  EvalResult EvaluateNode(std::int32_t i, std::span<const long double> values) const;
+
+  std::vector<Node> nodes_;
+  std::int32_t root_ = -1;
+  std::size_t slots_ = 0;
+};
 
 std::string FormatRefNumber(std::int32_t n);
 std::int32_t ParseRefNumber(char c1, char c2, char c3);

@@ -9,16 +9,30 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Up to eight bytes from p, zero-padded, with the capitals A..Z lowered in all bytes at once.
-std::uint64_t FoldedWord(const char *p, std::size_t n) {
+// Up to eight bytes from p, zero-padded. A whole word is one fixed-size copy, which the compiler
+// turns into a single load.
+std::uint64_t Word(const char *p, std::size_t n) {
   std::uint64_t x = 0;
-  std::memcpy(&x, p, n < 8 ? n : 8);
+  if (n >= 8)
+    std::memcpy(&x, p, 8);
+  else
+    for (std::size_t i = 0; i < n; ++i)
+      x |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return x;
+}
+
+// The capitals A..Z of a word lowered in all bytes at once.
+std::uint64_t Folded(std::uint64_t x) {
   const std::uint64_t low7 = x & ~kHighBits;
   const std::uint64_t aboveZ = low7 + kOnes * (0x7F - 'Z');
   const std::uint64_t fromA = low7 + kOnes * (0x80 - 'A');
   // A byte is a capital when it has its high bit clear, is at least 'A' and not above 'Z'.
   const std::uint64_t upper = (fromA & ~aboveZ) & ~x & kHighBits;
   return x | (upper >> 2);
+}
+
+std::uint64_t FoldedWord(const char *p, std::size_t n) {
+  return Folded(Word(p, n));
 }
 
 std::uint64_t Mix(std::uint64_t h) {
@@ -35,11 +49,11 @@ std::uint64_t FoldedHash(std::string_view key) {
   return Mix(h);
 }
 
+// `folded` is stored folded already, so only the key's words need folding.
 bool FoldedEqual(std::string_view folded, std::string_view key) {
   if (folded.size() != key.size()) return false;
   for (std::size_t k = 0; k < key.size(); k += 8)
-    if (FoldedWord(folded.data() + k, key.size() - k) != FoldedWord(key.data() + k, key.size() - k))
-      return false;
+    if (Word(folded.data() + k, key.size() - k) != FoldedWord(key.data() + k, key.size() - k)) return false;
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "rules/uExpr.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
+#include "rules/znValueText.h"
 
 namespace zr {
 
@@ -32,21 +32,6 @@ bool IsLatinLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The leading digits, the fraction digits and the exponent of |v| rounded to 15 significant digits.
-void SignificantDigits(double magnitude, std::string &digits, int &exponent) {
-  char buf[48];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
-  const std::string_view s(buf, static_cast<std::size_t>(end - buf)); // d.dddddddddddddde+XX
-  const std::size_t e = s.find('e');
-  digits.assign(1, s[0]);
-  digits.append(s.substr(2, e - 2));
-  while (digits.size() > 1 && digits.back() == '0')
-    digits.pop_back();
-  std::string_view exp = s.substr(e + 1);
-  if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
-  exponent = 0;
-  std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
-}
 
 // Whether the compiled text fails whatever values stand for its references.
 bool HasSyntaxFault(const std::string &compiled) {
@@ -63,34 +48,9 @@ bool HasSyntaxFault(const std::string &compiled) {
 } // namespace
 
 bool ValueToExprText(double v, std::string &out) {
+  // Scripts substitute the same text; only they also append a mark for a non-finite value.
   if (!std::isfinite(v)) return false;
-  if (IsNearZero(v)) {
-    out += '0';
-    return true;
-  }
-  std::string digits;
-  int exponent = 0;
-  SignificantDigits(std::fabs(v), digits, exponent);
-  std::string body;
-  if (exponent >= 15) {
-    body.assign(1, digits[0]);
-    if (digits.size() > 1) body.append(".").append(digits, 1);
-    body.append("E").append(std::to_string(exponent));
-  } else if (exponent >= 0) {
-    const auto whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-      body = digits + std::string(whole - digits.size(), '0');
-    } else {
-      body = digits.substr(0, whole) + "." + digits.substr(whole);
-    }
-  } else {
-    body = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  }
-  if (v < 0)
-    out.append("(-").append(body).append(")");
-  else
-    out += body;
-  return true;
+  return AppendSubstitution(out, v);
 }
 
 TExpression::TExpression(TProc *owner) : owner_(owner) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 
@@ -275,6 +276,67 @@ TEST(EvaluatorTest, RefNumbersRoundTrip) {
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(ParseRefNumber(t[0], t[1], t[2]), n);
   }
+}
+
+// Replaces each "@" of a normalised text by the next of the given number texts.
+std::string Substitute(std::string_view text, const std::vector<std::string> &leaves) {
+  std::string out;
+  std::size_t k = 0;
+  for (char c : text)
+    out += c == '@' ? leaves.at(k++) : std::string(1, c);
+  return out;
+}
+
+TEST(ParsedExpressionTest, AgreesWithTheTextWithItsNumbersInPlace) {
+  const std::vector<std::vector<std::string>> valueSets = {
+      {"1.5", "(-2)", "0.25"}, {"0", "(-1E20)", "3"}, {"(-0.5)", "1754", "(-3.25)"}, {"2", "0", "0"}};
+  const char *const templates[] = {"@+@*@",    "-@",       "SIN(@)P@",       "@^2",      "2^@",
+                                   "(@)!",     "@NPI",     "LIMIT(@)*@&@",   "((@))/@",  "@%@",
+                                   "FACT(@)",  "NOT(@)|@", "@R2.5*@",        "LN(@)+@",  "@",
+                                   "+@",       "1/0+@",    "SQRT(@)+SQR(@)", "@;@;@",    "2^3^@",
+                                   "EXP(@)L@", "ABS( @ )", "@-@-@",          "(1+2)*@!", "PI*@/E"};
+  for (const char *t : templates) {
+    SCOPED_TRACE(t);
+    ParsedExpression parsed;
+    ASSERT_TRUE(parsed.Parse(t));
+    for (const auto &leaves : valueSets) {
+      std::vector<long double> values;
+      for (const std::string &leaf : leaves)
+        values.push_back(EvaluateText(leaf).Value);
+      const EvalResult byText = EvaluateExpression(Substitute(t, leaves));
+      const EvalResult byTree = parsed.Evaluate(values);
+      EXPECT_EQ(byTree.Success, byText.Success) << Substitute(t, leaves);
+      EXPECT_EQ(byTree.Failure, byText.Failure);
+      if (byText.Success) {
+        EXPECT_EQ(byTree.Value, byText.Value);
+      }
+    }
+  }
+}
+
+TEST(ParsedExpressionTest, RefusesTextsWhoseNumbersWouldNotStandAlone) {
+  // Each would read differently, or not at all, once a number stands in place of "@".
+  const char *const refused[] = {"2@",  "@2",  "@.5",  "$@",   "@H", "@@",     "LN@", "SIN @",
+                                 "X @", "@ 2", "@(2)", "1+*@", "(@", "FOO(@)", "@E",  "@PI"};
+  for (const char *t : refused) {
+    SCOPED_TRACE(t);
+    ParsedExpression parsed;
+    EXPECT_FALSE(parsed.Parse(t));
+    EXPECT_FALSE(parsed.IsParsed());
+    EXPECT_EQ(parsed.Evaluate({}).Failure, EvalFailure::Syntax);
+  }
+  ParsedExpression parsed;
+  ASSERT_TRUE(parsed.Parse("@+@"));
+  EXPECT_EQ(parsed.SlotCount(), 2u);
+  const long double one[] = {1};
+  EXPECT_EQ(parsed.Evaluate(one).Failure, EvalFailure::Syntax);
+  const long double two[] = {1, 2};
+  EXPECT_EQ(parsed.Evaluate(two).Value, 3);
+  // A template too long for its numbers to fit the text limit is left to the text route.
+  std::string many = "@";
+  while (many.size() < EvalMaxTextLength / 16)
+    many += "+@";
+  EXPECT_FALSE(parsed.Parse(many));
 }
 
 } // namespace

@@ -360,5 +360,24 @@ TEST_F(NumberTextReferenceTest, ArbitraryTextsReadAsTheReferenceReadsThem) {
   }
 }
 
+// Several million raw bit patterns, in shards that ctest runs side by side: each written text is the
+// reference's, and reads as the reference reads it (value or error text), under both marks.
+class BitPatternSweep : public NumberTextReferenceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BitPatternSweep, WritesAndReadsLikeTheReference) {
+  constexpr int kPatternsPerShard = 1'000'000;
+  std::mt19937_64 random(0x5EEDu + static_cast<std::uint64_t>(GetParam()));
+  for (int i = 0; i < kPatternsPerShard; ++i) {
+    const double x = std::bit_cast<double>(random());
+    ctx().DecimalMark = i % 2 == 0 ? '.' : ',';
+    const std::string ours = FloatToText(x), ref = reference::FormatGeneral(x, 4);
+    if (ours != ref) FAIL() << ours << " instead of " << ref << " for " << ShortestText(x, '.');
+    if (i % 4 == 0)
+      if (const std::string d = ReadDifference(ref); !d.empty()) FAIL() << ref << ": " << d;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BitPatternSweep, ::testing::Range(0, 4));
+
 } // namespace
 } // namespace zr
