@@ -369,7 +369,8 @@ void PolyRoots(const PFVector &c, std::int32_t order, PFComplexVector &roots, st
   for (std::int32_t k = 0; k <= order; ++k)
     if (!std::isfinite(c[static_cast<std::size_t>(k)])) return;
   auto store = [&](double re, double im) {
-    if (count >= kMaxPolyOrder) return false;
+    // A root past the double range (a huge coefficient over a tiny one) ends the search.
+    if (count >= kMaxPolyOrder || !std::isfinite(re) || !std::isfinite(im)) return false;
     roots[static_cast<std::size_t>(++count)] = complex{re, im};
     return true;
   };

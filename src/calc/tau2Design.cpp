@@ -495,7 +495,7 @@ void TransientIndices(TypePPK &result, std::int32_t &code, double x, const TablP
   if (!(std::fabs((y[c] - y[c - 1]) / (t[c] - t[c - 1])) < std::fabs(0.01 * y[c]))) code = 1;
   TypePPK r;
   const double v = y[c];
-  r.SteadyValue = v;
+  r.SteadyValue = Kept(v);
   r.StaticError = Kept(std::fabs(x - v));
   double a1 = y[0], a2 = v;
   bool fell = false;
