@@ -13,6 +13,9 @@ for seeds in "$ZR_ROOT"/fuzz/seeds/*/; do
   name="$(basename "$seeds")"
   # libFuzzer writes new inputs into its first folder: a temporary one, so the seeds stay as committed.
   mkdir -p "$corpus/$name"
+  # A target's own options (fuzz/NAME.options, one line) come last and win.
+  options=()
+  [ -f "$ZR_ROOT/fuzz/$name.options" ] && read -r -a options <"$ZR_ROOT/fuzz/$name.options"
   "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=9000 -rss_limit_mb=4096 \
-    -artifact_prefix="$build/" -dict="$ZR_ROOT/fuzz/$name.dict" "$corpus/$name" "$seeds"
+    -artifact_prefix="$build/" -dict="$ZR_ROOT/fuzz/$name.dict" "${options[@]}" "$corpus/$name" "$seeds"
 done

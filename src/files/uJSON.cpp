@@ -332,4 +332,10 @@ bool TJSONDoc::GetValue(std::string_view key) {
   return true;
 }
 
+std::int32_t TJSONDoc::MemberCount() const {
+  const json *obj = CurrentObject();
+  if (obj == nullptr || !obj->is_object()) return 0;
+  return static_cast<std::int32_t>(obj->size());
+}
+
 } // namespace zr

@@ -43,6 +43,8 @@ public:
   const json &SelectItem(std::int32_t index);
   bool LeaveArray();
   bool GetValue(std::string_view key);
+  // Members of the current object (0 without one).
+  std::int32_t MemberCount() const;
 
   // The root of the open document (nothing at Level 0).
   const json *Root() const { return root_.get(); }

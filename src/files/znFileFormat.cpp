@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/znFileValues.h"
 #include "model/znApp.h"
@@ -13,6 +16,7 @@
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
+#include "rules/znScript.h"
 #include "servers/znLink.h"
 
 namespace zr {
@@ -192,11 +196,14 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
     if (doc.GetValue(name)) var.SetParam(LowerLatin(name), doc.Value);
   }
   // A pair setter ignores a value beyond its partner's default; a second pass in row order
-  // settles every ordered pair and changes nothing that the first pass read right.
+  // settles every ordered pair and changes nothing that the first pass read right. A limit the
+  // element lacks goes through its setter too, so a default outside the limits read is moved as
+  // the next load would move it.
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (!IsNestedLimitRow(name)) continue;
-    if (doc.GetValue(name)) var.SetParam(LowerLatin(name), doc.Value);
+    const std::string key = LowerLatin(name);
+    var.SetParam(key, doc.GetValue(name) ? doc.Value : var.GetParam(key));
   }
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
   if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
@@ -328,6 +335,75 @@ void ReadFormula(TJSONDoc &doc, TEF &ef, std::int32_t version) {
                          ? p.Vars[static_cast<std::size_t>(ef.outputid)]->Order
                          : -1;
   }
+}
+
+namespace {
+
+// The line number of a key "line<k>" (lower-cased by the parser), k in decimal without leading
+// zeros; -1 for any other key.
+std::int32_t LineNumberOfKey(const std::string &key) {
+  constexpr std::string_view prefix = "line";
+  if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return -1;
+  const char *first = key.data() + prefix.size();
+  const char *last = key.data() + key.size();
+  if (*first == '0' && last - first > 1) return -1;
+  std::int32_t k = -1;
+  const auto [end, ec] = std::from_chars(first, last, k);
+  if (ec != std::errc() || end != last || k < 0) return -1;
+  return k;
+}
+
+} // namespace
+
+void WriteScript(TJSONDoc &doc, TScript &script) {
+  PutText(doc, "name", script.Name);
+  PutText(doc, "comment", script.Comment);
+  PutInt(doc, "Order", script.Order);
+  PutBool(doc, "ScriptRunMemoOn", script.ScriptRunMemoOn);
+  const auto n = static_cast<std::int32_t>(script.Source.size());
+  PutInt(doc, "sN", n);
+  if (n <= 0) return;
+  doc.OpenArray();
+  doc.AddItem();
+  for (std::int32_t k = 0; k < n; ++k)
+    PutText(doc, "line" + IntToText(k), script.Source[static_cast<std::size_t>(k)]);
+  doc.CloseArray("Lines");
+}
+
+void ReadScript(TJSONDoc &doc, TScript &script, std::int32_t version) {
+  std::string text;
+  if (GetText(doc, "name", text)) script.SetName(text);
+  if (GetText(doc, "comment", text)) script.SetComment(text);
+  std::int32_t n = 0;
+  if (GetTolerantInt(doc, "Order", n)) script.SetOrder(n);
+  GetBool(doc, "ScriptRunMemoOn", script.ScriptRunMemoOn);
+  std::int32_t lines = 0;
+  if (!GetStrictInt(doc, "sN", lines)) return;
+  script.Source.clear();
+  script.MarkUncompiled();
+  if (lines <= 0) return;
+  if (version == FileLayoutVersion) {
+    if (!doc.FindArray("Lines")) return;
+    if (doc.ItemCount > 0) {
+      // One pass over the members: a huge "sN" costs nothing, and only lines present count.
+      std::vector<std::pair<std::int32_t, const std::string *>> present;
+      for (const auto &[key, value] : doc.SelectItem(0).get_ref<const TJSONDoc::json::object_t &>()) {
+        const std::int32_t k = LineNumberOfKey(key);
+        if (k >= 0 && k < lines && value.is_string())
+          present.emplace_back(k, &value.get_ref<const std::string &>());
+      }
+      std::sort(present.begin(), present.end());
+      for (const auto &line : present)
+        script.Source.push_back(*line.second);
+    }
+    doc.LeaveArray();
+    return;
+  }
+  // The older layout appends an empty line for each missing one: never more than the object holds.
+  if (lines > doc.MemberCount())
+    throw Error("Ошибка чтения: число строк скрипта " + IntToText(lines) + " больше числа его ключей");
+  for (std::int32_t k = 0; k < lines; ++k)
+    script.Source.push_back(doc.GetValue("line" + IntToText(k)) ? doc.Value : std::string());
 }
 
 } // namespace zr

@@ -14,6 +14,7 @@ class TProc;
 class TVar;
 class TVarSet;
 class TEF;
+class TScript;
 
 inline constexpr std::int32_t FileLayoutVersion = 3;
 
@@ -39,5 +40,10 @@ void ReadVarSet(TJSONDoc &doc, TVarSet &set, std::int32_t version);
 // A formula; files older than the current layout count its output from 1.
 void WriteFormula(TJSONDoc &doc, TEF &ef);
 void ReadFormula(TJSONDoc &doc, TEF &ef, std::int32_t version);
+
+// A script with its lines in the one-element "Lines" array; older files keep the lines among the
+// script's own members.
+void WriteScript(TJSONDoc &doc, TScript &script);
+void ReadScript(TJSONDoc &doc, TScript &script, std::int32_t version);
 
 } // namespace zr

@@ -135,6 +135,9 @@ bool ReadLink(TJSONDoc &doc, TZantLink &link, std::int32_t serverIndex) {
   GetBool(doc, "ControlLink", link.ControlLink);
   if (GetText(doc, "Attr", text)) link.SetAttr(text);
   if (GetByte(doc, "LinkDir", b)) link.SetLinkDir(b);
+  // A link that reads another processor's attribute has no server: the writer puts it among the
+  // cross links, which read back unbound, so unbind it here already.
+  if (link.LinkDir == ldFromAttr && link.ServerID >= 0) link.SetServerIndex(-1);
   GetStrictInt(doc, "i", link.i);
   GetStrictInt(doc, "ns", link.ns);
   GetText(doc, "s", link.s, std::string::npos);
@@ -198,6 +201,10 @@ void ReadWDProc(TJSONDoc &doc, TProc &proc, std::int32_t serverIndex) {
   ReadNodeId(doc, in, "nsInput", "NodeIDTypeI", "iInput", "sInput");
   ReadNodeId(doc, out, "nsOutput", "NodeIDTypeO", "iOutput", "sOutput");
   proc.WDProc->SetProcOrder(proc.Order);
+}
+
+void FinishServers(TProc &proc, bool hadServers) {
+  proc.SetWDServerID(hadServers ? proc.GetWDServerID() : -1);
 }
 
 } // namespace zr

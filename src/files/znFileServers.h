@@ -32,5 +32,9 @@ bool ReadWDLink(TJSONDoc &doc, TWDLink &wd, std::int32_t serverIndex);
 // The processor watchdog, the one element of "WDProc".
 void WriteWDProc(TJSONDoc &doc, TProc &proc);
 void ReadWDProc(TJSONDoc &doc, TProc &proc, std::int32_t serverIndex);
+// After the "Servers" array (hadServers: whether there was one): without it the processor watchdog
+// is unbound; with it, a binding by "WDServerID" made before its server existed takes that
+// server's kind now.
+void FinishServers(TProc &proc, bool hadServers);
 
 } // namespace zr

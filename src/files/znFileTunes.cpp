@@ -242,4 +242,14 @@ void ReadTune(TJSONDoc &doc, TTune &t) {
   }
 }
 
+void CompleteTuneElements(TTune &t) {
+  const std::int32_t hvn = std::clamp(t.HVN, 0, MaxTuneSize);
+  const std::int32_t vvn = std::clamp(t.VVN, 0, MaxTuneSize);
+  for (std::int32_t i = 1; i <= hvn; ++i) {
+    if (!t.MVTF[i]) t.CreateInputElements(i);
+    for (std::int32_t j = 1; j <= vvn; ++j)
+      if (t.Ctrl(i, j) != 0 && !t.TF(i, j)) t.CreateElement(i, j).ETFtyp = etfNone;
+  }
+}
+
 } // namespace zr

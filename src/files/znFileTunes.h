@@ -10,5 +10,8 @@ class TTune;
 
 void WriteTune(TJSONDoc &doc, TTune &tune);
 void ReadTune(TJSONDoc &doc, TTune &tune);
+// What a tune read from a file (or failed half-way) may lack: the input pair of every input
+// 1..HVN and an element (kind 0, which outputs nothing) for every flag set without one.
+void CompleteTuneElements(TTune &tune);
 
 } // namespace zr

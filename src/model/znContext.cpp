@@ -25,6 +25,13 @@ std::int32_t DrawSignalRandom(std::int32_t n) {
   if (n <= 1) return 0;
   return std::uniform_int_distribution<std::int32_t>(0, n - 1)(c.SignalEngine);
 }
+// 53 random bits of two draws, so that the numbers do not depend on the library's distributions.
+double DrawSolverRandom() {
+  Context &c = ctx();
+  const auto a = static_cast<std::uint64_t>(c.SolverEngine() >> 5);
+  const auto b = static_cast<std::uint64_t>(c.SolverEngine() >> 6);
+  return static_cast<double>(a * 67108864ULL + b) / 9007199254740992.0;
+}
 void fillDefaults(Context &c) {
   // The applications are freed against the fresh settings, so that whatever they report
   // goes to unbound sinks and never to a receiver that is already gone.
@@ -36,6 +43,7 @@ void fillDefaults(Context &c) {
   apps.reset();
   file.reset();
   c.SignalRandom = DrawSignalRandom;
+  c.SolverRandom = DrawSolverRandom;
 }
 struct Init {
   Init() { fillDefaults(instance()); }

@@ -15,6 +15,15 @@
 
 namespace zr {
 
+// Debug switches of the control-action solver, global to the program; the main window binds them.
+struct TSolverSwitches {
+  bool DumpArraysOn = false;
+  bool SubsystemInfoOn = true;
+  bool ChoiceFlagsOn = true;
+  bool CVInfoOn = true;
+  bool ForcedSolutionOn = true;
+};
+
 // The monotonic clock (CLOCK_MONOTONIC) in nanoseconds.
 std::int64_t SystemMonotonicNs();
 
@@ -71,6 +80,10 @@ struct Context {
   bool SolverReady = true;
   // The control-action calculation for one processor; empty until the solver is installed.
   std::function<void(TProc &)> Solver;
+  TSolverSwitches SolverSwitches;
+  // The solver's random starting points in [0, 1); its engine is never reseeded, so a run repeats.
+  std::function<double()> SolverRandom;
+  std::mt19937 SolverEngine;
   // The main window's busy flag: its timers do nothing while it is set.
   bool Busy = false;
   // Data-server makers by protocol that take the place of the built-in kinds (tests put doubles here).

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "calc/znSolven.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znCreate.h"
@@ -44,6 +45,7 @@ void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder) 
   // Looked up at each report, so a rebound or reset LogPrn is always the one that prints.
   SetOPCUALog([](const std::string &text) { ctx().LogPrn.Print(text); });
   LoadParameterTables(settingsFolder);
+  ctx().Solver = SolveControls;
 }
 
 void ShutDownCore() {

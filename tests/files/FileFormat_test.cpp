@@ -14,7 +14,9 @@
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
+#include "rules/znScript.h"
 #include "support/ContextFixture.h"
+#include "support/FileTables.h"
 
 namespace zr {
 namespace {
@@ -120,15 +122,8 @@ TEST_F(FileValues, ListsStopAtCapacityAndTextsCutAtWholeCharacters) {
 }
 
 // Header, processor, variables and sets on the shipped tables.
-class FileObjects : public test::ContextTest {
+class FileObjects : public test::FileTablesTest {
 protected:
-  void SetUp() override {
-    ContextTest::SetUp();
-    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
-    ctx().VarStartupTable.Init();
-    ctx().VarStartupTable.LoadFromFile(std::string(ZR_SETTINGS_DIR) + "/p2var.ini");
-  }
-
   // Writes what fill adds and reads it back through read into a fresh object.
   template <class Write> std::string Text(Write write) {
     TJSONDoc doc;
@@ -297,6 +292,62 @@ TEST_F(FileObjects, VariableSetsInBothLayouts) {
   ASSERT_TRUE(tooMany.LoadFromText(R"({"VarN":"101"})"));
   auto &refused = static_cast<TVarSet &>(*p->AddAndRegister(ctVarSet));
   EXPECT_THROW(ReadVarSet(tooMany, refused, 3), Error);
+}
+
+TEST_F(FileObjects, ScriptsInBothLayouts) {
+  TApp app;
+  TProc *p = app.AddProcessor();
+  auto fresh = [&] { return static_cast<TScript *>(p->AddAndRegister(ctScript)); };
+  TScript &script = *fresh();
+  script.SetName("Пересчёт");
+  script.Source = {"a = 1", "", "б = \"x\""};
+  const std::string text = Text([&](TJSONDoc &d) { WriteScript(d, script); });
+  EXPECT_NE(
+      text.find(
+          R"("ScriptRunMemoOn":"true","sN":"3","Lines":[{"line0":"a = 1","line1":"","line2":"б = \"x\""}])"),
+      std::string::npos)
+      << text;
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(text));
+  TScript &back = *fresh();
+  ReadScript(doc, back, 3);
+  EXPECT_EQ(back.Name, "Пересчёт");
+  EXPECT_EQ(back.Source, script.Source);
+
+  struct Case {
+    const char *members;
+    std::int32_t version;
+    std::vector<std::string> lines; // ignored when the read must fail
+    bool fails;
+  };
+  const Case cases[] = {
+      // Present lines in number order, whatever their place or letter case; "line01" is no line.
+      {R"("sN":"2147483647","Lines":[{"line5":"f","LINE0":"a","line01":"x","line2":"c"}])",
+       3,
+       {"a", "c", "f"},
+       false},
+      {R"("sN":"2","Lines":[{"line0":"a","line1":"b","line2":"c"}])", 3, {"a", "b"}, false},
+      {R"("sN":"0","Lines":[{"line0":"a"}])", 3, {}, false},
+      {R"("sN":"1","Lines":[{"line0":["a"]}])", 3, {}, false},
+      {R"("sN":"1","Lines":["line0"])", 3, {}, true},
+      {R"("sN":"x1","Lines":[{"line0":"a"}])", 3, {}, true},
+      // The older layout: lines among the script's members, a missing one empty.
+      {R"("sN":"3","line0":"a","line2":"c")", 2, {"a", "", "c"}, false},
+      {R"("sN":"2","Lines":[{"line0":"a"}])", 2, {"", ""}, false},
+      {R"("sN":"1000000000","line0":"a")", 4, {}, true},
+  };
+  for (const Case &c : cases) {
+    TJSONDoc d;
+    ASSERT_TRUE(d.LoadFromText(std::string("{") + c.members + "}"));
+    TScript &s = *fresh();
+    s.Source = {"before"};
+    if (c.fails) {
+      EXPECT_THROW(ReadScript(d, s, c.version), Error) << c.members;
+      continue;
+    }
+    ReadScript(d, s, c.version);
+    EXPECT_EQ(s.Source, c.lines) << c.members;
+  }
 }
 
 } // namespace

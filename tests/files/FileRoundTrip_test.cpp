@@ -8,21 +8,15 @@
 #include "model/znTables.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
+#include "rules/znScript.h"
 #include "support/ContextFixture.h"
+#include "support/FileTables.h"
 #include "support/FileWalk.h"
 
 namespace zr {
 namespace {
 
-class FileRoundTrip : public test::ContextTest {
-protected:
-  void SetUp() override {
-    ContextTest::SetUp();
-    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
-    ctx().VarStartupTable.Init();
-    ctx().VarStartupTable.LoadFromFile(std::string(ZR_SETTINGS_DIR) + "/p2var.ini");
-  }
-};
+class FileRoundTrip : public test::FileTablesTest {};
 
 // Upper-cases the ASCII letters of every key (the text before each ":" of a member).
 std::string UpperKeys(const std::string &text) {
@@ -66,8 +60,8 @@ TEST_F(FileRoundTrip, EveryKindSurvivesWriteReadWrite) {
     auto app = test::MakeFileFixtureApp();
     const std::string text = test::WriteAppText(*app);
     EXPECT_EQ(text.find("Mnemo"), std::string::npos) << "mimic diagrams are not stored";
-    for (const char *key :
-         {"\"EFs\":[", "\"TUNs\":[", "\"MVTF\":[", "\"TF\":[", "\"RuleSets\":[", "\"CrossLinks\":["})
+    for (const char *key : {"\"EFs\":[", "\"TUNs\":[", "\"MVTF\":[", "\"TF\":[", "\"RuleSets\":[",
+                            "\"CrossLinks\":[", "\"Scripts\":[", "\"Lines\":["})
       EXPECT_NE(text.find(key), std::string::npos) << key;
 
     for (const std::string &variant : {text, UpperKeys(text)}) {
@@ -80,6 +74,8 @@ TEST_F(FileRoundTrip, EveryKindSurvivesWriteReadWrite) {
       EXPECT_EQ(b.Links.size(), 4u) << "three server links and the cross link";
       EXPECT_EQ(b.Vars[2]->GetParam("value"), app->Processors[1]->Vars[2]->GetParam("value"));
       EXPECT_EQ(back.ComponentByOrder(b.Vars[2]->Order), b.Vars[2].get()) << "registered under its Order";
+      ASSERT_EQ(b.Scripts.size(), 1u);
+      EXPECT_EQ(b.Scripts[0]->Source, app->Processors[1]->Scripts[0]->Source) << "empty, quoted, Cyrillic";
     }
   }
 }

@@ -11,6 +11,22 @@
 
 namespace zr::test {
 
+// An Active linear formula c + sum k_i x_i into out on the processor, prepared.
+inline TEF &AddLinearFormula(TProc &p, double c, const std::vector<std::pair<TVar *, double>> &inputs,
+                             TVar *out) {
+  TEF &f = static_cast<TEF &>(*p.AddAndRegister(ctEF));
+  f.SetModesActive();
+  f.c = c;
+  f.pvnum = static_cast<std::int32_t>(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    f.pvorder[static_cast<int>(i) + 1] = inputs[i].first->Order;
+    f.k[static_cast<int>(i) + 1] = inputs[i].second;
+  }
+  f.outputorder = out != nullptr ? out->Order : -1;
+  f.PrepareRun();
+  return f;
+}
+
 class EFTest : public VarTest {
 protected:
   void SetUp() override {
@@ -35,16 +51,7 @@ protected:
   }
   // A linear formula c + sum k_i x_i into out, prepared.
   TEF &Linear(double c, const std::vector<std::pair<TVar *, double>> &inputs, TVar *out) {
-    TEF &f = NewFormula();
-    f.c = c;
-    f.pvnum = static_cast<std::int32_t>(inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      f.pvorder[static_cast<int>(i) + 1] = inputs[i].first->Order;
-      f.k[static_cast<int>(i) + 1] = inputs[i].second;
-    }
-    f.outputorder = out != nullptr ? out->Order : -1;
-    f.PrepareRun();
-    return f;
+    return AddLinearFormula(Proc(), c, inputs, out);
   }
   // An expression formula into out, prepared (and so compiled).
   TEF &Expression(const std::string &text, TVar *out) {

@@ -80,7 +80,9 @@ TEST_F(StartupTest, TakesTheLocaleAndLoadsTheTablesOrWarnsOncePerMissingFile) {
 
   // Close: the applications are freed and the tables released, so every checked write is refused.
   ResetContext();
+  EXPECT_FALSE(ctx().Solver); // the reset leaves the solver out; the start installs it
   StartUpCore({}, std::string(ZR_SETTINGS_DIR) + "/");
+  EXPECT_TRUE(ctx().Solver);
   ASSERT_EQ(ctx().ProcParamTable.AccessCharOf("heisalive"), 'a');
   NewDefaultApp();
   ctx().Busy = false; // as after the first application is created

@@ -18,6 +18,7 @@
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "rules/znRules.h"
+#include "rules/znScript.h"
 #include "servers/znLink.h"
 #include "servers/znServer.h"
 
@@ -127,7 +128,7 @@ void ReadServers(TJSONDoc &doc, TProc &p) {
       doc.LeaveArray();
     }
   });
-  if (!any) p.SetWDServerID(-1);
+  FinishServers(p, any);
   ForEachItem(doc, "CrossLinks", [&] {
     p.Links.push_back(std::make_unique<TZantLink>(&p));
     if (!ReadLink(doc, *p.Links.back(), -1)) p.Links.pop_back();
@@ -152,6 +153,7 @@ std::string WriteAppText(TApp &app) {
       WriteArray(doc, "EFs", p.EFs, [&](TEF &f) { WriteFormula(doc, f); });
       WriteArray(doc, "TUNs", p.Tunes, [&](TTune &t) { WriteTune(doc, t); });
       WriteArray(doc, "RuleSets", p.RuleSets, [&](TRuleSet &r) { WriteRuleSet(doc, r); });
+      WriteArray(doc, "Scripts", p.Scripts, [&](TScript &s) { WriteScript(doc, s); });
       WriteArray(doc, "PVs", p.Vars, [&](TVar &v) { WriteVariable(doc, v); });
     }
     doc.CloseArray("Procs");
@@ -187,6 +189,7 @@ void ReadAppText(const std::string &text, TApp &app) {
     ForEachItem(doc, "TUNs", [&] {
       auto &t = NewComponent<TTune>(p, ctTune);
       ReadTune(doc, t);
+      CompleteTuneElements(t);
       app.RegisterComponent(&t);
     });
     ForEachItem(doc, "RuleSets", [&] {
@@ -194,7 +197,32 @@ void ReadAppText(const std::string &text, TApp &app) {
       ReadRuleSet(doc, r);
       app.RegisterComponent(&r);
     });
+    ForEachItem(doc, "Scripts", [&] {
+      auto &s = NewComponent<TScript>(p, ctScript);
+      ReadScript(doc, s, version);
+      app.RegisterComponent(&s);
+    });
   });
+}
+
+std::string CheckReadWriteCycle(std::string_view bytes) {
+  std::string first;
+  try {
+    TApp app;
+    ReadAppText(std::string(bytes), app);
+    first = WriteAppText(app);
+  } catch (const Error &) {
+    return {};
+  }
+  try {
+    TApp back;
+    ReadAppText(first, back);
+    const std::string second = WriteAppText(back);
+    if (second != first) return "the second write differs:\n" + first + "\n" + second;
+  } catch (const Error &e) {
+    return std::string("what was written does not read back: ") + e.what() + "\n" + first;
+  }
+  return {};
 }
 
 namespace {
@@ -321,6 +349,14 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
 
   TFuzzySet &fs = rules.Engine.AddFuzzySet(1, "value", 3);
   fs.Name = "Нечеткое " + tag;
+
+  // Script lines: an empty one, quotes and backslashes, Cyrillic.
+  auto &script = static_cast<TScript &>(*p.AddAndRegister(ctScript));
+  script.SetName("Скрипт " + tag);
+  script.SetComment("Пересчёт \"уставок\"");
+  script.ScriptRunMemoOn = false;
+  script.Source = {"k = " + tag + "-PV1.value * 2", "", "// \"кавычки\" и \\ обратная черта",
+                   "Уставка = k + 1"};
   (void)app;
 }
 

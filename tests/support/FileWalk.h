@@ -4,6 +4,7 @@
 // the first element that fails raises.
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zr {
 class TApp;
@@ -14,6 +15,11 @@ namespace zr::test {
 std::string WriteAppText(TApp &app);
 // Reads text into app, which should be fresh.
 void ReadAppText(const std::string &text, TApp &app);
+
+// What reads must write, read back cleanly and write to the same text: reads bytes into a fresh
+// application and checks that. Empty when so or when the bytes are refused with zr::Error (the only
+// exception a refusal may raise); otherwise what went wrong. The variable table must be loaded.
+std::string CheckReadWriteCycle(std::string_view bytes);
 
 // Two processors with one of every stored kind on the shipped tables (the tables must be loaded).
 std::unique_ptr<TApp> MakeFileFixtureApp();
