@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/SolverVars.h"
 #include "calc/TuneFixture.h"
 #include "calc/znSolven.h"
 #include "model/EFFixture.h"
@@ -28,14 +29,7 @@ protected:
   // A limited variable with the band lo..hi (control and operating alike) and value v.
   TVar &SVar(const std::string &name, std::uint8_t role, double lo = -1000, double hi = 1000, double v = 0) {
     TVar &x = Var(name, role, v);
-    x.LimitMin = -1000;
-    x.LimitMax = 1000;
-    x.ControlMin = x.ControlL = lo;
-    x.ControlMax = x.ControlH = hi;
-    x.Limited = true;
-    x.Penalty = 1;
-    x.Priority = x.PriorityCV = 1;
-    x.SolverControl = true;
+    SetSolverBand(x, lo, hi);
     if (role == vrCV) x.OptimizationDirect = 3;
     return x;
   }

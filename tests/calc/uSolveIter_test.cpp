@@ -77,6 +77,30 @@ TEST_F(SolveIter, WorseningReversesOnceThenRestoresTheBest) {
   EXPECT_NEAR(cost(mv->SSValue), best, 1e-9);
 }
 
+TEST_F(SolveIter, NearlyFlatCostSpeedsTheStepsUp) {
+  // A far, unlimited CV makes the cost about 1e6; the MV's own CV changes it by a millionth at most.
+  TVar &far = SVar("far", vrCV);
+  far.Limited = false;
+  far.SSValue = 1e6;
+  cv->Limited = false;
+  cv->ControlL = -1000;
+  cv->ControlH = 1000;
+  mv->ControlL = 0;
+  mv->ControlH = 1000;
+  mv->SSValue = 900;
+  mask = {0, 1, 1, 1};
+  mode = {0, 0, 3, 3};
+  ImproveMVs(Proc(), mask, mode, mode, [this](TProc &) {
+    seen.push_back(mv->SSValue);
+    cv->SSValue = 1e-4 * mv->SSValue;
+  });
+  // Probe, then steps of -200, -200 and, ten times larger, -2000 (stopped by the band at 0).
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_NEAR(seen[2], 700, 1e-4);
+  EXPECT_NEAR(seen[3], 500, 1e-4);
+  EXPECT_EQ(seen[4], 0);
+}
+
 TEST_F(SolveIter, NothingWithoutMVs) {
   mask = {0, 0, 1};
   mv->SSValue = 3;
