@@ -63,6 +63,8 @@ void ApproxTableModel::Click(const QModelIndex &index) {
     Table_.TableClick(index.column(), index.row());
   } catch (const std::exception &e) {
     ErrorBox_(FromUtf8(e.what()));
+  } catch (...) {
+    ErrorBox_("Ошибка: непредвиденный сбой");
   }
   // The row labels may have changed without a repaint.
   if (rowCount() > 0) emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, 0));
