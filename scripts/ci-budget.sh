@@ -24,9 +24,12 @@ slowest_units() {
     awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 }
 
+# Both runs build the same commit, so the warm one measures the caches, not the commits in between.
+commit="$(git -C "$ZR_ROOT" rev-parse HEAD)"
 declare -A wall verdict
 for run in cold warm; do
   git clone -q "$ZR_ROOT" "$top/$run"
+  git -C "$top/$run" checkout -q "$commit"
   if [ "$run" = warm ]; then CCACHE_DIR="$ZR_CACHE_DIR/ccache" ccache --zero-stats >/dev/null; fi
   start=$(date +%s)
   # A failing test still leaves a figure worth having: the time is printed with the verdict.
@@ -46,7 +49,7 @@ for run in cold warm; do
   rm -rf "${top:?}/$run"
 done
 
-echo "Cores: $cores"
+echo "Commit: $commit, cores: $cores"
 for run in cold warm; do
   printf '%s run: %d min %02d s (tests %s)\n' "$run" $(( wall[$run] / 60 )) $(( wall[$run] % 60 )) "${verdict[$run]}"
 done

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/znStartup.h"
-#include "ui/MainWindow.h"
+#include "ui/Program.h"
 
 int main(int argc, char *argv[]) {
   // Qt aborts with advice to reinstall when it finds no display; say what to do instead.
@@ -17,9 +17,7 @@ int main(int argc, char *argv[]) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(zr::ui::AppTitle);
-  zr::ui::MainWindow window;
-  const std::string program = QCoreApplication::applicationDirPath().toStdString() + "/";
-  window.StartUp({zr::SettingsFolderFor(program), program});
-  window.show();
+  const auto window = zr::ui::StartMainWindow(QCoreApplication::applicationDirPath().toStdString() + "/");
+  window->show();
   return QApplication::exec();
 }

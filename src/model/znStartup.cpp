@@ -1,5 +1,6 @@
 #include "model/znStartup.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -84,23 +85,42 @@ std::string DayLogFolder(const std::string &programFolder) {
 }
 
 std::string DayLogFileName(const std::string &programFolder) {
-  return DayLogFolder(programFolder) + "/" + DateStamp() + ".log";
+  const double now = ctx().Now ? ctx().Now() : SystemNow();
+  return DayLogFolder(programFolder) + "/" + FormatLocalDateTime(now, "yyyyMMdd") + ".log";
 }
 
-std::vector<std::string> LoadDayLog(const std::string &programFolder) {
+namespace {
+
+void MakeDayLogFolder(const std::string &programFolder) {
   const std::string folder = DayLogFolder(programFolder);
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
     if (ec) throw Error("Не удалось создать папку " + folder);
   }
+}
+
+} // namespace
+
+std::vector<std::string> LoadDayLog(const std::string &programFolder) {
+  MakeDayLogFolder(programFolder);
   const std::string fileName = DayLogFileName(programFolder);
+  std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) return {};
   return ReadTextLines(fileName);
 }
 
-void SaveDayLog(const std::string &programFolder, const std::vector<std::string> &lines) {
-  WriteTextLines(DayLogFileName(programFolder), lines);
+void AppendDayLog(const std::string &programFolder, const std::string &line) {
+  MakeDayLogFolder(programFolder);
+  const std::string fileName = DayLogFileName(programFolder);
+  std::FILE *file = std::fopen(fileName.c_str(), "ab");
+  bool ok = file != nullptr;
+  if (file) {
+    const std::string text = line + "\n";
+    ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fclose(file) == 0 && ok;
+  }
+  if (!ok) throw Error("Не удалось записать файл " + fileName);
 }
 
 } // namespace zr

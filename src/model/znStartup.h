@@ -37,14 +37,15 @@ std::string NoDisplayMessage(const std::function<const char *(const char *)> &en
 // The version text shown in the status bar and the About box.
 std::string VersionText();
 
-// The day log of today: "<programFolder>data/logs/<DateStamp>.log"; the program folder ends in a separator.
+// The day log of today: "<programFolder>data/logs/<yyyyMMdd>.log" by the clock's date, whatever the
+// locale's short date looks like; the program folder ends in a separator.
 std::string DayLogFolder(const std::string &programFolder);
 std::string DayLogFileName(const std::string &programFolder);
 // Creates the folder when it is missing and answers the lines of today's file (none when there is
 // no file yet). Raises zr::Error when the folder cannot be created or the file cannot be read.
 std::vector<std::string> LoadDayLog(const std::string &programFolder);
-// Replaces today's file with the lines, one per line. The old file stays whole until the new one is
-// written; raises zr::Error when it cannot be written.
-void SaveDayLog(const std::string &programFolder, const std::vector<std::string> &lines);
+// Appends one line to today's file, creating the folder and the file when missing, so that every
+// line is kept as it arrives. Raises zr::Error when it cannot be written.
+void AppendDayLog(const std::string &programFolder, const std::string &line);
 
 } // namespace zr

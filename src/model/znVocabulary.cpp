@@ -79,9 +79,19 @@ std::string Padded(long long value, std::size_t width) {
   return value < 0 ? "-" + digits : digits;
 }
 
-// The date written by a Qt-style date format. The core knows no day or month names: a month
+struct ClockTime {
+  int hour = 0, minute = 0, second = 0, milli = 0;
+};
+
+// A date and time written by a Qt-style format. The core knows no day or month names: a month
 // name is written as the month's two digits and a day name is left out.
-std::string FormatDate(const CivilDate &date, std::string_view format) {
+std::string FormatDateParts(const CivilDate &date, const ClockTime &time, std::string_view format) {
+  // As in Qt, "h" counts 1..12 only when the format shows AM/PM.
+  bool twelveHours = false;
+  for (std::size_t k = 0; k < format.size(); ++k)
+    if ((format[k] == 'A' || format[k] == 'a') && k + 1 < format.size() &&
+        (format[k + 1] == 'P' || format[k + 1] == 'p'))
+      twelveHours = true;
   std::string out;
   std::size_t i = 0;
   while (i < format.size()) {
@@ -102,18 +112,40 @@ std::string FormatDate(const CivilDate &date, std::string_view format) {
       i = end == format.size() ? end : end + 1;
       continue;
     }
+    const auto width = [run](std::size_t most) { return run >= 2 ? most : 1; };
     if (c == 'd') {
       if (run <= 2) out += Padded(date.day, run);
     } else if (c == 'M') {
       out += Padded(date.month, run == 1 ? 1 : 2);
     } else if (c == 'y') {
       out += (run == 2 || run == 3) ? Padded(date.year % 100, 2) : Padded(date.year, 4);
+    } else if (c == 'H') {
+      out += Padded(time.hour, width(2));
+    } else if (c == 'h') {
+      const int hour = twelveHours ? (time.hour % 12 == 0 ? 12 : time.hour % 12) : time.hour;
+      out += Padded(hour, width(2));
+    } else if (c == 'm') {
+      out += Padded(time.minute, width(2));
+    } else if (c == 's') {
+      out += Padded(time.second, width(2));
+    } else if (c == 'z') {
+      out += Padded(time.milli, width(3));
+    } else if ((c == 'A' || c == 'a') && i + 1 < format.size() &&
+               (format[i + 1] == 'P' || format[i + 1] == 'p')) {
+      const char *mark = time.hour < 12 ? "AM" : "PM";
+      out += c == 'a' ? LowerLatin(mark) : std::string(mark);
+      i += 2;
+      continue;
     } else {
       out.append(run, c);
     }
     i += run;
   }
   return out;
+}
+
+std::string FormatDate(const CivilDate &date, std::string_view format) {
+  return FormatDateParts(date, ClockTime{}, format);
 }
 
 } // namespace
@@ -452,6 +484,23 @@ std::string DateStamp() {
   for (auto g = groups.rbegin(); g != groups.rend(); ++g)
     stamp += g->size() >= 2 ? *g : "0" + *g;
   return stamp;
+}
+
+std::string FormatLocalDateTime(double dateTime, std::string_view format) {
+  const double safe = std::isfinite(dateTime) ? dateTime : 0.0;
+  double day = std::floor(safe);
+  auto ms = static_cast<std::int64_t>(std::llround((safe - day) * 86400000.0));
+  if (ms >= 86400000) {
+    ms -= 86400000;
+    day += 1;
+  }
+  const ClockTime time{static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                       static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+  return FormatDateParts(DateOf(day), time, format);
+}
+
+std::string LogDateTimeText(double dateTime) {
+  return FormatLocalDateTime(dateTime, ctx().ShortDateFormat + " " + ctx().LongTimeFormat);
 }
 
 bool IsIdentStart(std::string_view text) {

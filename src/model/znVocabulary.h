@@ -240,6 +240,11 @@ inline constexpr std::array<std::string_view, 11> VarEventTexts{
 // Today's date (clock and short date format from the context) as digits: the date's digit groups
 // last to first, a group shorter than two digits padded with "0" ("20240105" for "dd.MM.yyyy").
 std::string DateStamp();
+// A date-time (days since 30.12.1899, local time) written by a Qt-style format: d dd M MM yy yyyy,
+// H HH h hh m mm s ss z zzz, AP ap and quoted text.
+std::string FormatLocalDateTime(double dateTime, std::string_view format);
+// The locale's short date, a blank and its long time, as the log shows a moment.
+std::string LogDateTimeText(double dateTime);
 bool IsIdentStart(std::string_view text);
 // The zero test of scripts, tunes, variables and rules: |x| < 1e-6.
 bool IsNearZero(double x);

@@ -1,48 +1,41 @@
 #include "ui/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCollator>
-#include <QDateTime>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <cmath>
-#include <exception>
 #include <memory>
 #include <vector>
 
 #include "model/znContext.h"
+#include "ui/QtPorts.h"
+#include "ui/StringGridView.h"
+#include "ui/UnitAskApp.h"
+#include "ui/unit16.h"
 
 namespace zr::ui {
 
 namespace {
-
-QString FromUtf8(const std::string &text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A TDateTime (days since 30.12.1899, local time) in the locale's short date and long time.
-QString DateTimeText(double dateTime) {
-  // Counted in UTC so that no daylight-saving shift enters the calendar arithmetic.
-  const QDateTime base(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-  const QDateTime at = base.addMSecs(static_cast<qint64>(std::llround(dateTime * 86400000.0)));
-  return QLocale::system().toString(at, FromUtf8(ctx().ShortDateFormat + " " + ctx().LongTimeFormat));
-}
-
-std::vector<std::string> MemoLines(const QPlainTextEdit &memo) {
-  std::vector<std::string> lines;
-  if (memo.document()->isEmpty()) return lines;
-  for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
-    lines.push_back(b.text().toStdString());
-  return lines;
-}
 
 void SetMemoLines(QPlainTextEdit &memo, const std::vector<std::string> &lines) {
   QStringList text;
@@ -51,43 +44,108 @@ void SetMemoLines(QPlainTextEdit &memo, const std::vector<std::string> &lines) {
   memo.setPlainText(text.join('\n'));
 }
 
-QPlainTextEdit *NewMemo(const char *name, QWidget *parent) {
-  auto *memo = new QPlainTextEdit(parent);
-  memo->setObjectName(name);
-  memo->setReadOnly(true);
-  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  return memo;
+// The tree's pictures by image index: the standard icons nearest to what each node kind is.
+QIcon NodeIcon(const QStyle &style, int image) {
+  switch (image) {
+  case 2:
+    return style.standardIcon(QStyle::SP_DirOpenIcon);
+  case 3:
+  case 39:
+    return QIcon(style.standardIcon(image == 3 ? QStyle::SP_DirClosedIcon : QStyle::SP_ComputerIcon)
+                     .pixmap(16, QIcon::Disabled));
+  case 38:
+    return style.standardIcon(QStyle::SP_ComputerIcon);
+  case 26:
+    return style.standardIcon(QStyle::SP_FileDialogDetailedView);
+  case 9:
+    return style.standardIcon(QStyle::SP_FileDialogContentsView);
+  case 6:
+    return style.standardIcon(QStyle::SP_FileIcon);
+  case 22:
+    return style.standardIcon(QStyle::SP_FileDialogListView);
+  case 16:
+    return style.standardIcon(QStyle::SP_DesktopIcon);
+  case 18:
+    return style.standardIcon(QStyle::SP_FileDialogInfoView);
+  case 31:
+    return style.standardIcon(QStyle::SP_MediaPlay);
+  default:
+    return style.standardIcon(QStyle::SP_MessageBoxQuestion);
+  }
 }
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMainWindow(parent) {
   setObjectName("MainForm");
   setWindowTitle(AppTitle);
-  resize(1024, 700);
+  resize(1100, 720);
+
+  // Dialogs are made once and reused.
+  AskApp_ = new FormAskApp(this);
+  About_ = new FormAbout(this);
+  Dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this, AskApp_);
+  Timer1_ = new QTimer(this);
+  Timer1_->setObjectName("Timer1");
+  Timer2_ = new QTimer(this);
+  Timer2_->setObjectName("Timer2");
+  StepTimer_ = std::make_unique<QtStepTimer>(Timer1_);
+  Progress_ = std::make_unique<QtProgress>(this);
+  Logic_ = std::make_unique<MainLogic>(static_cast<MainView &>(*this), *Dialogs_, *StepTimer_, *Progress_,
+                                       std::string());
 
   auto *central = new QWidget(this);
-  auto *layout = new QVBoxLayout(central);
-  Header_ = new QLabel(central);
-  Header_->setObjectName("Label3");
-  QFont bold = Header_->font();
-  bold.setBold(true);
-  Header_->setFont(bold);
-  layout->addWidget(Header_);
+  auto *split = new QSplitter(Qt::Horizontal, central);
+  split->setObjectName("Splitter1");
+  auto *centralLayout = new QHBoxLayout(central);
+  centralLayout->setContentsMargins(4, 4, 4, 4);
+  centralLayout->addWidget(split);
 
+  auto *left = new QWidget(split);
+  left->setObjectName("Panel1");
+  auto *leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  auto *caption = new QLabel("Структура", left);
+  caption->setObjectName("Label1");
+  QFont bold = caption->font();
+  bold.setBold(true);
+  caption->setFont(bold);
+  leftLayout->addWidget(caption);
+  Tree_ = new QTreeWidget(left);
+  Tree_->setObjectName("TreeView1");
+  Tree_->setHeaderHidden(true);
+  Tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  Tree_->viewport()->installEventFilter(this);
+  leftLayout->addWidget(Tree_, 1);
+  auto *links = new QHBoxLayout;
+  auto *report = new QLabel("<a href=\"report\">Отчет</a>", left);
+  report->setObjectName("Label2");
+  auto *about = new QLabel("<a href=\"about\">О программе</a>", left);
+  about->setObjectName("Label4");
+  links->addWidget(report);
+  links->addStretch();
+  links->addWidget(about);
+  leftLayout->addLayout(links);
+  connect(about, &QLabel::linkActivated, this, [this] { Guarded([this] { About_->ShowAbout(); }); });
+
+  auto *right = new QWidget(split);
+  right->setObjectName("Panel2");
+  auto *rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  Header_ = new QLabel(right);
+  Header_->setObjectName("Label3");
+  Header_->setFont(bold);
+  rightLayout->addWidget(Header_);
   // Pages are switched by the project tree, never by tabs.
-  Pages_ = new QStackedWidget(central);
+  Pages_ = new QStackedWidget(right);
   Pages_->setObjectName("PageControl1");
-  auto *start = new QSplitter(Qt::Vertical, Pages_);
-  start->setObjectName("FirstSheet");
-  MessageMemo_ = NewMemo("Memo2", start);
-  LogMemo_ = NewMemo("Memo3", start);
-  start->addWidget(MessageMemo_);
-  start->addWidget(LogMemo_);
-  start->setStretchFactor(0, 3);
-  start->setStretchFactor(1, 1);
-  Pages_->addWidget(start);
-  layout->addWidget(Pages_, 1);
+  rightLayout->addWidget(Pages_, 1);
+  split->addWidget(left);
+  split->addWidget(right);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 3);
+  split->setSizes({260, 840});
   setCentralWidget(central);
 
   QStatusBar *bar = statusBar();
@@ -101,52 +159,106 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
   VersionPanel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   bar->addWidget(HintPanel_);
   bar->addPermanentWidget(VersionPanel_);
+
+  BuildFrame();
+  BuildTreeMenu();
+  BindSlots();
+  ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
+  Logic_->State.ScriptMemo = ScriptMemo_.get();
 }
 
 MainWindow::~MainWindow() {
+  Timer1_->stop();
+  Timer2_->stop();
   // The sinks and the notifier must not outlive the widgets they write to.
   if (Started_) UnbindSinks();
 }
 
+void MainWindow::BuildTreeMenu() {
+  TreeMenu_ = new QMenu(Tree_);
+  TreeMenu_->setObjectName("PopupMenu1");
+  struct Item {
+    const char *name;
+    const char *caption;
+    std::function<void()> slot;
+  };
+  AppCommands &c = Logic_->Commands;
+  const Item items[] = {
+      {"App1", "Создать приложение", [&c] { c.CreateApp(); }},
+      {"N10", "Сохранить приложение", [&c] { c.SaveApp(); }},
+      {"N2", "Сохранить приложение как...", [&c] { c.SaveAppAs(); }},
+      {"N3", "Загрузить приложение", [&c] { c.LoadApp(); }},
+      {"N35", "Закрыть приложение", [&c] { c.CloseApp(); }},
+      {"N1", nullptr, nullptr},
+      {"N4", "Добавить процессор", [&c] { c.AddProcessor(); }},
+      {"N13", nullptr, nullptr},
+      {"N15", "Добавить набор переменных", [&c] { c.AddComponent(ctVarSet); }},
+      {"N5", "Добавить конфигурацию", [&c] { c.AddComponent(ctTune); }},
+      {"N19", "Добавить косв. измерение", [&c] { c.AddComponent(ctEF); }},
+      {"N75", "Добавить набор правил", [&c] { c.AddComponent(ctRuleSet); }},
+      {"N76", "Добавить мнемосхему", [&c] { c.AddComponent(ctMnemo); }},
+      {"N77", "Добавить скрипт", [&c] { c.AddComponent(ctScript); }},
+      {"N20", nullptr, nullptr},
+      {"N21", "Удалить", [&c] { c.Delete(); }},
+  };
+  for (const Item &item : items) {
+    QAction *action = item.caption ? TreeMenu_->addAction(item.caption) : TreeMenu_->addSeparator();
+    action->setObjectName(item.name);
+    if (item.slot) connect(action, &QAction::triggered, this, [this, slot = item.slot] { Guarded(slot); });
+  }
+  TreeMenu_->findChild<QAction *>("N76")->setVisible(false);
+}
+
+void MainWindow::BindSlots() {
+  connect(Timer1_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+  connect(Timer2_, &QTimer::timeout, this, &MainWindow::Timer2Timer);
+  connect(Tree_, &QWidget::customContextMenuRequested, this, &MainWindow::TreeMenu);
+}
+
+void MainWindow::OnClick(QAbstractButton *button, std::function<void()> slot) {
+  connect(button, &QAbstractButton::clicked, this, [this, slot = std::move(slot)] { Guarded(slot); });
+}
+
+void MainWindow::OnToggle(QCheckBox *box, Switch which) {
+  // Code that changes the box runs this too, as a click does.
+  connect(box, &QCheckBox::toggled, this,
+          [this, which](bool on) { Guarded([this, which, on] { ApplySwitch(Logic_->State, which, on); }); });
+}
+
+void MainWindow::ShowError(const std::string &text) noexcept {
+  try {
+    Dialogs_->Error(text);
+  } catch (...) {
+    // Nothing is left to tell the user with.
+  }
+}
+
 void MainWindow::StartUp(const Folders &folders) {
   ProgramFolder_ = folders.Program;
+  Logic_->Log.SetProgramFolder(folders.Program);
   Context &c = ctx();
   c.LogPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
-  c.DetailPrn.SetCallback([this](const std::string &piece) { LogMemo_->appendPlainText(FromUtf8(piece)); });
-  // The exchange-mode and check-result labels belong to pages not built yet; nothing reports to them.
-  c.ModePrn = TPrn{};
-  c.CheckPrn = TPrn{};
+  c.DetailPrn.SetCallback([this](const std::string &piece) { Logic_->State.LogMemoLine(piece); });
+  c.ModePrn.SetCallback([this](const std::string &piece) { OPCLabel_->setText(FromUtf8(piece)); });
+  c.CheckPrn.SetCallback([this](const std::string &piece) { CheckLabel_->setText(FromUtf8(piece)); });
   c.CalcPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
-  c.Notifier = [this](const std::string &text) { QMessageBox::warning(this, AppTitle, FromUtf8(text)); };
+  c.Notifier = [this](const std::string &text) { Dialogs_->Message(text); };
   c.TextCollator = LocaleCollator(QLocale::system());
   Started_ = true;
 
-  ClearMessageMemos();
   VersionPanel_->setText(QString("Версия ") + FromUtf8(VersionText()) + "      ");
-  Header_->clear();
-  Pages_->setCurrentIndex(0);
-
-  try {
-    StartUpCore(LocaleFormats(QLocale::system()), folders.Settings);
-  } catch (const std::exception &e) {
-    ShowError(FromUtf8(e.what()));
-  }
-  try {
-    SetMemoLines(*LogMemo_, LoadDayLog(ProgramFolder_));
-  } catch (const std::exception &e) {
-    ShowError(FromUtf8(e.what()));
-  }
+  Guarded([&] { Logic_->StartUp(LocaleFormats(QLocale::system()), folders.Settings); });
+  Guarded([this] { SetMemoLines(*LogMemo_, Logic_->Log.Load()); });
+  Timer1_->start(1000);
+  Timer2_->start(1000);
 }
 
 void MainWindow::ShutDown() {
   if (!Started_) return;
   // The applications go first, while the sinks still reach the memos.
-  ShutDownCore();
-  try {
-    SaveDayLog(ProgramFolder_, MemoLines(*LogMemo_));
-  } catch (const std::exception &e) {
-    ShowError(FromUtf8(e.what()));
-  }
+  Guarded([this] { Logic_->ShutDown(); });
+  Timer1_->stop();
+  Timer2_->stop();
   UnbindSinks();
 }
 
@@ -159,29 +271,166 @@ void MainWindow::UnbindSinks() {
 }
 
 void MainWindow::LogLine(const QString &text) {
-  const double now = ctx().Now ? ctx().Now() : SystemNow();
-  LogMemo_->appendPlainText(DateTimeText(now) + " | " + text);
+  Guarded([&] { Logic_->State.LogLine(text.toStdString()); });
 }
 
 void MainWindow::ClearMessageMemos() {
-  MessageMemo_->clear();
-  LogMemo_->clear();
+  Logic_->State.ClearMessageMemos();
 }
 
-void MainWindow::ShowError(const QString &text) {
-  QMessageBox::critical(this, AppTitle, text);
+void MainWindow::SetCheckLabel(const QString &text) {
+  CheckLabel_->setText(text);
+}
+
+void MainWindow::Timer1Timer() {
+  Guarded([this] { Logic_->Run.Timer1Tick(); });
+}
+
+void MainWindow::Timer2Timer() {
+  Guarded([this] { Logic_->Run.Timer2Tick(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-  QMessageBox ask(QMessageBox::Question, AppTitle, "Закрыть программу?",
-                  QMessageBox::Ok | QMessageBox::Cancel, this);
-  ask.button(QMessageBox::Cancel)->setText("Отмена");
-  if (ask.exec() != QMessageBox::Ok) {
+  bool close = false;
+  Guarded([&] { close = Dialogs_->Confirm("Закрыть программу?"); });
+  if (!close) {
     event->ignore();
     return;
   }
   ShutDown();
   event->accept();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+  // The tree's click counts anywhere in it, empty space included.
+  if (watched == Tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+    Guarded([this] { TreeClick(); });
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::TreeClick() {
+  if (Tree_->topLevelItemCount() == 0) return;
+  Logic_->State.SyncSelection();
+  Logic_->State.RefreshWindow();
+}
+
+void MainWindow::TreeMenu(const QPoint &at) {
+  MenuState menu;
+  Guarded([&] { menu = Logic_->Commands.PopupMenu(); });
+  for (const auto &[name, visible] : menu)
+    if (QAction *action = TreeMenu_->findChild<QAction *>(QString::fromStdString(name))) {
+      action->setVisible(visible);
+      action->setEnabled(true);
+    }
+  TreeMenu_->popup(Tree_->viewport()->mapToGlobal(at));
+}
+
+StringGridView *MainWindow::GridView(Grid grid) const {
+  switch (grid) {
+  case Grid::ProcVars:
+    return VarGrid_;
+  case Grid::Links:
+    return LinkGrid_;
+  case Grid::WDLinks:
+    return WDGrid_;
+  }
+  return nullptr;
+}
+
+void MainWindow::ReloadGrid(Grid grid) {
+  GridView(grid)->Reload();
+}
+
+SimParams MainWindow::ReadSimParams() const {
+  SimParams p;
+  p.RunN = RunNEdit_->text().toStdString();
+  p.SimMode = SimModeBox_->isChecked();
+  p.ControlMode = ControlMode_->currentIndex();
+  p.InitInnoToZero = InitInnoBox_->isChecked();
+  p.VarSet = SimVarSet_->currentIndex();
+  return p;
+}
+
+// ---- MainView ----
+
+void MainWindow::ShowTree(const std::vector<TreeNode> &nodes) {
+  Tree_->clear();
+  std::vector<QTreeWidgetItem *> parents;
+  int number = 0;
+  for (const TreeNode &node : nodes) {
+    parents.resize(static_cast<std::size_t>(node.Level));
+    auto *item = parents.empty() ? new QTreeWidgetItem(Tree_) : new QTreeWidgetItem(parents.back());
+    item->setText(0, FromUtf8(node.Caption));
+    item->setIcon(0, NodeIcon(*style(), node.Image));
+    item->setData(0, Qt::UserRole, ++number);
+    parents.push_back(item);
+  }
+  Tree_->expandAll();
+}
+
+int MainWindow::SelectedNode() const {
+  const QList<QTreeWidgetItem *> selected = Tree_->selectedItems();
+  return selected.isEmpty() ? 0 : selected.front()->data(0, Qt::UserRole).toInt();
+}
+
+int MainWindow::GridRow(Grid grid) const {
+  return GridView(grid)->TableRow();
+}
+
+void MainWindow::ShowPage(int index) {
+  Pages_->setCurrentIndex(index);
+}
+
+void MainWindow::ClearHeader() {
+  Header_->clear();
+}
+
+void MainWindow::AppendLogMemo(const std::string &line) {
+  LogMemo_->appendPlainText(FromUtf8(line));
+}
+
+void MainWindow::ClearMessageMemo() {
+  MessageMemo_->clear();
+}
+
+void MainWindow::ClearLogMemo() {
+  LogMemo_->clear();
+}
+
+void MainWindow::ShowRunButton(bool running) {
+  StartStop_->setText(running ? "Стоп" : "Старт");
+  StartStop_->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+}
+
+void MainWindow::SetCountdownText(const std::string &text) {
+  Countdown_->setText(FromUtf8(text));
+}
+
+void MainWindow::SetOPCLabel(const std::string &text) {
+  OPCLabel_->setText(FromUtf8(text));
+}
+
+void MainWindow::SetOPCChecked(bool checked) {
+  // Runs the box's handler, as the box does for a click.
+  OPCBox_->setChecked(checked);
+}
+
+void MainWindow::SetNextActionText(const std::string &text) {
+  NextAction_->setText(FromUtf8(text));
+}
+
+void MainWindow::ShowRequestedModeActive(bool processorPage) {
+  // A combo set by code runs no handler.
+  (processorPage ? ProcReqMode_ : AppReqMode_)->setCurrentIndex(0);
+}
+
+void MainWindow::HideVarAttributes() {
+  VarAttributes_->hide();
+}
+
+void MainWindow::ShowSimParamsTab() {
+  SimTabs_->setCurrentIndex(0);
 }
 
 SystemLocale LocaleFormats(const QLocale &locale) {

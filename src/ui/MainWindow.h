@@ -1,21 +1,44 @@
 #pragma once
 #include <QMainWindow>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "model/sortgrid.h"
 #include "model/znStartup.h"
+#include "ui/logic/MainLogic.h"
+#include "ui/logic/Switches.h"
 
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QLocale;
+class QMenu;
 class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
 
 namespace zr::ui {
+
+class FormAbout;
+class FormAskApp;
+class MemoScriptEditor;
+class QtProgress;
+class QtStepTimer;
+class StringGridView;
 
 // Title of the program and caption of its main window.
 inline constexpr const char *AppTitle = "Morvane ZR";
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private MainView {
   Q_OBJECT
 public:
   // Where the program finds its files: the settings folder (see SettingsFolderFor), the day log
@@ -25,32 +48,126 @@ public:
     std::string Program;
   };
 
-  explicit MainWindow(QWidget *parent = nullptr);
+  // Message boxes and file dialogs go through `dialogs`; without one, through Qt's.
+  explicit MainWindow(QWidget *parent = nullptr, std::unique_ptr<Dialogs> dialogs = nullptr);
   ~MainWindow() override;
 
   // Binds the message sinks and the user notices to this window, takes the locale's formats,
   // loads the parameter tables and the day log. Called once, right after construction.
   void StartUp(const Folders &folders);
-  // Saves the day log, releases the tables and unbinds the sinks; runs once, on close.
+  // Lets the applications go, releases the tables and unbinds the sinks; runs once, on close.
   void ShutDown();
 
-  // Appends "<date> <time> | <text>" to the log memo.
+  // Appends "<date> <time> | <text>" to the log memo and the day's file.
   void LogLine(const QString &text);
   void ClearMessageMemos();
+  // The servers page's check label.
+  void SetCheckLabel(const QString &text);
+
+  MainLogic &Logic() { return *Logic_; }
+  // The timers' slots, reachable for tests that drive the clock themselves.
+  void Timer1Timer();
+  void Timer2Timer();
+  // Shows the grid's table as it is now.
+  void ReloadGrid(Grid grid);
 
 protected:
   void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  void ShowError(const QString &text);
+  // Every slot runs inside: an error becomes one message box, and nothing escapes into Qt.
+  template <class F> void Guarded(F &&slot) noexcept {
+    try {
+      slot();
+    } catch (const std::exception &e) {
+      ShowError(e.what());
+    } catch (...) {
+      ShowError("Ошибка: непредвиденный сбой");
+    }
+  }
+  void ShowError(const std::string &text) noexcept;
+  void OnClick(QAbstractButton *button, std::function<void()> slot);
+  void OnToggle(QCheckBox *box, Switch which);
+  void BuildFrame();
+  QWidget *BuildStartPage();
+  QWidget *BuildAppPage();
+  QWidget *BuildProcPage();
+  QWidget *BuildSimPage();
+  QWidget *BuildScriptPage();
+  void BuildTreeMenu();
+  void BindSlots();
   void UnbindSinks();
+  StringGridView *GridView(Grid grid) const;
+  SimParams ReadSimParams() const;
+  void TreeClick();
+  void TreeMenu(const QPoint &at);
 
+  // MainView
+  void ShowTree(const std::vector<TreeNode> &nodes) override;
+  int SelectedNode() const override;
+  int GridRow(Grid grid) const override;
+  void ShowPage(int index) override;
+  void ClearHeader() override;
+  void AppendLogMemo(const std::string &line) override;
+  void ClearMessageMemo() override;
+  void ClearLogMemo() override;
+  void ShowRunButton(bool running) override;
+  void SetCountdownText(const std::string &text) override;
+  void SetOPCLabel(const std::string &text) override;
+  void SetOPCChecked(bool checked) override;
+  void SetNextActionText(const std::string &text) override;
+  void ShowRequestedModeActive(bool processorPage) override;
+  void HideVarAttributes() override;
+  void ShowSimParamsTab() override;
+
+  FormAskApp *AskApp_ = nullptr;
+  FormAbout *About_ = nullptr;
+  std::unique_ptr<Dialogs> Dialogs_;
+  QTimer *Timer1_ = nullptr;
+  QTimer *Timer2_ = nullptr;
+  std::unique_ptr<QtStepTimer> StepTimer_;
+  std::unique_ptr<QtProgress> Progress_;
+  std::unique_ptr<MainLogic> Logic_;
+  std::unique_ptr<MemoScriptEditor> ScriptMemo_;
+
+  QTreeWidget *Tree_ = nullptr;
+  QMenu *TreeMenu_ = nullptr;
   QLabel *Header_ = nullptr;
   QStackedWidget *Pages_ = nullptr;
   QPlainTextEdit *MessageMemo_ = nullptr;
   QPlainTextEdit *LogMemo_ = nullptr;
   QLabel *HintPanel_ = nullptr;
   QLabel *VersionPanel_ = nullptr;
+  // Application page.
+  QLineEdit *AppName_ = nullptr;
+  QLineEdit *AppComment_ = nullptr;
+  QComboBox *AppReqMode_ = nullptr;
+  // Processor page.
+  QTabWidget *ProcTabs_ = nullptr;
+  QComboBox *ProcReqMode_ = nullptr;
+  StringGridView *VarGrid_ = nullptr;
+  StringGridView *LinkGrid_ = nullptr;
+  StringGridView *WDGrid_ = nullptr;
+  QMenu *VarMenu_ = nullptr;
+  QLabel *CheckLabel_ = nullptr;
+  // Variable page.
+  QWidget *VarAttributes_ = nullptr;
+  // Simulation page.
+  QTabWidget *SimTabs_ = nullptr;
+  QLineEdit *RunNEdit_ = nullptr;
+  QComboBox *SimVarSet_ = nullptr;
+  QCheckBox *SimModeBox_ = nullptr;
+  QCheckBox *InitInnoBox_ = nullptr;
+  QComboBox *ControlMode_ = nullptr;
+  QLabel *Countdown_ = nullptr;
+  QLabel *NextAction_ = nullptr;
+  QPushButton *StartStop_ = nullptr;
+  QCheckBox *OPCBox_ = nullptr;
+  QLabel *OPCLabel_ = nullptr;
+  // Script page.
+  QPlainTextEdit *ScriptText_ = nullptr;
+
   std::string ProgramFolder_;
   bool Started_ = false;
 };

@@ -180,36 +180,42 @@ TEST_F(StartupTest, DayLogKeepsEveryRunOfTheDay) {
   // First run: no folder yet, so it is created and the log starts empty.
   EXPECT_THAT(LoadDayLog(folder), IsEmpty());
   EXPECT_TRUE(std::filesystem::is_directory(folder + "data/logs"));
-  SaveDayLog(folder, {"09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд"});
+  for (const char *line : {"09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд"})
+    AppendDayLog(folder, line);
   EXPECT_EQ(ReadAll(DayLogFileName(folder)), "09.12.2025 12:00:00 | Приложение загружено!\n\nвторой | ряд\n");
 
-  // Second run on the same day sees the first run's lines and writes them back with its own.
-  std::vector<std::string> lines = LoadDayLog(folder);
-  EXPECT_THAT(lines, ElementsAre("09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд"));
-  lines.push_back("третий");
-  SaveDayLog(folder, lines);
-  EXPECT_THAT(LoadDayLog(folder), ElementsAreArray(lines));
+  // Second run on the same day sees the first run's lines and adds its own behind them.
+  EXPECT_THAT(LoadDayLog(folder),
+              ElementsAre("09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд"));
+  AppendDayLog(folder, "третий");
+  EXPECT_THAT(LoadDayLog(folder),
+              ElementsAre("09.12.2025 12:00:00 | Приложение загружено!", "", "второй | ряд", "третий"));
 
   // A file written elsewhere with CR LF line ends reads as the same lines.
   program.Write("data/logs/20251209.log", "a\r\nb\r\n");
   EXPECT_THAT(LoadDayLog(folder), ElementsAre("a", "b"));
 
-  // Another day has a file of its own.
+  // Another day has a file of its own; a removed folder is made again by the next line.
   ctx().Now = [] { return 46001.25; };
   EXPECT_THAT(LoadDayLog(folder), IsEmpty());
+  std::filesystem::remove_all(folder + "data");
+  AppendDayLog(folder, "после полуночи");
+  EXPECT_EQ(ReadAll(folder + "data/logs/20251210.log"), "после полуночи\n");
 }
 
 TEST_F(StartupTest, DayLogThatCannotBeWrittenRaises) {
   test::TempDir program;
   const std::string folder = program.Path().string() + "/";
-  // The folder is created at start only; removed later, the close cannot write.
+  // A folder in the way of today's file.
+  std::filesystem::create_directories(folder + "data/logs/20251209.log");
   try {
-    SaveDayLog(folder, {"строка"});
+    AppendDayLog(folder, "строка");
     FAIL() << "no error";
   } catch (const Error &e) {
     EXPECT_EQ(std::string(e.what()), "Не удалось записать файл " + folder + "data/logs/20251209.log");
   }
-  // A folder in the way of the log folder stops the start with a message.
+  // A file in the way of the log folder stops the start with a message.
+  std::filesystem::remove_all(folder + "data");
   program.Write("data", "not a folder");
   EXPECT_THROW(LoadDayLog(folder), Error);
 }

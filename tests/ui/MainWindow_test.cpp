@@ -96,10 +96,10 @@ TEST_F(MainWindowTest, StartedElsewhereWarnsOncePerSettingsFile) {
   EXPECT_EQ(ctx().VarParamTable.Count(), 0);
 }
 
-TEST_F(MainWindowTest, DayLogCarriesEarlierRunsAndIsSavedOnClose) {
+TEST_F(MainWindowTest, DayLogCarriesEarlierRunsAndKeepsEveryLineAsItArrives) {
   const std::string logFile = folders.Program + "data/logs/20251209.log";
   {
-    // First run of the day: the log folder is created at start, the file written at close.
+    // First run of the day: the log folder is created at start, each line written as it comes.
     MainWindow w;
     w.StartUp(folders);
     EXPECT_TRUE(std::filesystem::is_directory(folders.Program + "data/logs"));
@@ -112,25 +112,27 @@ TEST_F(MainWindowTest, DayLogCarriesEarlierRunsAndIsSavedOnClose) {
   ASSERT_FALSE(firstRun.empty());
   EXPECT_NE(firstRun.find(" 12:00:00 | Приложение создано\n"), std::string::npos) << firstRun;
 
-  // Second run: the memo shows the first run's lines; Cancel keeps the program open and the file as it was.
+  // Second run: the memo shows the first run's lines; Cancel keeps the program open.
   MainWindow w;
   w.StartUp(folders);
   EXPECT_EQ(find<QPlainTextEdit>(w, "Memo3")->toPlainText().toStdString() + "\n", firstRun);
   w.LogLine("Приложение загружено");
+  const std::string both = ReadAll(logFile);
+  EXPECT_EQ(both.rfind(firstRun, 0), 0u) << both;
+  EXPECT_NE(both.find(" | Приложение загружено\n", firstRun.size()), std::string::npos) << both;
+  // A cleared memo loses nothing from the file.
+  w.ClearMessageMemos();
   {
     BoxAnswerer boxes(QMessageBox::Cancel);
     w.show();
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
   }
-  EXPECT_EQ(ReadAll(logFile), firstRun);
   {
     BoxAnswerer boxes(QMessageBox::Ok);
     EXPECT_TRUE(w.close());
   }
-  const std::string both = ReadAll(logFile);
-  EXPECT_EQ(both.rfind(firstRun, 0), 0u) << both;
-  EXPECT_NE(both.find(" | Приложение загружено\n", firstRun.size()), std::string::npos) << both;
+  EXPECT_EQ(ReadAll(logFile), both);
   // Closed: the sinks no longer reach the window.
   EXPECT_FALSE(ctx().LogPrn.Bound());
 }

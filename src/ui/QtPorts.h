@@ -1,0 +1,72 @@
+#pragma once
+// The Qt side of the controller's ports: message boxes and file dialogs, the step timer, the
+// progress of long step runs and the script page's memo.
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rules/znScript.h"
+#include "ui/logic/Ports.h"
+
+class QPlainTextEdit;
+class QProgressDialog;
+class QTimer;
+class QWidget;
+
+namespace zr::ui {
+
+class FormAskApp;
+
+QString FromUtf8(const std::string &text);
+
+class QtDialogs : public Dialogs {
+public:
+  QtDialogs(QWidget *parent, FormAskApp *askApp);
+  bool AskNewApp(std::string &name, std::string &comment) override;
+  bool OpenAppFile(std::string &path) override;
+  bool SaveAppFile(std::string &path) override;
+  bool Confirm(const std::string &text) override;
+  void Message(const std::string &text) override;
+  void Error(const std::string &text) override;
+
+private:
+  QWidget *Parent_;
+  FormAskApp *AskApp_;
+};
+
+class QtStepTimer : public StepTimer {
+public:
+  explicit QtStepTimer(QTimer *timer) : Timer_(timer) {}
+  void SetInterval(int ms) override;
+  int Interval() const override;
+
+private:
+  QTimer *Timer_;
+};
+
+class QtProgress : public Progress {
+public:
+  explicit QtProgress(QWidget *parent) : Parent_(parent) {}
+  ~QtProgress() override;
+  void Begin(int total) override;
+  bool Advance(int done) override;
+  void End() override;
+
+private:
+  QWidget *Parent_;
+  QPointer<QProgressDialog> Dialog_;
+};
+
+// The script page's memo as the scripts see it.
+class MemoScriptEditor : public ScriptEditor {
+public:
+  explicit MemoScriptEditor(QPlainTextEdit *memo) : Memo_(memo) {}
+  void ShowLines(const std::vector<std::string> &lines) override;
+  std::vector<std::string> Lines() const override;
+
+private:
+  QPlainTextEdit *Memo_;
+};
+
+} // namespace zr::ui

@@ -1,0 +1,59 @@
+#include "ui/StringGridView.h"
+
+#include <QHeaderView>
+
+#include "ui/QtPorts.h"
+
+namespace zr::ui {
+
+int StringTableModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : Table_.RowCount() - Table_.FixedRows();
+}
+
+int StringTableModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : Table_.ColCount();
+}
+
+QVariant StringTableModel::data(const QModelIndex &index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return FromUtf8(Table_.Cell(index.column(), index.row() + Table_.FixedRows()));
+}
+
+QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal && Table_.FixedRows() > 0 && section < Table_.ColCount())
+    return FromUtf8(Table_.Cell(section, 0));
+  return {};
+}
+
+void StringTableModel::Reload() {
+  beginResetModel();
+  endResetModel();
+}
+
+StringGridView::StringGridView(const StringTable &table, const char *name, QWidget *parent)
+    : QTableView(parent), Table_(table), Model_(new StringTableModel(table, this)) {
+  setObjectName(name);
+  setModel(Model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->hide();
+}
+
+void StringGridView::Reload() {
+  Model_->Reload();
+  for (int row = Table_.FixedRows(); row < Table_.RowCount(); ++row)
+    setRowHidden(row - Table_.FixedRows(), Table_.RowHidden(row));
+}
+
+int StringGridView::TableRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + Table_.FixedRows() : -1;
+}
+
+void StringGridView::SelectTableRow(int row) {
+  setCurrentIndex(Model_->index(row - Table_.FixedRows(), 0));
+}
+
+} // namespace zr::ui

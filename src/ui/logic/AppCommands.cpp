@@ -1,0 +1,347 @@
+#include "ui/logic/AppCommands.h"
+
+#include <functional>
+
+#include "calc/znTune.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znEF.h"
+#include "model/znError.h"
+#include "model/znMnemo.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "rules/znRules.h"
+#include "rules/znScript.h"
+
+namespace zr::ui {
+
+namespace {
+
+// Clears the busy flag on every way out of a command that set it.
+class BusyUntilDone {
+public:
+  BusyUntilDone() { ctx().Busy = true; }
+  ~BusyUntilDone() { ctx().Busy = false; }
+  BusyUntilDone(const BusyUntilDone &) = delete;
+  BusyUntilDone &operator=(const BusyUntilDone &) = delete;
+};
+
+TProc *ProcAt(TApp *app, std::int32_t index) {
+  if (!app || index < 0 || index >= app->ProcCount()) return nullptr;
+  return app->Processors[static_cast<std::size_t>(index)].get();
+}
+
+// The name of component `index` of a list kind; empty outside the list.
+template <class List> const std::string *NameAt(const List &list, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
+  return &list[static_cast<std::size_t>(index)]->Name;
+}
+
+} // namespace
+
+MenuState AppCommands::PopupMenu() {
+  MenuState menu;
+  const bool open = AppCount() > 0;
+  menu["App1"] = true;
+  menu["N3"] = true;
+  if (open && (S.CurApp < 0 || S.CurApp >= AppCount())) S.CurApp = AppCount() - 1;
+  const TApp *app = S.CurrentApp();
+  const bool editable = open && app && !app->goapp;
+  for (const char *item :
+       {"N1", "N13", "N20", "N2", "N10", "N4", "N35", "N19", "N15", "N5", "N21", "N75", "N77"})
+    menu[item] = editable;
+  // The mimic-diagram item is never offered.
+  menu["N76"] = false;
+  return menu;
+}
+
+void AppCommands::CreateApp() {
+  std::string name = "App" + IntToText(S.Random(10000));
+  std::string comment;
+  if (!S.Boxes.AskNewApp(name, comment)) return;
+  const std::int32_t index = NewDefaultApp();
+  S.CurApp = index;
+  S.CurProc = 0;
+  if (index != AppCount() - 1) return;
+  TApp &app = *AppAt(index);
+  S.CurProcessor = ProcAt(&app, 0);
+  app.SetName(CutUtf8(name, kMaxNameBytes));
+  app.SetComment(CutUtf8(comment, kMaxNameBytes));
+  S.RebuildTree();
+  S.CurKind = nkApp;
+  S.CurObj = 0;
+  S.RefreshWindow();
+  ctx().Busy = false;
+}
+
+void AppCommands::LoadApp() {
+  BusyUntilDone busy;
+  std::string path;
+  if (!S.Boxes.OpenAppFile(path)) return;
+  if (path.size() < 5 || LowerLatin(path.substr(path.size() - 5)) != ".json") {
+    S.Boxes.Message("Выбран неверный тип файла!");
+    return;
+  }
+  if (!S.LoadAppFile || S.LoadAppFile(path) < 0) {
+    S.Boxes.Message("Не удалось прочитать файл!");
+    return;
+  }
+  const std::int32_t index = AppCount() - 1;
+  TApp &app = *AppAt(index);
+  S.CurKind = nkApp;
+  S.CurApp = index;
+  S.CurObj = 0;
+  S.CurProcessor = ProcAt(&app, 0);
+  // A file without processors leaves no processor current.
+  S.CurProc = S.CurProcessor ? 0 : -1;
+  app.filestr = path;
+  if (S.ScriptMemo)
+    for (auto &proc : app.Processors)
+      for (auto &script : proc->Scripts)
+        script->AttachMemo(S.ScriptMemo);
+  S.RebuildTree();
+  S.SimChartsReady = false;
+  U1intf::Run(S.Hook.LoadAppScenario);
+  if (S.CurProcessor) U1intf::Run(S.Hook.RestoreProcGraph);
+  // The page shown before belongs to another application; show the loaded one's.
+  S.RefreshWindow();
+}
+
+void AppCommands::SaveTo(const std::string &path, bool rebuild) {
+  S.ClearMessageMemos();
+  const bool saved = S.SaveAppFile && S.SaveAppFile(S.CurApp, path);
+  if (rebuild) S.RebuildTree();
+  if (!saved) S.View.ShowPage(pgStart);
+}
+
+void AppCommands::SaveApp() {
+  TApp *app = S.CurrentApp();
+  if (!app) return;
+  if (app->goapp) {
+    S.Boxes.Message("Остановите приложение");
+    return;
+  }
+  if (app->filestr.empty()) {
+    SaveAppAs();
+    return;
+  }
+  SaveTo(app->filestr, false);
+}
+
+void AppCommands::SaveAppAs() {
+  TApp *app = S.CurrentApp();
+  if (!app) return;
+  if (app->goapp) {
+    S.Boxes.Message("Остановите приложение");
+    return;
+  }
+  std::string path = app->filestr;
+  if (!S.Boxes.SaveAppFile(path)) return;
+  if (!S.CurrentApp()) return;
+  SaveTo(path, true);
+}
+
+bool AppCommands::PickApp() {
+  if (AppCount() == 0) return false;
+  S.SyncSelection();
+  if (S.CurApp < 0) S.CurApp = AppCount() - 1;
+  return true;
+}
+
+void AppCommands::AfterAppFreed() {
+  S.CurApp = -1;
+  S.View.ShowPage(pgStart);
+  S.View.ClearHeader();
+}
+
+void AppCommands::CloseApp() {
+  if (!PickApp()) return;
+  if (TApp *app = S.CurrentApp(); app && S.Boxes.Confirm("Закрыть приложение " + app->Name + "?")) {
+    const std::int32_t index = S.CurApp;
+    if (AppAt(index) == app) {
+      for (auto &proc : app->Processors)
+        proc->DisconnectServers();
+      S.ForgetApp(index);
+      DeleteApp(index);
+      AfterAppFreed();
+      U1intf::Run(S.Hook.SetGridHeaders);
+    }
+  }
+  S.RebuildTree();
+  S.View.ClearLogMemo();
+  S.ClearMessageMemos();
+}
+
+void AppCommands::Delete() {
+  if (!PickApp()) return;
+  TApp *app = S.CurrentApp();
+  TProc *proc = S.CurProcessor;
+  const std::int32_t obj = S.CurObj;
+  // Deletes a component of the current processor after the question; the set keeps one at least.
+  const auto component = [&](const std::string *name, const std::function<void()> &erase) {
+    if (!proc || !name) return;
+    if (!S.Boxes.Confirm("Удалить " + *name + "?")) return;
+    if (S.CurProcessor != proc || S.CurObj != obj) return;
+    erase();
+    S.CurKind = nkProc;
+    S.RefreshWindow();
+  };
+  switch (S.CurKind) {
+  case nkApp:
+    if (app && S.Boxes.Confirm("Удалить приложение " + app->Name + "?")) {
+      const std::int32_t index = S.CurApp;
+      if (AppAt(index) != app) break;
+      S.ForgetApp(index);
+      DeleteApp(index);
+      AfterAppFreed();
+    }
+    break;
+  case nkProc:
+    if (TProc *target = ProcAt(app, S.CurProc);
+        target && S.Boxes.Confirm("Удалить процессор " + target->Name + "?")) {
+      const std::int32_t index = S.CurProc;
+      if (ProcAt(S.CurrentApp(), index) != target) break;
+      S.ForgetProcessor(target);
+      app->DeleteProcessor(index);
+      S.CurKind = nkApp;
+      S.RefreshWindow();
+    }
+    break;
+  case nkVarSet:
+    if (proc && proc->VarSetCount() == 1) {
+      S.Boxes.Message("Необходим хотя бы один набор переменных!");
+      return;
+    }
+    if (proc) component(NameAt(proc->VarSets, obj), [&] { proc->DeleteVarSet(obj); });
+    break;
+  case nkFormula:
+    if (proc) component(NameAt(proc->EFs, obj), [&] { proc->DeleteEF(obj); });
+    break;
+  case nkTune:
+    if (proc) component(NameAt(proc->Tunes, obj), [&] { proc->DeleteTune(obj); });
+    break;
+  case nkRuleSet:
+    if (proc) component(NameAt(proc->RuleSets, obj), [&] { proc->DeleteRuleSet(obj); });
+    break;
+  case nkMnemo:
+    if (proc) component(NameAt(proc->Mnemos, obj), [&] { proc->DeleteMnemo(obj); });
+    break;
+  case nkScript:
+    if (proc) component(NameAt(proc->Scripts, obj), [&] { proc->DeleteScript(obj); });
+    break;
+  default:
+    break;
+  }
+  S.RebuildTree();
+  S.ClearMessageMemos();
+  S.View.ClearLogMemo();
+}
+
+void AppCommands::AddProcessor() {
+  if (AppCount() == 0) return;
+  S.SyncSelection();
+  if (S.CurApp == -1) S.CurApp = AppCount() - 1;
+  TApp *app = S.CurrentApp();
+  if (!app) return;
+  TProc *proc = app->AddDefaultProcessor();
+  if (!proc) return;
+  S.CurProc = app->ProcCount() - 1;
+  S.CurProcessor = proc;
+  S.CurObj = 0;
+  S.RebuildTree();
+  S.CurKind = nkProc;
+  S.RefreshWindow();
+}
+
+void AppCommands::AddComponent(TComponentType type) {
+  struct Target {
+    TComponentType type;
+    NodeKind kind;
+    TDWantedAction action;
+  };
+  static constexpr Target kTargets[] = {{1, nkVarSet, waAddVS},   {8, nkTune, waAddTun},
+                                        {2, nkFormula, waAddEST}, {3, nkRuleSet, waAddRS},
+                                        {7, nkMnemo, waAddMnemo}, {6, nkScript, waAddScript}};
+  const Target *target = nullptr;
+  for (const Target &t : kTargets)
+    if (t.type == type) target = &t;
+  if (!target || AppCount() == 0 || S.CurProc < 0) return;
+  S.SyncSelection();
+  TProc *proc = S.CurProcessor;
+  if (!proc) return;
+  const std::int32_t index = proc->AddAndRegisterIndex(type);
+  if (index < 0) return;
+  S.CurKind = target->kind;
+  S.WantedAction = target->action;
+  S.CurObj = index;
+  if (type == 6 && S.ScriptMemo) proc->Scripts[static_cast<std::size_t>(index)]->AttachMemo(S.ScriptMemo);
+  S.RebuildTree();
+  S.RefreshWindow();
+}
+
+void AppCommands::DeleteVariable() {
+  TProc *proc = S.CurProcessor;
+  if (!proc || proc->VarCount() == 0) return;
+  const int row = S.View.GridRow(Grid::ProcVars);
+  const std::int32_t index = RowObjectIndex(S.VarGrid, row);
+  if (index < 0 || index >= proc->VarCount()) return;
+  S.CurVar = index;
+  const TVar &var = proc->VarAt(index);
+  const std::string tail = var.Role == vrMV ? " и ее связи и/или сторожа?" : " и ее связи?";
+  if (!S.Boxes.Confirm("Удалить переменную " + var.Name + " (" + RoleText(var.Role) + ") " + tail)) return;
+  if (S.CurProcessor != proc || index >= proc->VarCount()) return;
+  proc->DeleteVarLinks(index);
+  proc->DeleteVarWDLinks(index);
+  proc->DeleteVar(index);
+  if (row < S.VarGrid.RowCount()) DeleteGridRow(S.VarGrid, row);
+  S.CurKind = nkProc;
+  S.RefreshWindow();
+}
+
+void AppCommands::RenameApp(const std::string &name, const std::string &comment) {
+  TApp *app = S.CurrentApp();
+  if (!app) return;
+  app->SetName(CutUtf8(name, kMaxNameBytes));
+  app->SetComment(CutUtf8(comment, kMaxNameBytes));
+  S.RebuildTree();
+}
+
+void AppCommands::MakeAppActive() {
+  TApp *app = S.CurrentApp();
+  if (!app) return;
+  app->SetAllActive();
+  S.View.ShowRequestedModeActive(false);
+  S.RebuildTree();
+  U1intf::Run(S.Hook.RefreshOperatorGrid);
+}
+
+void AppCommands::MakeProcActive() {
+  TProc *proc = S.CurProcessor;
+  if (!proc) return;
+  proc->SetAllActive();
+  S.View.ShowRequestedModeActive(true);
+  S.RebuildTree();
+  U1intf::Run(S.Hook.RefreshOperatorGrid);
+}
+
+void AppCommands::OpenVarPage(bool fromMenu) {
+  TProc *proc = S.CurProcessor;
+  if (!proc || proc->VarCount() == 0) return;
+  const std::int32_t index = RowObjectIndex(S.VarGrid, S.View.GridRow(Grid::ProcVars));
+  if (index < 0 || index >= proc->VarCount()) return;
+  S.CurVar = index;
+  if (fromMenu) S.View.HideVarAttributes();
+  S.CurKind = nkVar;
+  S.WantedAction = waEditVar;
+  S.RefreshWindow();
+}
+
+void AppCommands::BackToApp() {
+  S.CurKind = nkApp;
+  S.RefreshWindow();
+}
+
+} // namespace zr::ui

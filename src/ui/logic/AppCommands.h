@@ -1,0 +1,50 @@
+#pragma once
+// The project tree's commands: create, load, save, close and delete applications, add processors
+// and components, delete a variable, rename, make everything active, open the variable page.
+#include <map>
+#include <string>
+
+#include "model/znVocabulary.h"
+#include "ui/logic/U1intf.h"
+
+namespace zr::ui {
+
+// Visibility of the tree menu's items by their designer names.
+using MenuState = std::map<std::string, bool>;
+
+class AppCommands {
+public:
+  explicit AppCommands(U1intf &state) : S(state) {}
+
+  // The menu as it shows when requested (may make the last application current).
+  MenuState PopupMenu();
+
+  void CreateApp();
+  void LoadApp();
+  void SaveApp();
+  void SaveAppAs();
+  void CloseApp();
+  void Delete();
+  void AddProcessor();
+  // Adds a component of the type (variable set, tune, formula, rule set, mimic diagram or script).
+  void AddComponent(TComponentType type);
+  void DeleteVariable();
+  // "Применить" of the application page.
+  void RenameApp(const std::string &name, const std::string &comment);
+  void MakeAppActive();
+  void MakeProcActive();
+  // The variable page for the variable list's selected row: from the menu (fromMenu) or a double click.
+  void OpenVarPage(bool fromMenu);
+  // "Назад" of the processor page.
+  void BackToApp();
+
+private:
+  // Close and delete begin alike; false when no application is open.
+  bool PickApp();
+  void AfterAppFreed();
+  void SaveTo(const std::string &path, bool rebuild);
+
+  U1intf &S;
+};
+
+} // namespace zr::ui

@@ -1,0 +1,40 @@
+#include "ui/logic/MainLogic.h"
+
+#include "model/znContext.h"
+
+namespace zr::ui {
+
+MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress,
+                     const std::string &programFolder)
+    : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
+      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
+  State.Log = &Log;
+}
+
+void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {
+  ctx().Busy = true;
+  State.Timer1.SetInterval(1000);
+  State.ClearMessageMemos();
+  State.View.ClearHeader();
+  State.View.ShowPage(pgStart);
+  State.ClearSelection();
+  State.RebuildTree();
+  U1intf::Run(State.Hook.SetGridHeaders);
+  State.SimChartsReady = false;
+  State.ArchiveHeaderWritten = false;
+  State.ArchiveOn = false;
+  State.ArchiveFileName.clear();
+  StartUpCore(locale, settingsFolder);
+  ctx().Busy = true;
+  for (const auto &step : State.Hook.StartUpSteps)
+    U1intf::Run(step);
+  U1intf::Run(State.Hook.ResetCalibration);
+}
+
+void MainLogic::ShutDown() {
+  ctx().Busy = true;
+  State.ClearSelection();
+  ShutDownCore();
+}
+
+} // namespace zr::ui

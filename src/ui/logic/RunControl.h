@@ -1,0 +1,60 @@
+#pragma once
+// Runs of the current application: the step timer's tick, the countdown, start, stop, single and
+// multiple steps, speed-up, reset, the OPC switch, the trend window and the run parameters.
+#include <cstdint>
+#include <string>
+
+#include "ui/logic/U1intf.h"
+
+namespace zr::ui {
+
+// The run parameters as the simulation page's "Параметры" tab holds them.
+struct SimParams {
+  std::string RunN = "10";
+  bool SimMode = true;
+  // "ручной  (MAN)" 0, "автоматический (AUT)" 1; -1 when nothing is chosen.
+  std::int32_t ControlMode = -1;
+  bool InitInnoToZero = true;
+  // The chosen variable set; -1 when none is chosen.
+  std::int32_t VarSet = -1;
+};
+
+class RunControl {
+public:
+  // From this many steps on, "  На N шагов" shows its progress.
+  static constexpr std::int32_t kProgressSteps = 50;
+
+  explicit RunControl(U1intf &state) : S(state) {}
+
+  void Timer1Tick();
+  void Timer2Tick();
+  // "Старт"/"Стоп".
+  void StartStop();
+  bool Running() const { return RunButtonStop_; }
+  void StartRun();
+  void StopRun();
+  void OneStep();
+  void NSteps();
+  void SpeedUp();
+  void ResetToStart();
+  void OPCSwitch(bool checked);
+  void ShowTrends();
+  void ApplySimParams(const SimParams &params);
+
+private:
+  void SetRunButton(bool stop);
+
+  U1intf &S;
+  bool RunButtonStop_ = false;
+  bool InTick1_ = false;
+  bool InTick2_ = false;
+  bool StepsRunning_ = false;
+};
+
+// The step timer's interval for a processor period in minutes (60000 x period, halves to even),
+// 0 for a period that gives no positive interval, at most the largest int.
+int PeriodInterval(double periodMinutes);
+// Steps per period (60 x period, halves to even), kept within 32 bits.
+std::int32_t PeriodSteps(double periodMinutes);
+
+} // namespace zr::ui

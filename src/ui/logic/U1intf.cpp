@@ -1,0 +1,225 @@
+#include "ui/logic/U1intf.h"
+
+#include <filesystem>
+
+#include "calc/znTune.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znEF.h"
+#include "model/znMnemo.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVocabulary.h"
+#include "rules/znRules.h"
+#include "rules/znScript.h"
+
+namespace zr::ui {
+
+U1intf::U1intf(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress)
+    : View(view), Boxes(dialogs), Timer1(stepTimer), Steps(progress), Engine_(std::random_device{}()) {
+  Random = [this](std::int32_t n) {
+    return std::uniform_int_distribution<std::int32_t>(0, n > 0 ? n - 1 : 0)(Engine_);
+  };
+}
+
+namespace {
+
+int ModeImage(TComponentMode mode, int active, int inactive) {
+  if (mode == cmActive) return active;
+  if (mode == cmInactive) return inactive;
+  return 0;
+}
+
+std::string FileNameOnly(const std::string &path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+} // namespace
+
+void U1intf::RebuildTree() {
+  // Application, processor and simulation nodes keep the object index the node had before.
+  const std::vector<TreeNode> old = std::move(Nodes_);
+  Nodes_.clear();
+  const auto add = [&](TreeNode node) {
+    if (node.Kind == nkApp || node.Kind == nkProc || node.Kind == nkSimulation) {
+      const std::size_t at = Nodes_.size();
+      node.Obj = at < old.size() ? old[at].Obj : 0;
+    }
+    Nodes_.push_back(std::move(node));
+  };
+  for (std::int32_t a = 0; a < AppCount(); ++a) {
+    TApp &app = *AppAt(a);
+    add({nkApp, a, -1, 0, 0, app.Name + " (" + FileNameOnly(app.filestr) + ")",
+         ModeImage(app.ActMode, 2, 3)});
+    for (std::int32_t p = 0; p < app.ProcCount(); ++p) {
+      TProc &proc = *app.Processors[static_cast<std::size_t>(p)];
+      add({nkProc, a, p, 0, 1, proc.Name, ModeImage(proc.ActMode, 38, 39)});
+      const auto list = [&](const auto &items, std::int32_t kind, int image) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+          add({kind, a, p, static_cast<std::int32_t>(i), 2, items[i]->Name, image});
+      };
+      list(proc.VarSets, nkVarSet, 26);
+      list(proc.Tunes, nkTune, 9);
+      list(proc.EFs, nkFormula, 6);
+      for (std::size_t i = 0; i < proc.RuleSets.size(); ++i) {
+        const TRuleSet &rs = *proc.RuleSets[i];
+        add({nkRuleSet, a, p, static_cast<std::int32_t>(i), 2,
+             rs.Name + (rs.ReqMode == cmActive ? " (A)" : " (N)"), 22});
+      }
+      list(proc.Mnemos, nkMnemo, 16);
+      list(proc.Scripts, nkScript, 18);
+      add({nkSimulation, a, p, 0, 2, "Симуляция", 31});
+    }
+  }
+  View.ShowTree(Nodes_);
+}
+
+void U1intf::SyncSelection() {
+  int n = View.SelectedNode();
+  if (n < 1 || n > NodeCount()) n = NodeCount();
+  if (n < 1) return;
+  const TreeNode &node = Nodes_[static_cast<std::size_t>(n - 1)];
+  CurKind = node.Kind;
+  CurApp = node.App;
+  CurProc = node.Proc;
+  CurObj = node.Obj;
+  if (CurProc < 0) return;
+  TApp *app = CurrentApp();
+  if (!app || CurProc >= app->ProcCount()) return;
+  TProc *proc = app->Processors[static_cast<std::size_t>(CurProc)].get();
+  if (proc == CurProcessor) return;
+  CurProcessor = proc;
+  SimChartsReady = false;
+  Run(Hook.SetupSimCharts);
+}
+
+void U1intf::RefreshWindow() {
+  // A kind without its object (no processor, an index past its list) leaves the window as it is.
+  TProc *proc = CurProcessor;
+  const auto has = [&](std::int32_t count) { return proc && CurObj >= 0 && CurObj < count; };
+  switch (CurKind) {
+  case nkApp:
+    if (!CurrentApp()) return;
+    View.ShowPage(pgApp);
+    Run(Hook.FillAppPage);
+    break;
+  case nkProc:
+    if (!proc) return;
+    View.ShowPage(pgProc);
+    Run(Hook.FillProcPage);
+    Run(Hook.RedrawGraph);
+    Run(Hook.RefreshIntegration);
+    Run(Hook.RefreshWatchdogs);
+    break;
+  case nkVarSet:
+    if (!has(proc ? proc->VarSetCount() : 0)) return;
+    Run(Hook.FillVarSetHeader);
+    proc->VarSets[static_cast<std::size_t>(CurObj)]->RebuildLists();
+    Run(Hook.ShowVarSetMembers);
+    View.ShowPage(pgVarSet);
+    break;
+  case nkVar:
+    if (!proc || CurVar < 0 || CurVar >= proc->VarCount()) return;
+    View.ShowPage(pgVar);
+    Run(Hook.OpenVarPage);
+    break;
+  case nkSimulation:
+    if (!proc) return;
+    View.ShowPage(pgSimulation);
+    Run(Hook.SetupSimPage);
+    break;
+  case nkFormula:
+    if (!has(proc ? proc->EFCount() : 0)) return;
+    View.ShowPage(pgFormula);
+    Run(Hook.FillFormulaPage);
+    break;
+  case nkTune:
+    if (!has(proc ? proc->TuneCount() : 0)) return;
+    View.ShowPage(pgTune);
+    Run(Hook.ShowTune);
+    break;
+  case nkRuleSet:
+    if (!has(proc ? proc->RuleSetCount() : 0)) return;
+    View.ShowPage(pgRuleSet);
+    Run(Hook.ShowRuleSet);
+    break;
+  case nkMnemo:
+    if (!has(proc ? proc->MnemoCount() : 0)) return;
+    View.ShowPage(pgMnemo);
+    Run(Hook.ShowMnemoFields);
+    break;
+  case nkScript:
+    if (!has(proc ? proc->ScriptCount() : 0)) return;
+    View.ShowPage(pgScript);
+    Run(Hook.ShowScript);
+    break;
+  default:
+    break;
+  }
+}
+
+std::int32_t RowObjectIndex(const StringTable &grid, int row) {
+  if (row < 1 || row < grid.FixedRows() || row >= grid.RowCount() || grid.ColCount() < 1) return -1;
+  const std::int64_t object = grid.Tag(0, row);
+  return object < 1 ? -1 : static_cast<std::int32_t>(object - 1);
+}
+
+std::int32_t U1intf::SelectedLinkIndex() const {
+  if (WantedAction != waEditLink && WantedAction != waDelLink) return -1;
+  return RowObjectIndex(LinkGrid, View.GridRow(Grid::Links));
+}
+
+std::int32_t U1intf::SelectedWDIndex() const {
+  if (WantedAction != waEditWD && WantedAction != waDelWD) return -1;
+  return RowObjectIndex(WDGrid, View.GridRow(Grid::WDLinks));
+}
+
+TApp *U1intf::CurrentApp() const {
+  return AppAt(CurApp);
+}
+
+void U1intf::ClearSelection() {
+  CurApp = CurProc = CurVar = TuneRow = TuneCol = CurObj = CurKind = -1;
+  CurProcessor = nullptr;
+}
+
+void U1intf::ForgetApp(std::int32_t appIndex) {
+  TApp *app = AppAt(appIndex);
+  if (!app) return;
+  if (CurProcessor && CurProcessor->App() == app) {
+    CurProcessor = nullptr;
+    SimChartsReady = false;
+  }
+  if (CurApp == appIndex) {
+    CurApp = -1;
+    CurProc = -1;
+  } else if (CurApp > appIndex) {
+    // The applications behind the freed one move up.
+    --CurApp;
+  }
+}
+
+void U1intf::ForgetProcessor(const TProc *proc) {
+  if (!proc || proc != CurProcessor) return;
+  CurProcessor = nullptr;
+  CurProc = -1;
+  SimChartsReady = false;
+}
+
+void U1intf::LogLine(const std::string &text) {
+  const double now = ctx().Now ? ctx().Now() : SystemNow();
+  LogMemoLine(LogDateTimeText(now) + " | " + text);
+}
+
+void U1intf::LogMemoLine(const std::string &line) {
+  View.AppendLogMemo(line);
+  if (Log) Log->Append(line);
+}
+
+void U1intf::ClearMessageMemos() {
+  View.ClearMessageMemo();
+  View.ClearLogMemo();
+}
+
+} // namespace zr::ui

@@ -1,0 +1,172 @@
+#pragma once
+// The main window's selection state, its project tree as a flat node list, and the dispatch from a
+// node kind to its page. Qt-free: the window reaches the screen through the ports.
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/sortgrid.h"
+#include "ui/logic/DayLog.h"
+#include "ui/logic/Ports.h"
+
+namespace zr {
+class TApp;
+class TProc;
+class ScriptEditor;
+} // namespace zr
+
+namespace zr::ui {
+
+// The pending dialog action: what a page or dialog was opened for.
+enum TDWantedAction : std::int32_t {
+  waNoAction,
+  waEditProcWD,
+  waAddVar,
+  waEditVar,
+  waDelVar,
+  waAddTun,
+  waEditTun,
+  waAddEST,
+  waAddVS,
+  waDelVS,
+  waAddVar2VS,
+  waVSetEditVar,
+  waAddInpVar,
+  waAddOutpVar,
+  waAddServer,
+  waEditServer,
+  waDelServer,
+  waProbeRead,
+  waProbeWrite,
+  waAddLink,
+  waEditLink,
+  waDelLink,
+  waAddWD,
+  waEditWD,
+  waDelWD,
+  waAddRS,
+  waEditRS,
+  waAddMnemo,
+  waEditMnemo,
+  waAddScript,
+  waEditScript,
+  waAddCoin
+};
+
+// Node kinds of the project tree and the selection.
+enum NodeKind : std::int32_t {
+  nkApp = 1,
+  nkProc = 2,
+  nkVarSet = 3,
+  nkVar = 14,
+  nkSimulation = 18,
+  nkFormula = 21,
+  nkTune = 24,
+  nkRuleSet = 25,
+  nkMnemo = 26,
+  nkScript = 27
+};
+
+// Pages of the main window's page control, by index.
+enum Page : int {
+  pgStart = 0,
+  pgApp = 1,
+  pgProc = 2,
+  pgVarSet = 3,
+  pgTune = 4,
+  pgFormula = 5,
+  pgSimulation = 6,
+  pgRuleSet = 7,
+  pgRelation = 8,
+  pgVar = 9,
+  pgMnemo = 10,
+  pgScript = 11
+};
+
+class U1intf {
+public:
+  U1intf(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress);
+
+  MainView &View;
+  Dialogs &Boxes;
+  StepTimer &Timer1;
+  Progress &Steps;
+  Hooks Hook;
+
+  std::int32_t CurApp = -1;
+  std::int32_t CurProc = -1;
+  TProc *CurProcessor = nullptr;
+  std::int32_t CurKind = -1;
+  std::int32_t CurObj = -1;
+  std::int32_t CurVar = -1;
+  // The selected cell of the tune page's model matrix.
+  std::int32_t TuneRow = -1;
+  std::int32_t TuneCol = -1;
+  TDWantedAction WantedAction = waNoAction;
+
+  // The simulation charts are built for the current processor.
+  bool SimChartsReady = false;
+  // A run was started and its points go to the charts.
+  bool TrendRun = false;
+  // Archive state shared with the archive writers.
+  bool ArchiveOn = false;
+  bool ArchiveHeaderWritten = false;
+  std::string ArchiveFileName;
+
+  // The processor page's variable list, the links grid and the MV-watchdog grid; each data row's
+  // column 0 carries its item's list index plus 1.
+  StringTable VarGrid;
+  StringTable LinkGrid;
+  StringTable WDGrid;
+
+  // The script page's memo, handed to every script the window adds or loads.
+  ScriptEditor *ScriptMemo = nullptr;
+  // The application file; the window plugs in the file reader (the index of the loaded
+  // application, -1 on failure) and writer.
+  std::function<std::int32_t(const std::string &path)> LoadAppFile;
+  std::function<bool(std::int32_t appIndex, const std::string &path)> SaveAppFile;
+  // A uniform draw of 0..n-1, for generated names.
+  std::function<std::int32_t(std::int32_t n)> Random;
+
+  DayLog *Log = nullptr;
+
+  // The node table: node number n is Nodes[n - 1].
+  const std::vector<TreeNode> &Nodes() const { return Nodes_; }
+  std::int32_t NodeCount() const { return static_cast<std::int32_t>(Nodes_.size()); }
+
+  void RebuildTree();
+  void SyncSelection();
+  void RefreshWindow();
+  std::int32_t SelectedLinkIndex() const;
+  std::int32_t SelectedWDIndex() const;
+
+  // The current application; none when CurApp is outside the list.
+  TApp *CurrentApp() const;
+  // Every selection field to "none".
+  void ClearSelection();
+  // Called before an application or a processor is freed: drops the selection's references into it.
+  void ForgetApp(std::int32_t appIndex);
+  void ForgetProcessor(const TProc *proc);
+
+  // "<date> <time> | <text>" to the log memo and the day's file.
+  void LogLine(const std::string &text);
+  // One line to the log memo and the day's file, as it stands.
+  void LogMemoLine(const std::string &line);
+  void ClearMessageMemos();
+  // Runs a hook when it is plugged in.
+  static void Run(const std::function<void()> &hook) {
+    if (hook) hook();
+  }
+
+private:
+  std::vector<TreeNode> Nodes_;
+  std::mt19937 Engine_;
+};
+
+// The list index stored in a grid row's object number (column 0's tag minus 1); -1 for a row
+// outside the table or below the first data row, or an object number below 1.
+std::int32_t RowObjectIndex(const StringTable &grid, int row);
+
+} // namespace zr::ui

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "support/ContextFixture.h"
+#include "support/TempDir.h"
+#include "support/UiFakes.h"
+#include "ui/Program.h"
+
+namespace zr::ui {
+namespace {
+
+const std::string kExample = std::string(ZR_SETTINGS_DIR) + "/../examples/stabilizer.json";
+
+// The window as main() starts it, in a program folder of its own whose data/settings are the shipped ones.
+class WindowTest : public test::ContextTest {
+protected:
+  void SetUp() override {
+    test::ContextTest::SetUp();
+    std::filesystem::create_directories(program.Path() / "data");
+    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
+    auto fake = std::make_unique<test::FakeDialogs>();
+    boxes = fake.get();
+    window = StartMainWindow(program.Path().string() + "/", std::move(fake));
+  }
+  void TearDown() override {
+    window.reset();
+    test::ContextTest::TearDown();
+  }
+  // Designer names repeat across forms: look inside the main form's own widgets only.
+  template <class W> W *find(const char *name) {
+    W *widget = window->centralWidget()->findChild<W *>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  test::TempDir program;
+  test::FakeDialogs *boxes = nullptr;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowTest, FindsItsWidgetsByDesignerNameAndShowsOneBoxForAFailingSlot) {
+  EXPECT_TRUE(boxes->Boxes.empty()) << boxes->Boxes.front();
+  for (const char *name :
+       {"TreeView1",    "PageControl1", "Memo2",       "Memo3",       "Label3",       "StatusBar1",
+        "BitBtn19",     "BitBtn1",      "BitBtn43",    "BitBtn42",    "BitBtn13",     "CheckBoxOPCmode",
+        "LabelOPCmode", "Button5",      "Label18",     "Label152",    "Edit13",       "ComboBox7",
+        "CheckBox6",    "CheckBox9",    "StringGrid4", "StringGrid5", "StringGrid16", "Label142",
+        "CheckBox17",   "Memo7",        "CheckBox8",   "CheckBox23",  "CheckBox3",    "CheckBox19",
+        "CheckBox20",   "CheckBox21",   "CheckBox22",  "FormAskApp",  "FormAbout",    "Timer1",
+        "Timer2"})
+    EXPECT_NE(window->findChild<QObject *>(name), nullptr) << name;
+  const auto *pages = find<QStackedWidget>("PageControl1");
+  ASSERT_EQ(pages->count(), 12);
+  const char *sheets[] = {"FirstSheet", "AppSheet", "ProcSheet", "VSSheet",  "TabSheet6",  "EstSheet",
+                          "TabSheet2",  "RulSheet", "RelProp",   "VarSheet", "TabSheet21", "TabSheet22"};
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(pages->widget(i)->objectName(), sheets[i]);
+  // The texts that mix alphabets.
+  EXPECT_EQ(find<QCheckBox>("CheckBoxOPCmode")->text(), QString("Включить \u041e\u0420\u0421"));
+  EXPECT_EQ(find<QLabel>("LabelOPCmode")->text(), QString("\u041e\u0420\u0421 выкл."));
+  EXPECT_EQ(find<QCheckBox>("CheckBox19")->text(), QString("Выводить флаги при вычи") + QChar('c') + "лении");
+  EXPECT_EQ(find<QPushButton>("BitBtn1")->text(), QString(" На 1 шаг"));
+  EXPECT_EQ(find<QPushButton>("BitBtn43")->text(), QString("  На N шагов"));
+
+  // A slot that raises: one box with the error's text, and the program goes on.
+  boxes->NewAppAnswers.push_back(true);
+  find<QPushButton>("ButtonNewApp")->click();
+  ASSERT_EQ(AppCount(), 1);
+  find<QLineEdit>("Edit13")->setText("много");
+  window->findChild<QWidget *>("TabSheet3")->findChild<QPushButton *>("BitBtn44")->click();
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: \"много\" не является целым числом"});
+  EXPECT_EQ(AppAt(0)->RunN, 10);
+}
+
+TEST_F(WindowTest, CheckBoxesSetByCodeRunTheirHandlersAndCombosDoNot) {
+  auto *extra = find<QCheckBox>("CheckBox8");
+  extra->setChecked(true);
+  EXPECT_TRUE(ctx().ExtraChecks);
+  extra->setChecked(false);
+  EXPECT_FALSE(ctx().ExtraChecks);
+  find<QCheckBox>("CheckBox3")->setChecked(true);
+  find<QCheckBox>("CheckBox22")->setChecked(false);
+  EXPECT_TRUE(ctx().SolverSwitches.DumpArraysOn);
+  EXPECT_FALSE(ctx().SolverSwitches.ForcedSolutionOn);
+  // No processor current: the trajectory box changes nothing and raises nothing.
+  find<QCheckBox>("CheckBox23")->setChecked(false);
+  EXPECT_TRUE(boxes->Boxes.empty());
+
+  // "Сделать все компоненты активными" shows "Активно" in the mode box without running a handler
+  // of the box; a user's choice reaches the box's "activated" signal.
+  boxes->NewAppAnswers.push_back(true);
+  window->Logic().Commands.CreateApp();
+  auto *mode = find<QComboBox>("ComboBox25");
+  mode->setCurrentIndex(1);
+  int activated = 0;
+  QObject::connect(mode, &QComboBox::activated, [&] { ++activated; });
+  find<QPushButton>("BitBtn66")->click();
+  EXPECT_EQ(mode->currentIndex(), 0);
+  EXPECT_EQ(activated, 0);
+  mode->show();
+  QTest::keyClick(mode, Qt::Key_Down);
+  EXPECT_EQ(activated, 1);
+}
+
+TEST_F(WindowTest, CancelAtTheCloseQuestionChangesNothing) {
+  boxes->NewAppAnswers.push_back(true);
+  window->Logic().Commands.CreateApp();
+  window->show();
+  boxes->ConfirmAnswers = {false};
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(boxes->Boxes.back(), "? Закрыть программу?");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(AppCount(), 1);
+  EXPECT_TRUE(ctx().LogPrn.Bound());
+  boxes->ConfirmAnswers = {true};
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(AppCount(), 0);
+  EXPECT_FALSE(ctx().LogPrn.Bound());
+}
+
+TEST_F(WindowTest, TreeClickShowsThePageOfTheClickedNode) {
+  boxes->NewAppAnswers.push_back(true);
+  window->Logic().Commands.CreateApp();
+  auto *tree = find<QTreeWidget>("TreeView1");
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(sim.size(), 1);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(sim.front()).center());
+  EXPECT_EQ(window->Logic().State.CurKind, nkSimulation);
+  EXPECT_EQ(find<QStackedWidget>("PageControl1")->currentIndex(), pgSimulation);
+  // A click on empty space takes the selected node again.
+  window->Logic().State.CurKind = -1;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+  EXPECT_EQ(window->Logic().State.CurKind, nkSimulation);
+}
+
+TEST_F(WindowTest, LoadsTheExampleRunsItAndStopsALongStepRunOnCancel) {
+  if (!std::filesystem::exists(kExample)) GTEST_SKIP() << "no example application yet";
+  boxes->OpenPaths.push_back(kExample);
+  find<QPushButton>("ButtonLoadApp")->click();
+  ASSERT_EQ(AppCount(), 1) << (boxes->Boxes.empty() ? "" : boxes->Boxes.front());
+  TApp &app = *AppAt(0);
+  auto *tree = find<QTreeWidget>("TreeView1");
+  ASSERT_GT(tree->topLevelItemCount(), 0);
+  EXPECT_TRUE(tree->topLevelItem(0)->text(0).endsWith("(stabilizer.json)"));
+  EXPECT_EQ(find<QStackedWidget>("PageControl1")->currentIndex(), pgApp);
+
+  find<QPushButton>("BitBtn19")->click();
+  EXPECT_EQ(find<QPushButton>("BitBtn19")->text(), QString("Стоп"));
+  const double start = app.CurTime;
+  for (int i = 0; i < 3; ++i)
+    window->Timer1Timer();
+  EXPECT_DOUBLE_EQ(app.CurTime, start + 3 * app.TimeStep);
+  find<QPushButton>("BitBtn19")->click();
+  EXPECT_EQ(find<QPushButton>("BitBtn19")->text(), QString("Старт"));
+  EXPECT_TRUE(boxes->Errors().empty()) << boxes->Errors().front();
+
+  // A long run of steps shows its progress; its Cancel stops the steps that remain.
+  app.RunN = 1000000;
+  const double before = app.CurTime;
+  QTimer::singleShot(0, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *progress = w->findChild<QProgressDialog *>("ProgressSteps")) progress->cancel();
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *progress = qobject_cast<QProgressDialog *>(w)) progress->cancel();
+  });
+  find<QPushButton>("BitBtn43")->click();
+  EXPECT_GT(app.CurTime, before);
+  EXPECT_LT(app.CurTime, before + 1000000 * app.TimeStep);
+  EXPECT_EQ(window->findChild<QProgressDialog *>("ProgressSteps"), nullptr);
+  EXPECT_TRUE(boxes->Errors().empty());
+}
+
+} // namespace
+} // namespace zr::ui

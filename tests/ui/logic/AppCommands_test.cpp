@@ -1,0 +1,385 @@
+#include <gmock/gmock.h>
+
+#include "LogicFixture.h"
+#include "model/znError.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "rules/znScript.h"
+
+namespace zr::test {
+namespace {
+
+using namespace zr::ui;
+using ::testing::ElementsAre;
+
+class CommandsTest : public LogicTest {
+protected:
+  // The loader puts a new application with one processor and a script at the end of the list.
+  void FakeLoader(std::int32_t result = 0) {
+    S().LoadAppFile = [this, result](const std::string &path) -> std::int32_t {
+      loaded.push_back(path);
+      if (result < 0) return result;
+      const std::int32_t index = NewDefaultApp();
+      AppAt(index)->Processors[0]->AddAndRegister(ctScript);
+      return index;
+    };
+  }
+  std::vector<std::string> loaded;
+};
+
+class Memo : public ScriptEditor {
+public:
+  void ShowLines(const std::vector<std::string> &lines) override { shown = lines; }
+  std::vector<std::string> Lines() const override { return shown; }
+  std::vector<std::string> shown;
+};
+
+TEST_F(CommandsTest, MenuOffersEditingOnlyWhileTheCurrentApplicationIsIdle) {
+  const auto shown = [](const MenuState &m) {
+    std::vector<std::string> names;
+    for (const auto &[name, visible] : m)
+      if (visible) names.push_back(name);
+    return names;
+  };
+  EXPECT_THAT(shown(logic->Commands.PopupMenu()), ElementsAre("App1", "N3"));
+  TApp &app = Create();
+  S().CurApp = 7; // out of the list: the last application becomes current
+  EXPECT_THAT(shown(logic->Commands.PopupMenu()),
+              ElementsAre("App1", "N1", "N10", "N13", "N15", "N19", "N2", "N20", "N21", "N3", "N35", "N4",
+                          "N5", "N75", "N77"));
+  EXPECT_EQ(S().CurApp, 0);
+  app.goapp = true;
+  EXPECT_THAT(shown(logic->Commands.PopupMenu()), ElementsAre("App1", "N3"));
+}
+
+TEST_F(CommandsTest, CreateAsksWithAGeneratedNameAndCancelChangesNothing) {
+  S().Random = [](std::int32_t n) { return n - 1; };
+  logic->Commands.CreateApp(); // Cancel
+  EXPECT_EQ(boxes.SuggestedNames, std::vector<std::string>{"App9999"});
+  EXPECT_EQ(AppCount(), 0);
+  EXPECT_EQ(S().CurApp, -1);
+  EXPECT_TRUE(ctx().Busy);
+
+  boxes.NewAppAnswers.push_back(true);
+  boxes.NewAppName = std::string(300, 'x');
+  boxes.NewAppComment = "Стабилизация";
+  logic->Commands.CreateApp();
+  ASSERT_EQ(AppCount(), 1);
+  TApp &app = *AppAt(0);
+  EXPECT_EQ(app.Name, std::string(255, 'x'));
+  EXPECT_EQ(app.Comment, "Стабилизация");
+  EXPECT_EQ(S().CurApp, 0);
+  EXPECT_EQ(S().CurProc, 0);
+  EXPECT_EQ(S().CurProcessor, app.Processors[0].get());
+  EXPECT_EQ(S().CurKind, nkApp);
+  EXPECT_EQ(view.PageShown, pgApp);
+  EXPECT_EQ(view.Tree.size(), 5u);
+  EXPECT_FALSE(ctx().Busy);
+}
+
+TEST_F(CommandsTest, LoadRefusesWrongNamesAndAlwaysEndsNotBusy) {
+  FakeLoader();
+  Memo memo;
+  S().ScriptMemo = &memo;
+  struct Case {
+    std::string path;
+    std::vector<std::string> boxes;
+    std::int32_t apps;
+  };
+  const Case cases[] = {
+      {"", {}, 0},                                               // Cancel
+      {"/data/a.json.bak", {"! Выбран неверный тип файла!"}, 0}, // a further extension
+      {"/data/a.qmv", {"! Выбран неверный тип файла!"}, 0},
+      {"json", {"! Выбран неверный тип файла!"}, 0},
+      {"/data/A.JSON", {}, 1}, // the test is on the lower-cased end
+  };
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    boxes.OpenPaths.push_back(c.path);
+    bool busyInside = false;
+    boxes.WhileOpen = [&] { busyInside = ctx().Busy; };
+    ctx().Busy = false;
+    logic->Commands.LoadApp();
+    EXPECT_TRUE(busyInside) << c.path;
+    EXPECT_FALSE(ctx().Busy) << c.path;
+    EXPECT_EQ(boxes.Boxes, c.boxes) << c.path;
+    EXPECT_EQ(AppCount(), c.apps) << c.path;
+    boxes.WhileOpen = nullptr;
+  }
+  EXPECT_EQ(loaded, std::vector<std::string>{"/data/A.JSON"});
+  TApp &app = *AppAt(0);
+  EXPECT_EQ(app.filestr, "/data/A.JSON");
+  EXPECT_EQ(S().CurApp, 0);
+  EXPECT_EQ(S().CurProc, 0);
+  EXPECT_EQ(S().CurProcessor, app.Processors[0].get());
+  // The loaded application's page is shown, not the page that was there before.
+  EXPECT_EQ(view.PageShown, pgApp);
+  EXPECT_EQ(view.Tree.front().Caption, app.Name + " (A.JSON)");
+  // The script shows its text in the script page's memo.
+  memo.shown = {"не тронуто"};
+  app.Processors[0]->Scripts[0]->TextToMemo();
+  EXPECT_NE(memo.shown, std::vector<std::string>{"не тронуто"});
+
+  // An unreadable file and a raising reader leave the selection and end not busy.
+  FakeLoader(-1);
+  boxes.Boxes.clear();
+  boxes.OpenPaths.push_back("/data/b.json");
+  logic->Commands.LoadApp();
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"! Не удалось прочитать файл!"});
+  S().LoadAppFile = [](const std::string &) -> std::int32_t { throw Error("Ошибка чтения"); };
+  boxes.OpenPaths.push_back("/data/c.json");
+  EXPECT_THROW(logic->Commands.LoadApp(), Error);
+  EXPECT_FALSE(ctx().Busy);
+  EXPECT_EQ(S().CurApp, 0);
+  EXPECT_EQ(AppCount(), 1);
+}
+
+TEST_F(CommandsTest, LoadOfAFileWithoutProcessorsSelectsNoProcessor) {
+  S().LoadAppFile = [](const std::string &) { return NewApp(); };
+  Create();
+  TProc *before = S().CurProcessor;
+  ASSERT_NE(before, nullptr);
+  boxes.OpenPaths.push_back("/data/empty.json");
+  logic->Commands.LoadApp();
+  EXPECT_EQ(S().CurApp, 1);
+  EXPECT_EQ(S().CurProc, -1);
+  EXPECT_EQ(S().CurProcessor, nullptr);
+}
+
+TEST_F(CommandsTest, SaveAsksForANameOnceAndRefusesARunningApplication) {
+  std::vector<std::pair<std::int32_t, std::string>> saves;
+  bool result = true;
+  S().SaveAppFile = [&](std::int32_t index, const std::string &path) {
+    saves.emplace_back(index, path);
+    if (result) AppAt(index)->filestr = path;
+    return result;
+  };
+  TApp &app = Create("Первое");
+  view.MessageMemo.push_back("старое");
+  logic->Commands.SaveApp(); // no name yet: the save dialog, cancelled
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(view.MessageMemo.size(), 1u);
+  boxes.SavePaths.push_back("/data/first.json");
+  logic->Commands.SaveApp();
+  logic->Commands.SaveApp(); // the same file, without asking
+  EXPECT_EQ(saves, (std::vector<std::pair<std::int32_t, std::string>>{{0, "/data/first.json"},
+                                                                      {0, "/data/first.json"}}));
+  EXPECT_TRUE(view.MessageMemo.empty());
+  EXPECT_EQ(view.Tree.front().Caption, "Первое (first.json)");
+
+  // A failed save shows the start page, where the writer's messages stand.
+  result = false;
+  view.PageShown = pgApp;
+  boxes.SavePaths.push_back("/data/second.json");
+  logic->Commands.SaveAppAs();
+  EXPECT_EQ(view.PageShown, pgStart);
+
+  app.goapp = true;
+  boxes.Boxes.clear();
+  logic->Commands.SaveApp();
+  logic->Commands.SaveAppAs();
+  EXPECT_EQ(boxes.Boxes, (std::vector<std::string>{"! Остановите приложение", "! Остановите приложение"}));
+  EXPECT_EQ(saves.size(), 3u);
+}
+
+TEST_F(CommandsTest, CloseAsksAndClearsTheMemosWhateverTheAnswer) {
+  int headers = 0;
+  S().Hook.SetGridHeaders = [&] { ++headers; };
+  Create("Первое");
+  S().LogLine("строка");
+  Click(2);
+  boxes.ConfirmAnswers = {false};
+  logic->Commands.CloseApp();
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"? Закрыть приложение Первое?"});
+  EXPECT_EQ(AppCount(), 1);
+  EXPECT_TRUE(view.LogMemo.empty());
+  EXPECT_EQ(headers, 0);
+
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.CloseApp();
+  EXPECT_EQ(AppCount(), 0);
+  EXPECT_EQ(S().CurApp, -1);
+  EXPECT_EQ(S().CurProcessor, nullptr);
+  EXPECT_EQ(view.PageShown, pgStart);
+  EXPECT_EQ(view.HeaderClears, 2); // start-up, and the close
+  EXPECT_EQ(headers, 1);
+  EXPECT_TRUE(view.Tree.empty());
+  logic->Commands.CloseApp(); // nothing open: nothing asked
+  EXPECT_EQ(boxes.Boxes.size(), 2u);
+}
+
+TEST_F(CommandsTest, DeleteAsksByKindAndKeepsOneVariableSet) {
+  TApp &app = Create("Прил");
+  TProc &proc = *app.Processors[0];
+  proc.AddAndRegister(ctEF)->SetName("Ф1");
+  proc.AddAndRegister(ctScript)->SetName("С1");
+  proc.VarSets[0]->SetName("Набор");
+  S().RebuildTree();
+
+  struct Case {
+    int node;
+    bool answer;
+    std::vector<std::string> boxes;
+    std::int32_t kindAfter;
+  };
+  // Nodes: 1 app, 2 proc, 3 set, 4 tune, 5 formula, 6 script, 7 simulation.
+  const Case cases[] = {
+      {3, true, {"! Необходим хотя бы один набор переменных!"}, nkVarSet},
+      {5, false, {"? Удалить Ф1?"}, nkFormula},
+      {5, true, {"? Удалить Ф1?"}, nkProc},
+      {5, true, {"? Удалить С1?"}, nkProc}, // the script moved up to node 5
+      {5, true, {}, nkSimulation},          // the simulation node has no row
+  };
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    boxes.ConfirmAnswers = {c.answer};
+    view.LogMemo = {"x"};
+    Click(c.node);
+    logic->Commands.Delete();
+    EXPECT_EQ(boxes.Boxes, c.boxes) << c.node;
+    EXPECT_EQ(S().CurKind, c.kindAfter) << c.node;
+    if (c.kindAfter == nkVarSet) {
+      EXPECT_EQ(view.LogMemo.size(), 1u); // the refusal ends the command at once
+    } else {
+      EXPECT_TRUE(view.LogMemo.empty());
+    }
+  }
+  EXPECT_EQ(proc.EFCount(), 0);
+  EXPECT_EQ(proc.ScriptCount(), 0);
+
+  // One of two sets goes, and the processor page follows.
+  logic->Commands.AddComponent(ctVarSet);
+  Click(NodeOf(nkVarSet, 0, 0, 1));
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.Delete();
+  EXPECT_EQ(proc.VarSetCount(), 1);
+  EXPECT_EQ(view.PageShown, pgProc);
+
+  // The processor, then the application.
+  Click(2);
+  boxes.Boxes.clear();
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.Delete();
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"? Удалить процессор Процессор 1?"});
+  EXPECT_EQ(app.ProcCount(), 0);
+  EXPECT_EQ(S().CurProcessor, nullptr);
+  EXPECT_EQ(S().CurProc, -1);
+  EXPECT_EQ(view.PageShown, pgApp);
+  Click(1);
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.Delete();
+  EXPECT_EQ(boxes.Boxes.back(), "? Удалить приложение Прил?");
+  EXPECT_EQ(AppCount(), 0);
+  EXPECT_EQ(S().CurApp, -1);
+}
+
+TEST_F(CommandsTest, AddedComponentsBecomeCurrentWithTheirPendingAction) {
+  Memo memo;
+  S().ScriptMemo = &memo;
+  logic->Commands.AddComponent(ctScript); // no application: nothing
+  logic->Commands.AddProcessor();
+  EXPECT_EQ(AppCount(), 0);
+  TApp &app = Create();
+  struct Case {
+    TComponentType type;
+    std::int32_t kind;
+    TDWantedAction action;
+    std::int32_t obj;
+    int page;
+  };
+  const Case cases[] = {
+      {ctVarSet, nkVarSet, waAddVS, 1, pgVarSet}, {ctTune, nkTune, waAddTun, 1, pgTune},
+      {ctEF, nkFormula, waAddEST, 0, pgFormula},  {ctRuleSet, nkRuleSet, waAddRS, 0, pgRuleSet},
+      {ctMnemo, nkMnemo, waAddMnemo, 0, pgMnemo}, {ctScript, nkScript, waAddScript, 0, pgScript},
+  };
+  for (const Case &c : cases) {
+    Click(2);
+    logic->Commands.AddComponent(c.type);
+    EXPECT_EQ(S().CurKind, c.kind) << int(c.type);
+    EXPECT_EQ(S().WantedAction, c.action) << int(c.type);
+    EXPECT_EQ(S().CurObj, c.obj) << int(c.type);
+    EXPECT_EQ(view.PageShown, c.page) << int(c.type);
+  }
+  // The new script writes into the script page's memo.
+  memo.shown = {"не тронуто"};
+  app.Processors[0]->Scripts[0]->TextToMemo();
+  EXPECT_NE(memo.shown, std::vector<std::string>{"не тронуто"});
+  logic->Commands.AddComponent(ctVar); // not a tree command
+  EXPECT_EQ(app.Processors[0]->VarCount(), 0);
+
+  Click(1);
+  logic->Commands.AddProcessor();
+  EXPECT_EQ(app.ProcCount(), 2);
+  EXPECT_EQ(S().CurProc, 1);
+  EXPECT_EQ(S().CurProcessor, app.Processors[1].get());
+  EXPECT_EQ(S().CurKind, nkProc);
+  EXPECT_EQ(view.PageShown, pgProc);
+}
+
+TEST_F(CommandsTest, DeleteVariableAsksByRoleAndGuardsTheRow) {
+  TApp &app = Create();
+  TProc &proc = *app.Processors[0];
+  for (const char *name : {"TI1", "FC2"})
+    proc.AddAndRegister(ctVar)->SetName(name);
+  proc.Vars[0]->Role = vrCV;
+  proc.Vars[1]->Role = vrMV;
+  StringTable &grid = S().VarGrid;
+  grid.SetColCount(2);
+  grid.SetRowCount(3);
+  grid.SetFixedRows(1);
+  grid.SetTag(0, 1, 1);
+  grid.SetTag(0, 2, 2);
+  Click(2);
+
+  view.Rows[Grid::ProcVars] = 0; // the header row: nothing
+  logic->Commands.DeleteVariable();
+  view.Rows[Grid::ProcVars] = 2;
+  boxes.ConfirmAnswers = {false};
+  logic->Commands.DeleteVariable();
+  view.Rows[Grid::ProcVars] = 1;
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.DeleteVariable();
+  EXPECT_EQ(boxes.Boxes, (std::vector<std::string>{"? Удалить переменную FC2 (MV)  и ее связи и/или сторожа?",
+                                                   "? Удалить переменную TI1 (CV)  и ее связи?"}));
+  ASSERT_EQ(proc.VarCount(), 1);
+  EXPECT_EQ(proc.Vars[0]->Name, "FC2");
+  EXPECT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(view.PageShown, pgProc);
+
+  // The variable page opens for the selected row; from the menu it also hides the attribute box.
+  int opened = 0;
+  S().Hook.OpenVarPage = [&] { ++opened; };
+  grid.SetTag(0, 1, 1);
+  logic->Commands.OpenVarPage(true);
+  EXPECT_EQ(S().CurVar, 0);
+  EXPECT_EQ(S().CurKind, nkVar);
+  EXPECT_EQ(S().WantedAction, waEditVar);
+  EXPECT_EQ(view.VarAttributesHidden, 1);
+  EXPECT_EQ(view.PageShown, pgVar);
+  grid.SetTag(0, 1, 0); // a row without an object: nothing
+  logic->Commands.OpenVarPage(false);
+  EXPECT_EQ(opened, 1);
+  logic->Commands.BackToApp();
+  EXPECT_EQ(view.PageShown, pgApp);
+}
+
+TEST_F(CommandsTest, RenameAndMakeEverythingActive) {
+  int grids = 0;
+  S().Hook.RefreshOperatorGrid = [&] { ++grids; };
+  TApp &app = Create();
+  logic->Commands.RenameApp(std::string(200, 'z') + std::string(100, 'y'), "комментарий");
+  EXPECT_EQ(app.Name.size(), 255u);
+  EXPECT_EQ(view.Tree.front().Caption, app.Name + " ()");
+  logic->Commands.MakeAppActive();
+  EXPECT_EQ(app.ActMode, cmActive);
+  EXPECT_EQ(app.Processors[0]->VarSets[0]->ActMode, cmActive);
+  EXPECT_EQ(view.Tree.front().Image, 2);
+  app.SetAllInactive();
+  logic->Commands.MakeProcActive();
+  EXPECT_EQ(app.Processors[0]->ActMode, cmActive);
+  EXPECT_EQ(view.RequestedModeActive, (std::vector<bool>{false, true}));
+  EXPECT_EQ(grids, 2);
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,0 +1,402 @@
+#include <gmock/gmock.h>
+
+#include <limits>
+
+#include "LogicFixture.h"
+#include "model/znError.h"
+#include "support/FakeServer.h"
+
+namespace zr::test {
+namespace {
+
+using namespace zr::ui;
+using ::testing::ElementsAre;
+
+class RunTest : public LogicTest {
+protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    app = &Create();
+    proc = app->Processors[0].get();
+    proc->AddAndRegister(ctVar)->SetName("TI1");
+    // A new application is Inactive, and the step timer passes Inactive applications by.
+    app->SetAllActive();
+    Click(2);
+  }
+  // Spies on the hooks a tick and the step commands call, in call order.
+  void Spy() {
+    Hooks &h = S().Hook;
+    h.ScenarioList = [this](double t) { calls.push_back("scenario " + std::to_string(static_cast<int>(t))); };
+    for (auto [hook, name] : std::initializer_list<std::pair<std::function<void()> *, const char *>>{
+             {&h.WriteArchiveHeader, "header"},
+             {&h.WriteArchiveRow, "row"},
+             {&h.AppendOnlineTrendPoints, "trend"},
+             {&h.RefreshOperatorGrid, "grid"},
+             {&h.RefreshLinkValues, "links"},
+             {&h.AppendSimValues, "charts"},
+             {&h.ClearSimCharts, "clear charts"},
+             {&h.AssignArchiveFile, "archive file"},
+             {&h.ResetScenario, "scenario reset"}})
+      *hook = [this, name = std::string(name)] { calls.push_back(name); };
+  }
+  TApp *app = nullptr;
+  TProc *proc = nullptr;
+  std::vector<std::string> calls;
+};
+
+TEST(RunPeriods, IntervalAndStepsRoundHalvesToEvenAndStayInRange) {
+  struct Case {
+    double period;
+    int interval;
+    std::int32_t steps;
+  };
+  const Case cases[] = {
+      {2, 120000, 120},
+      {0.0125, 750, 1},
+      {0.375, 22500, 22}, // 22.5 steps: the even neighbour
+      {0.625, 37500, 38}, // 37.5 steps
+      {0.0000125, 1, 0},  // 0.75 ms
+      {0.00000833, 0, 0}, // 0.4998 ms rounds to nothing
+      {0, 0, 0},
+      {-1, 0, -60},
+      {1e9, std::numeric_limits<int>::max(), std::numeric_limits<std::int32_t>::max()},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(PeriodInterval(c.period), c.interval) << c.period;
+    EXPECT_EQ(PeriodSteps(c.period), c.steps) << c.period;
+  }
+}
+
+TEST_F(RunTest, StartSetsTheTimingByTheAcceleratedModeAndTheSecondPressStops) {
+  ctx().Busy = true; // as after a load dialog, until a run starts
+  timer.Ms = 333;
+  logic->Run.StartStop();
+  EXPECT_FALSE(ctx().Busy);
+  EXPECT_TRUE(app->goapp);
+  EXPECT_TRUE(proc->goproc);
+  EXPECT_TRUE(view.RunButtonStop);
+  EXPECT_EQ(timer.Ms, 1000);
+  EXPECT_EQ(app->TimeStep, 1.0);
+  EXPECT_EQ(proc->procperiodsteps, 1);
+  logic->Run.Timer1Tick();
+  logic->Run.Timer1Tick();
+  EXPECT_DOUBLE_EQ(app->CurTime, 2.0);
+  logic->Run.StartStop();
+  EXPECT_FALSE(app->goapp);
+  EXPECT_FALSE(proc->goproc);
+  EXPECT_FALSE(view.RunButtonStop);
+  EXPECT_THAT(view.LogTexts(), ElementsAre("Запуск симуляции", "Останов симуляции"));
+
+  // Accelerated mode off: one tick per period, the countdown from the period's seconds.
+  app->SimMode = false;
+  proc->procperiod = 2;
+  logic->Run.StartRun();
+  EXPECT_EQ(timer.Ms, 120000);
+  EXPECT_EQ(app->TimeStep, 2.0);
+  EXPECT_EQ(proc->procperiodsteps, 120);
+  EXPECT_EQ(view.Countdown, " ");
+  logic->Run.Timer2Tick();
+  EXPECT_EQ(view.Countdown, "До обмена данными осталось 119 сек.");
+  logic->Run.Timer1Tick();
+  EXPECT_EQ(app->TimeCounter, 120);
+  EXPECT_DOUBLE_EQ(app->CurTime, 4.0);
+  logic->Run.StopRun();
+
+  // A period that gives no interval stops the timer instead of firing without pause.
+  proc->procperiod = 0;
+  logic->Run.StartRun();
+  EXPECT_FALSE(timer.Active);
+  logic->Run.StopRun();
+
+  // Above 9999 seconds the countdown reads in the exponent form.
+  proc->procperiod = 200;
+  logic->Run.StartRun();
+  logic->Run.Timer2Tick();
+  EXPECT_EQ(view.Countdown, "До обмена данными осталось 1.2E4 сек.");
+  // In accelerated mode, stopped, or busy, the label keeps one blank or stays.
+  app->SimMode = true;
+  logic->Run.Timer2Tick();
+  EXPECT_EQ(view.Countdown, " ");
+}
+
+TEST_F(RunTest, StartPreparesEvenWhenRunningAndStopKeepsAnApplicationWithARunningProcessor) {
+  logic->Run.StartRun();
+  app->CurTime = 5;
+  logic->Run.StartRun(); // prepares again, nothing else
+  EXPECT_TRUE(view.RunButtonStop);
+  logic->Run.StopRun();
+
+  logic->Commands.AddProcessor();
+  TProc *second = app->Processors[1].get();
+  app->PacketGo = false;
+  Click(2); // the first processor
+  logic->Run.StartRun();
+  EXPECT_TRUE(proc->goproc);
+  EXPECT_FALSE(second->goproc);
+  second->goproc = true;
+  logic->Run.StopRun();
+  EXPECT_FALSE(proc->goproc);
+  EXPECT_TRUE(app->goapp);
+  EXPECT_FALSE(view.RunButtonStop);
+  // With the processor stopped already, stop logs nothing.
+  const std::size_t lines = view.LogMemo.size();
+  logic->Run.StopRun();
+  EXPECT_EQ(view.LogMemo.size(), lines);
+}
+
+TEST_F(RunTest, SpeedUpHalvesWhileRunningDownToSevenMilliseconds) {
+  logic->Run.SpeedUp();
+  EXPECT_EQ(timer.Ms, 1000); // not running
+  logic->Run.StartRun();
+  std::vector<int> seen;
+  for (int i = 0; i < 8; ++i) {
+    logic->Run.SpeedUp();
+    seen.push_back(timer.Ms);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{500, 250, 125, 62, 31, 15, 7, 7}));
+  EXPECT_EQ(view.LogTexts().back(), "Ускорение счета");
+}
+
+TEST_F(RunTest, TickRunsItsStepsInOrderOnlyWhenItMay) {
+  Spy();
+  S().ArchiveOn = true;
+  S().SimChartsReady = true;
+  logic->Run.StartRun();
+  calls.clear();
+  logic->Run.Timer1Tick();
+  logic->Run.Timer1Tick();
+  EXPECT_THAT(calls, ElementsAre("scenario 0", "header", "row", "trend", "grid", "links", "charts",
+                                 "scenario 1", "row", "trend", "grid", "links", "charts"));
+  EXPECT_DOUBLE_EQ(app->CurTime, 2.0);
+
+  // Busy, stopped, or no application current: the tick does nothing.
+  struct Guard {
+    const char *why;
+    std::function<void()> set, undo;
+  };
+  const Guard guards[] = {
+      {"busy", [] { ctx().Busy = true; }, [] { ctx().Busy = false; }},
+      {"stopped", [this] { app->goapp = false; }, [this] { app->goapp = true; }},
+      {"no application", [this] { S().CurApp = -1; }, [this] { S().CurApp = 0; }},
+      {"past the list", [this] { S().CurApp = 3; }, [this] { S().CurApp = 0; }},
+  };
+  for (const Guard &g : guards) {
+    calls.clear();
+    g.set();
+    logic->Run.Timer1Tick();
+    logic->Run.Timer2Tick();
+    EXPECT_TRUE(calls.empty()) << g.why;
+    EXPECT_DOUBLE_EQ(app->CurTime, 2.0) << g.why;
+    g.undo();
+  }
+  // Without variables the scenario and the grids wait; charts only while the run feeds them.
+  proc->DeleteVar(0);
+  S().TrendRun = false;
+  calls.clear();
+  logic->Run.Timer1Tick();
+  EXPECT_THAT(calls, ElementsAre("row", "trend"));
+}
+
+TEST_F(RunTest, ARaisingTickStopsTheRunAndShowsOneBoxEvenWhenTheBoxLetsTicksIn) {
+  logic->Run.StartRun();
+  int ticks = 0;
+  S().Hook.ScenarioList = [&](double) {
+    ++ticks;
+    throw Error("Ошибка сценария");
+  };
+  // The box's nested event loop fires the timers again.
+  boxes.WhileOpen = [&] {
+    logic->Run.Timer1Tick();
+    logic->Run.Timer2Tick();
+  };
+  logic->Run.Timer1Tick();
+  EXPECT_EQ(boxes.Errors(), std::vector<std::string>{"Ошибка сценария"});
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(app->goapp);
+  EXPECT_FALSE(proc->goproc);
+  EXPECT_FALSE(view.RunButtonStop);
+  EXPECT_EQ(view.LogTexts().back(), "Останов симуляции");
+  // The next tick finds the run stopped; a new start runs again.
+  boxes.WhileOpen = nullptr;
+  S().Hook.ScenarioList = nullptr;
+  logic->Run.Timer1Tick();
+  logic->Run.StartRun();
+  logic->Run.Timer1Tick();
+  EXPECT_DOUBLE_EQ(app->CurTime, 1.0);
+}
+
+TEST_F(RunTest, StepCommandsRefuseWhileRunningAndPrepareAsTheyShould) {
+  Spy();
+  S().SimChartsReady = true;
+  app->MessageText = "метка";
+  logic->Run.OneStep();
+  EXPECT_EQ(app->MessageText, ""); // one step always prepares
+  EXPECT_THAT(calls, ElementsAre("archive file", "scenario 0", "grid", "charts"));
+  EXPECT_DOUBLE_EQ(app->CurTime, 1.0);
+
+  // N steps prepare only when the application asks for it.
+  calls.clear();
+  app->RunN = 3;
+  app->PrepareNeeded = false;
+  app->MessageText = "метка"; // a preparation starts the application's messages afresh
+  logic->Run.NSteps();
+  EXPECT_EQ(app->MessageText, "метка");
+  EXPECT_THAT(calls, ElementsAre("archive file", "scenario 1", "charts", "scenario 2", "charts", "scenario 3",
+                                 "charts", "grid"));
+  EXPECT_DOUBLE_EQ(app->CurTime, 4.0);
+  EXPECT_EQ(progress.Total, -1); // few steps: no progress shown
+
+  calls.clear();
+  app->RunN = 0;
+  app->PrepareNeeded = true;
+  logic->Run.NSteps();
+  EXPECT_EQ(app->MessageText, "");
+  EXPECT_THAT(calls, ElementsAre("archive file", "grid"));
+  EXPECT_THAT(view.LogTexts(),
+              ElementsAre("Просчет на один шаг", "Просчет нескольких шагов", "Просчет нескольких шагов"));
+
+  logic->Run.StartRun();
+  calls.clear();
+  logic->Run.OneStep();
+  logic->Run.NSteps();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(RunTest, ManyStepsShowProgressAndCancelStopsTheRest) {
+  app->RunN = 1000;
+  progress.CancelAt = 120;
+  int ticksLetIn = 0;
+  // The progress box spins the event loop: the timers must stay out.
+  S().Hook.AppendSimValues = [&] {
+    logic->Run.Timer1Tick();
+    logic->Run.Timer2Tick();
+    ++ticksLetIn;
+  };
+  S().SimChartsReady = true;
+  app->goapp = true; // a tick that got in would step again
+  logic->Run.NSteps();
+  app->goapp = false;
+  EXPECT_EQ(progress.Total, 1000);
+  EXPECT_EQ(progress.Done, 120);
+  EXPECT_EQ(progress.Ends, 1);
+  EXPECT_DOUBLE_EQ(app->CurTime, 120.0);
+  EXPECT_EQ(ticksLetIn, 120);
+}
+
+TEST_F(RunTest, ResetStopsRewindsAndClearsTheMemos) {
+  Spy();
+  logic->Run.StartRun();
+  logic->Run.Timer1Tick();
+  calls.clear();
+  view.MessageMemo = {"сообщение"};
+  logic->Run.ResetToStart();
+  EXPECT_FALSE(app->goapp);
+  EXPECT_TRUE(app->PrepareNeeded);
+  EXPECT_EQ(app->CurTime, 0);
+  EXPECT_EQ(view.NextAction, "Следующее действие: 1");
+  EXPECT_TRUE(view.MessageMemo.empty());
+  EXPECT_TRUE(view.LogMemo.empty());
+  // The charts are touched only once they are built.
+  EXPECT_THAT(calls, ElementsAre("scenario reset", "grid"));
+  S().SimChartsReady = true;
+  calls.clear();
+  logic->Run.ResetToStart();
+  EXPECT_THAT(calls, ElementsAre("scenario reset", "clear charts", "charts", "grid"));
+}
+
+TEST_F(RunTest, OPCBoxConnectsAndAFailureUnchecksItThroughItsOwnHandler) {
+  std::vector<std::string> journal;
+  proc->AppendServer(MakeFakeServer(journal, "S1"));
+  auto &server = static_cast<FakeServer &>(*proc->Servers[0]);
+  logic->Run.StartRun();
+  view.SetOPCChecked(true);
+  EXPECT_TRUE(proc->opcmode);
+  EXPECT_EQ(view.OPCLabel, "Подключение установлено");
+  EXPECT_FALSE(app->goapp); // the run is stopped either way
+
+  view.SetOPCChecked(false);
+  EXPECT_FALSE(proc->opcmode);
+  EXPECT_EQ(view.OPCLabel, "Подключение разорвано");
+
+  server.ConnectResult = false;
+  view.LogMemo.clear();
+  view.SetOPCChecked(true);
+  EXPECT_FALSE(view.OPCChecked);
+  EXPECT_FALSE(proc->opcmode);
+  EXPECT_EQ(view.OPCLabel, "Подключение не установлено");
+  EXPECT_THAT(view.LogTexts(), ElementsAre("Выключен OPC", "Не удалось подключиться к OPC"));
+  EXPECT_THAT(journal, ::testing::Contains("S1.Connect"));
+  EXPECT_THAT(journal, ::testing::Contains("S1.Disconnect"));
+}
+
+TEST_F(RunTest, ApplySimParamsTakesTheTabAndStopsAtABadStepCount) {
+  int simPages = 0;
+  S().Hook.SetupSimPage = [&] { ++simPages; };
+  logic->Commands.AddComponent(ctVarSet);
+  SimParams params;
+  params.RunN = " 25 ";
+  params.SimMode = false;
+  params.ControlMode = 0;
+  params.InitInnoToZero = false;
+  params.VarSet = 1;
+  logic->Run.ApplySimParams(params);
+  EXPECT_EQ(app->RunN, 25);
+  EXPECT_FALSE(app->SimMode);
+  EXPECT_EQ(proc->controlmode, 0);
+  EXPECT_FALSE(proc->initinnotozero);
+  EXPECT_EQ(proc->vsid, 1);
+  EXPECT_EQ(S().CurKind, nkSimulation);
+  EXPECT_EQ(simPages, 1);
+  logic->Run.ApplySimParams(params); // the same set: the page stays
+  EXPECT_EQ(simPages, 1);
+
+  params.RunN = "2.5";
+  params.SimMode = true;
+  try {
+    logic->Run.ApplySimParams(params);
+    FAIL() << "no error";
+  } catch (const Error &e) {
+    EXPECT_EQ(std::string(e.what()), "Ошибка: \"2.5\" не является целым числом");
+  }
+  EXPECT_EQ(app->RunN, 25);
+  EXPECT_FALSE(app->SimMode);
+}
+
+// Whatever frees the current processor or application first lets go of it: later ticks, starts,
+// stops, steps and the OPC box find nothing to touch.
+TEST_F(RunTest, FreedProcessorOrApplicationLeavesNothingDangling) {
+  logic->Run.StartRun();
+  Click(2);
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.Delete();
+  ASSERT_EQ(app->ProcCount(), 0);
+  EXPECT_EQ(S().CurProcessor, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    logic->Run.Timer1Tick();
+    logic->Run.Timer2Tick();
+    logic->Run.StartStop();
+    logic->Run.OneStep();
+    logic->Run.NSteps();
+    logic->Run.SpeedUp();
+    logic->Run.ResetToStart();
+    logic->Run.OPCSwitch(true);
+    logic->Run.ApplySimParams(SimParams{});
+    S().CurKind = nkSimulation;
+    S().RefreshWindow();
+  }
+  // An application freed while current.
+  Create("Второе");
+  logic->Run.StartRun();
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.CloseApp();
+  EXPECT_EQ(S().CurProcessor, nullptr);
+  logic->Run.Timer1Tick();
+  logic->Run.StartStop();
+  logic->Run.OneStep();
+  logic->Run.ResetToStart();
+  EXPECT_TRUE(boxes.Errors().empty());
+}
+
+} // namespace
+} // namespace zr::test

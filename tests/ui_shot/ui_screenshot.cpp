@@ -1,0 +1,75 @@
+// Starts the main window as the program does, loads an application file through the load command,
+// starts a run with the accelerated mode off, lets the countdown move and saves a picture of the
+// window: ui_screenshot <application.json | --new> <picture.png>.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cstdio>
+#include <memory>
+
+#include "model/znApp.h"
+#include "model/znCreate.h"
+#include "support/UiFakes.h"
+#include "ui/MainWindow.h"
+
+int main(int argc, char *argv[]) {
+  if (argc != 3) {
+    std::fprintf(stderr, "ui_screenshot <application.json> <picture.png>\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
+  zr::test::FakeDialogs &boxes = *dialogs;
+  boxes.OpenPaths.push_back(argv[1]);
+  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
+  QDir().mkpath(program);
+  zr::ui::MainWindow window(nullptr, std::move(dialogs));
+  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
+  window.resize(1280, 800);
+  window.show();
+
+  // "--new" creates an application instead of loading one.
+  if (QString(argv[1]) == "--new") {
+    boxes.NewAppAnswers.push_back(true);
+    window.Logic().Commands.CreateApp();
+    zr::AppAt(0)->SetAllActive();
+  } else {
+    window.Logic().Commands.LoadApp();
+  }
+  if (zr::AppCount() == 0) {
+    for (const std::string &box : boxes.Boxes)
+      std::fprintf(stderr, "%s\n", box.c_str());
+    return 1;
+  }
+  // The simulation page of the first processor, as a click on its node shows it.
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
+  if (!sim.isEmpty()) {
+    tree->setCurrentItem(sim.front());
+    window.Logic().State.SyncSelection();
+    window.Logic().State.RefreshWindow();
+  }
+  window.findChild<QCheckBox *>("CheckBox6")->setChecked(false);
+  window.findChild<QPushButton *>("BitBtn19")->click();
+  // The countdown stands on the control tab.
+  window.findChild<QTabWidget *>("PageControl4")->setCurrentIndex(1);
+  window.Timer1Timer();
+  for (int i = 0; i < 3; ++i)
+    window.Timer2Timer();
+  window.LogLine("Снимок окна");
+  QApplication::processEvents();
+  if (!window.grab().save(argv[2])) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
+  for (const std::string &box : boxes.Boxes)
+    std::fprintf(stderr, "%s\n", box.c_str());
+  std::printf("%s: %s, CurTime %s\n", argv[2], zr::AppAt(0)->Name.c_str(),
+              zr::AppAt(0)->GetParam("curtime").c_str());
+  // The window closes without its question.
+  window.ShutDown();
+  return 0;
+}
