@@ -43,36 +43,18 @@ std::filesystem::path ResolveTarget(const std::string &path) {
   throw Error("Ошибка записи файла " + path + ": слишком много символических ссылок");
 }
 
-class TempFile {
-public:
-  explicit TempFile(const std::filesystem::path &target) {
-    // The temporary name never ends in ".json", so a crash leaves nothing a file dialog offers.
-    std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
-    name_ = dir + "/." + target.filename().string() + ".tmp-XXXXXX";
-    fd_ = ::mkstemp(name_.data());
-    if (fd_ < 0) Fail(target.string(), errno);
+mode_t TargetMode(const std::filesystem::path &target, const std::string &shown) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw Error("Ошибка записи файла " + shown + ": это не обычный файл");
+    return st.st_mode & 07777;
   }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(name_.c_str());
-  }
-  TempFile(const TempFile &) = delete;
-  TempFile &operator=(const TempFile &) = delete;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
 
-  int fd() const { return fd_; }
-  const std::string &name() const { return name_; }
-  void CloseOrFail(const std::string &target) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(target, errno);
-  }
-  void Committed() { committed_ = true; }
-
-private:
-  std::string name_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
+constexpr std::size_t kWriteBuffer = 1 << 16;
 
 } // namespace
 
@@ -80,48 +62,90 @@ void SetAtomicWriteFaultHook(std::function<void(AtomicWriteStage)> hook) {
   FaultHook() = std::move(hook);
 }
 
-void WriteFileAtomic(const std::string &path, std::string_view bytes) {
+AtomicFileWriter::AtomicFileWriter(const std::string &path) {
   const std::filesystem::path target = ResolveTarget(path);
-  const std::string shown = target.string();
-
-  mode_t mode = 0;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) throw Error("Ошибка записи файла " + shown + ": это не обычный файл");
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  shown_ = target.string();
+  const mode_t mode = TargetMode(target, shown_);
+  // The temporary name never ends in ".json", so a crash leaves nothing a file dialog offers.
+  const std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
+  temp_ = dir + "/." + target.filename().string() + ".tmp-XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) Fail(shown_, errno);
+  try {
+    Stage(AtomicWriteStage::Created);
+    if (::fchmod(fd_, mode) != 0) Fail(shown_, errno);
+  } catch (...) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    throw;
   }
+  buffer_.reserve(kWriteBuffer);
+}
 
-  TempFile tmp(target);
-  Stage(AtomicWriteStage::Created);
-  if (::fchmod(tmp.fd(), mode) != 0) Fail(shown, errno);
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::Flush() {
+  WriteOut(buffer_);
+  buffer_.clear();
+}
+
+void AtomicFileWriter::WriteOut(std::string_view bytes) {
   const char *p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(tmp.fd(), p, left);
+    ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(shown, errno);
+      Fail(shown_, errno);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+  if (finished_) throw Error("Ошибка записи файла " + shown_ + ": файл уже закрыт");
+  if (buffer_.size() + bytes.size() > kWriteBuffer) Flush();
+  if (bytes.size() >= kWriteBuffer) {
+    WriteOut(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+void AtomicFileWriter::Finish() {
+  if (finished_) return;
+  Flush();
   Stage(AtomicWriteStage::Written);
-  if (::fsync(tmp.fd()) != 0) Fail(shown, errno);
-  tmp.CloseOrFail(shown);
+  if (::fsync(fd_) != 0) Fail(shown_, errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(shown_, errno);
+  finished_ = true;
   Stage(AtomicWriteStage::Synced);
-  if (::rename(tmp.name().c_str(), target.c_str()) != 0) Fail(shown, errno);
-  tmp.Committed();
+}
+
+void AtomicFileWriter::Commit() {
+  Finish();
+  if (::rename(temp_.c_str(), shown_.c_str()) != 0) Fail(shown_, errno);
+  committed_ = true;
   // Make the rename itself durable; a failure here no longer risks the contents.
-  std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
+  const std::filesystem::path target(shown_);
+  const std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+void WriteFileAtomic(const std::string &path, std::string_view bytes) {
+  AtomicFileWriter file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 } // namespace zr

@@ -15,6 +15,33 @@ enum class AtomicWriteStage { Created, Written, Synced };
 // leaving the old file untouched and no temporary file behind.
 void WriteFileAtomic(const std::string &path, std::string_view bytes);
 
+// The streaming form: bytes are written in pieces to a temporary file beside the target, in constant
+// memory. Finish flushes and closes it; Commit renames it over the target. Until Commit the target is
+// untouched, and an object left without Commit removes its temporary file. Raises zr::Error.
+class AtomicFileWriter {
+public:
+  explicit AtomicFileWriter(const std::string &path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter &) = delete;
+  AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+  void Write(std::string_view bytes);
+  void Finish();
+  void Commit();
+  // The file the commit replaces (a symbolic link followed).
+  const std::string &Target() const { return shown_; }
+
+private:
+  void Flush();
+  void WriteOut(std::string_view bytes);
+  std::string shown_;
+  std::string temp_;
+  std::string buffer_;
+  int fd_ = -1;
+  bool finished_ = false;
+  bool committed_ = false;
+};
+
 // Test seam: called at every stage; whatever it throws aborts the write as a failure would.
 void SetAtomicWriteFaultHook(std::function<void(AtomicWriteStage)> hook);
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <ctime>
 
+#include "files/UnitArchive.h"
 #include "files/znFile.h"
 #include "model/znApp.h"
 #include "model/znTables.h"

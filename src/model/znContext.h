@@ -32,6 +32,7 @@ class TOPCServer;
 class TProc;
 class TZantComponent;
 class TZantAppFile;
+struct TArchiveState;
 
 struct Context {
   // Decimal mark of the system's number format ("," under a Russian locale, "." under C).
@@ -99,6 +100,8 @@ struct Context {
   // The open applications (none until InitAppList) and the one application-file object.
   std::unique_ptr<std::vector<std::unique_ptr<TApp>>> AppList;
   std::unique_ptr<TZantAppFile> AppFile;
+  // The run-time archive's state (files/UnitArchive), made at first use.
+  std::unique_ptr<TArchiveState> ArchiveData;
 };
 
 Context &ctx();
