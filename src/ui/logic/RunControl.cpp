@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -67,10 +68,11 @@ void RunControl::Timer1Tick() {
     app = S.CurrentApp();
     if (!app) return;
     if (S.CurProcessor) app->TimeCounter = S.CurProcessor->procperiodsteps;
-    if (S.ArchiveOn && app->goapp) {
-      if (!S.ArchiveHeaderWritten) {
+    TArchiveState &archive = Archive();
+    if (archive.ArchiveOn && app->goapp) {
+      if (!archive.ArchiveHeaderWritten) {
         U1intf::Run(S.Hook.WriteArchiveHeader);
-        S.ArchiveHeaderWritten = true;
+        archive.ArchiveHeaderWritten = true;
       }
       U1intf::Run(S.Hook.WriteArchiveRow);
       U1intf::Run(S.Hook.AppendOnlineTrendPoints);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "LogicFixture.h"
+#include "files/UnitArchive.h"
 #include "model/znError.h"
 #include "support/FakeServer.h"
 
@@ -160,7 +161,7 @@ TEST_F(RunTest, SpeedUpHalvesWhileRunningDownToSevenMilliseconds) {
 
 TEST_F(RunTest, TickRunsItsStepsInOrderOnlyWhenItMay) {
   Spy();
-  S().ArchiveOn = true;
+  Archive().ArchiveOn = true;
   S().SimChartsReady = true;
   logic->Run.StartRun();
   calls.clear();
