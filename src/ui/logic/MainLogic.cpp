@@ -1,6 +1,5 @@
 #include "ui/logic/MainLogic.h"
 
-#include "files/UnitArchive.h"
 #include "model/znContext.h"
 
 namespace zr::ui {
@@ -10,8 +9,6 @@ MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Pro
     : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
       Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
   State.Log = &Log;
-  State.Hook.WriteArchiveHeader = [] { WriteArchiveHeader(); };
-  State.Hook.WriteArchiveRow = [] { WriteArchiveRow(); };
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {
@@ -24,10 +21,9 @@ void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsF
   State.RebuildTree();
   U1intf::Run(State.Hook.SetGridHeaders);
   State.SimChartsReady = false;
-  TArchiveState &archive = Archive();
-  archive.ArchiveHeaderWritten = false;
-  archive.ArchiveOn = false;
-  archive.ArchiveFileName.clear();
+  State.ArchiveHeaderWritten = false;
+  State.ArchiveOn = false;
+  State.ArchiveFileName.clear();
   StartUpCore(locale, settingsFolder);
   ctx().Busy = true;
   for (const auto &step : State.Hook.StartUpSteps)

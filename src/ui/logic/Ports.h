@@ -93,8 +93,7 @@ struct Hooks {
   std::function<void()> SetGridHeaders, RefreshOperatorGrid, RefreshLinkValues;
   // The simulation charts of the current processor.
   std::function<void()> SetupSimCharts, AppendSimValues, ClearSimCharts;
-  // The archive (the header and the rows write the run-time archive unless replaced) and the
-  // trend window.
+  // The archive and the trend window.
   std::function<void()> AssignArchiveFile, WriteArchiveHeader, WriteArchiveRow, AppendOnlineTrendPoints,
       ShowTrendWindow;
   // The program's scenario: apply the action due at the time; start from the first action again;

@@ -4,7 +4,6 @@
 #include <exception>
 #include <limits>
 
-#include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -68,11 +67,10 @@ void RunControl::Timer1Tick() {
     app = S.CurrentApp();
     if (!app) return;
     if (S.CurProcessor) app->TimeCounter = S.CurProcessor->procperiodsteps;
-    TArchiveState &archive = Archive();
-    if (archive.ArchiveOn && app->goapp) {
-      if (!archive.ArchiveHeaderWritten) {
+    if (S.ArchiveOn && app->goapp) {
+      if (!S.ArchiveHeaderWritten) {
         U1intf::Run(S.Hook.WriteArchiveHeader);
-        archive.ArchiveHeaderWritten = true;
+        S.ArchiveHeaderWritten = true;
       }
       U1intf::Run(S.Hook.WriteArchiveRow);
       U1intf::Run(S.Hook.AppendOnlineTrendPoints);

@@ -110,6 +110,10 @@ public:
   bool SimChartsReady = false;
   // A run was started and its points go to the charts.
   bool TrendRun = false;
+  // Archive state shared with the archive writers.
+  bool ArchiveOn = false;
+  bool ArchiveHeaderWritten = false;
+  std::string ArchiveFileName;
 
   // The processor page's variable list, the links grid and the MV-watchdog grid; each data row's
   // column 0 carries its item's list index plus 1.

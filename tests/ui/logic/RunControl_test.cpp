@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "LogicFixture.h"
-#include "files/UnitArchive.h"
 #include "model/znError.h"
 #include "support/FakeServer.h"
 
@@ -161,7 +160,7 @@ TEST_F(RunTest, SpeedUpHalvesWhileRunningDownToSevenMilliseconds) {
 
 TEST_F(RunTest, TickRunsItsStepsInOrderOnlyWhenItMay) {
   Spy();
-  Archive().ArchiveOn = true;
+  S().ArchiveOn = true;
   S().SimChartsReady = true;
   logic->Run.StartRun();
   calls.clear();
