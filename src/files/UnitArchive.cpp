@@ -117,6 +117,7 @@ void AssignArchiveFile(const std::string &boxText) {
 
 void SelectArchiveFile(const std::string &path) {
   TArchiveState &s = Archive();
+  s.ArchiveBoxText = path;
   s.ArchiveFileName = path;
   s.ArchiveOn = false;
 }

@@ -16,8 +16,8 @@ struct TArchiveState {
   // The run-time archive: rows, rotation and charts go here.
   std::string ArchiveFileName;
   bool ArchiveOn = false;
-  // Set by run control only, once it has written the header of this program start.
-  bool ArchiveHeaderWritten = false;
+  // The processor page's "Файл архива" box, which the next binding reads.
+  std::string ArchiveBoxText = "arc.csv";
   // Digest of the header of the file named by DigestFileName.
   std::string StoredHeaderDigest;
   std::string DigestFileName;
@@ -44,7 +44,7 @@ TArchiveState &Archive();
 // Binds the run-time archive once per run to the processor page's box text; an empty text leaves
 // archiving off. Resets the export source to the run-time archive.
 void AssignArchiveFile(const std::string &boxText);
-// The "..." beside the archive box: the next AssignArchiveFile binds this file.
+// The "..." beside the archive box: the path goes into the box, and the next binding takes it.
 void SelectArchiveFile(const std::string &path);
 
 // The header line of the current configuration, without the line end.

@@ -3,7 +3,7 @@
 // the chosen columns into a CSV file. Thin over ArcFilterLogic.
 #include <QDialog>
 
-#include "ui/ArcFilterLogic.h"
+#include "ui/logic/ArcFilter.h"
 
 class QCheckBox;
 class QDateEdit;

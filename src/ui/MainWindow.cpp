@@ -162,6 +162,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
 
   BuildFrame();
   BuildTreeMenu();
+  BuildTrendMenu();
   BindSlots();
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();

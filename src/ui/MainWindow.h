@@ -28,6 +28,7 @@ class QTreeWidget;
 
 namespace zr::ui {
 
+class ArcFilterDialog;
 class FormAbout;
 class FormAskApp;
 class MemoScriptEditor;
@@ -96,6 +97,9 @@ private:
   QWidget *BuildSimPage();
   QWidget *BuildScriptPage();
   void BuildTreeMenu();
+  // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
+  void BuildTrendMenu();
+  void N34Click();
   void BindSlots();
   void UnbindSinks();
   StringGridView *GridView(Grid grid) const;
@@ -133,6 +137,7 @@ private:
 
   QTreeWidget *Tree_ = nullptr;
   QMenu *TreeMenu_ = nullptr;
+  ArcFilterDialog *ArcFilter_ = nullptr;
   QLabel *Header_ = nullptr;
   QStackedWidget *Pages_ = nullptr;
   QPlainTextEdit *MessageMemo_ = nullptr;

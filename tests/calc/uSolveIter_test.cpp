@@ -5,6 +5,7 @@
 
 #include "calc/SolverFixture.h"
 #include "calc/uSolveIter.h"
+#include "calc/uSolveIterSearch.h"
 
 namespace zr::test {
 namespace {
@@ -109,6 +110,22 @@ TEST_F(SolveIter, NothingWithoutMVs) {
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(mv->SSValue, 3);
   EXPECT_EQ(mv->CorrValue, -1);
+}
+
+TEST_F(SolveIter, DebugLogsWithoutACaller) {
+  mv->SSValue = 7.5;
+  TMVSearch search(Proc(), mask, mode, mode, Recorder());
+  search.Search();
+  search.RestoreBest();
+  Log.clear();
+  search.LogValues();
+  search.LogSteps();
+  search.LogEnds();
+  ASSERT_EQ(Log.size(), 4u);
+  EXPECT_EQ(Log[0], "mv=7.5 cv=15   Cost=0");
+  EXPECT_EQ(Log[1].rfind("mv=", 0), 0u);
+  EXPECT_EQ(Log[2].rfind("V1: 7.5 cost=", 0), 0u);
+  EXPECT_EQ(Log[3].rfind("V2: ", 0), 0u);
 }
 
 TEST_F(SolveIter, StandaloneChecksFirst) {

@@ -7,117 +7,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
-#include <fstream>
-#include <sstream>
+#include <QTimer>
+#include <filesystem>
 
-#include "files/ArchiveExport.h"
-#include "files/UnitArchive.h"
-#include "model/znContext.h"
-#include "servers/znDateTime.h"
-#include "support/ContextFixture.h"
-#include "support/TempDir.h"
+#include "support/UiFakes.h"
 #include "ui/ArcFilterDialog.h"
-#include "ui/ArcFilterLogic.h"
+#include "ui/Program.h"
+#include "ui/logic/ArcFilterFixture.h"
 
 namespace zr::ui {
 namespace {
-
-// Ports that answer from queues and record what the dialog shows.
-class ArcFilterTest : public test::ContextTest {
-protected:
-  void SetUp() override {
-    ContextTest::SetUp();
-    ctx().Now = [] { return 45667.75; }; // 10.01.2025 18:00
-    archive = (dir.Path() / "arc.csv").string();
-    std::ofstream(archive) << "SystemTime;A;B;\n10.01.2025/12:00:00;a1;b1;\n10.01.2025/13:00:00;a2;b2;\n";
-    mask = (dir.Path() / "mask.txt").string();
-    std::ofstream(mask) << "b\n";
-    Archive().ArchiveFileName = archive;
-  }
-  ArcFilterPorts Ports() {
-    ArcFilterPorts p;
-    p.OpenFile = [this](const std::string &filter) {
-      filters.push_back(filter);
-      auto answer = opens.empty() ? std::nullopt : opens.front();
-      if (!opens.empty()) opens.erase(opens.begin());
-      return answer;
-    };
-    p.SaveFile = [this](const std::string &filter) {
-      filters.push_back(filter);
-      return save;
-    };
-    p.Info = [this](const std::string &t) { infos.push_back(t); };
-    p.Error = [this](const std::string &t) { errors.push_back(t); };
-    return p;
-  }
-  static std::string Slurp(const std::string &path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  test::TempDir dir;
-  std::string archive, mask;
-  std::vector<std::optional<std::string>> opens;
-  std::optional<std::string> save;
-  std::vector<std::string> filters, infos, errors;
-};
-
-TEST(ArcFilterName, CsvRule) {
-  const std::pair<std::string, std::string> cases[] = {{"out", "out.csv"},
-                                                       {"out.csv", "out.csv"},
-                                                       {"outcsv", "outcsv"},
-                                                       {"out.CSV", "out.CSV.csv"},
-                                                       {"out.txt", "out.txt.csv"}};
-  for (const auto &[chosen, name] : cases)
-    EXPECT_EQ(ArcFilterLogic::ExportNameFor(chosen), name);
-}
-
-TEST_F(ArcFilterTest, LogicPeriodPickersAndCancels) {
-  ArcFilterLogic logic(Ports());
-  logic.Show();
-  EXPECT_EQ(logic.FromDate, 45667.0);
-  EXPECT_EQ(logic.ToTime, 0.5);
-  for (int i = 0; i < 2; ++i) {
-    logic.SetPeriod(true);
-    EXPECT_EQ(logic.Height, 267);
-    EXPECT_EQ(logic.ButtonsTop, 193);
-    logic.SetPeriod(false);
-  }
-  EXPECT_EQ(logic.Height, 167);
-  EXPECT_EQ(logic.ButtonsTop, 93);
-
-  // An export before any "Обзор" fails with one error and stays open.
-  save = (dir.Path() / "out").string();
-  EXPECT_FALSE(logic.Save());
-  EXPECT_EQ(errors.size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.csv"));
-
-  // Cancelled pickers change nothing.
-  opens = {std::nullopt, std::nullopt};
-  logic.PickMask();
-  logic.PickArchive();
-  EXPECT_EQ(logic.MaskText, "");
-  EXPECT_EQ(ExportSourceFileName(), archive);
-  save.reset();
-  EXPECT_FALSE(logic.Save());
-  EXPECT_EQ(filters,
-            (std::vector<std::string>{kArcSaveFilter, kArcOpenFilter, kArcOpenFilter, kArcSaveFilter}));
-
-  // With the period as shown: today only, exactly at noon; the pickers' times are whole seconds.
-  opens = {mask};
-  logic.PickMask();
-  EXPECT_EQ(logic.MaskText, mask);
-  logic.SetPeriod(true);
-  logic.Show();
-  logic.FromTime += 0.4 / 86400.0;
-  save = (dir.Path() / "out").string();
-  EXPECT_TRUE(logic.Save());
-  EXPECT_EQ(infos, (std::vector<std::string>{"Файл \"" + *save + ".csv\" успешно сохранен"}));
-  EXPECT_EQ(Slurp(*save + ".csv"), "B;\nb1;\n");
-  EXPECT_EQ(Archive().ExportToDate, 45667.0);
-  EXPECT_EQ(Archive().ExportFromTime, 0.5);
-}
 
 TEST_F(ArcFilterTest, DialogWidgets) {
   ArcFilterDialog dialog(nullptr, Ports());
@@ -168,6 +67,24 @@ TEST_F(ArcFilterTest, DialogWidgets) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_EQ(Slurp(*this->save), "B;\nb1;\nb2;\n");
+}
+
+TEST_F(ArcFilterTest, TrendMenuShowsTheDialogModally) {
+  test::TempDir program;
+  std::filesystem::create_directories(program.Path() / "data");
+  std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
+  auto window = StartMainWindow(program.Path().string() + "/", std::make_unique<test::FakeDialogs>());
+  auto *n34 = window->findChild<QAction *>("N34");
+  ASSERT_NE(n34, nullptr);
+  EXPECT_EQ(n34->text(), "Сохранить архив");
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = window->findChild<QDialog *>("FormArcFilter");
+    shown = dialog != nullptr && dialog->isVisible() && dialog->isModal();
+    if (dialog) dialog->reject();
+  });
+  n34->trigger();
+  EXPECT_TRUE(shown);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
@@ -40,6 +41,8 @@ protected:
     auto fake = std::make_unique<test::FakeDialogs>();
     boxes = fake.get();
     window = StartMainWindow(program.Path().string() + "/", std::move(fake));
+    // Runs archive into the temporary folder, not the working one.
+    Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
   }
   void TearDown() override {
     window.reset();

@@ -1,6 +1,7 @@
 #include "ui/logic/MainLogic.h"
 
 #include "model/znContext.h"
+#include "ui/logic/ArchiveBinding.h"
 
 namespace zr::ui {
 
@@ -9,6 +10,7 @@ MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Pro
     : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
       Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
   State.Log = &Log;
+  BindArchive(State);
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
@@ -24,6 +25,8 @@ protected:
     logic = std::make_unique<ui::MainLogic>(view, boxes, timer, progress, program.Path().string() + "/");
     logic->StartUp(SystemLocale{}, std::string(ZR_SETTINGS_DIR) + "/");
     logic->Log.Load(); // as the window fills its log memo
+    // Runs archive into the temporary folder, not the working one.
+    Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
     view.OnOPCToggled = [this](bool checked) { logic->Run.OPCSwitch(checked); };
   }
   void TearDown() override {

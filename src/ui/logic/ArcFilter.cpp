@@ -1,4 +1,4 @@
-#include "ui/ArcFilterLogic.h"
+#include "ui/logic/ArcFilter.h"
 
 #include <cmath>
 #include <exception>
