@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -20,6 +21,7 @@
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "support/ContextFixture.h"
+#include "support/FakeServer.h"
 #include "support/TempDir.h"
 #include "support/UiFakes.h"
 #include "ui/Program.h"
@@ -119,6 +121,26 @@ TEST_F(WindowTest, CheckBoxesSetByCodeRunTheirHandlersAndCombosDoNot) {
   mode->show();
   QTest::keyClick(mode, Qt::Key_Down);
   EXPECT_EQ(activated, 1);
+}
+
+TEST_F(WindowTest, AFailedOPCConnectUnchecksTheBoxThroughItsOwnHandler) {
+  boxes->NewAppAnswers.push_back(true);
+  window->Logic().Commands.CreateApp();
+  std::vector<std::string> journal;
+  TProc &proc = *AppAt(0)->Processors[0];
+  proc.AppendServer(test::MakeFakeServer(journal, "S1"));
+  static_cast<test::FakeServer &>(*proc.Servers[0]).ConnectResult = false;
+  find<QPlainTextEdit>("Memo3")->clear();
+  auto *box = find<QCheckBox>("CheckBoxOPCmode");
+  box->click();
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(proc.opcmode);
+  EXPECT_EQ(find<QLabel>("LabelOPCmode")->text(), QString("Подключение не установлено"));
+  const QStringList log = find<QPlainTextEdit>("Memo3")->toPlainText().split('\n');
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_TRUE(log[0].endsWith(" | Выключен OPC"));
+  EXPECT_TRUE(log[1].endsWith(" | Не удалось подключиться к OPC"));
+  EXPECT_TRUE(boxes->Boxes.empty());
 }
 
 TEST_F(WindowTest, CancelAtTheCloseQuestionChangesNothing) {
