@@ -14,13 +14,13 @@ unset CCACHE_DIR
 export ZR_CACHE_DIR="$top/cache"
 
 slowest_tests() {
-  sed -nE 's/.*Test +#[0-9]+: ([^ ]+) \.+.* ([0-9.]+) sec$/\2 \1/p' "$1" | sort -rn | head -5 |
+  sed -nE 's/.*Test +#[0-9]+: ([^ ]+) \.+.* ([0-9.]+) sec$/\2 \1/p' "$1" | sort -rn | awk 'NR <= 5' |
     awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 }
 
 slowest_units() {
   # .ninja_log: start and end in milliseconds, then the output.
-  awk -F'\t' '!/^#/ && $4 ~ /\.o$/ { printf "%.1f %s\n", ($2 - $1) / 1000, $4 }' "$1" | sort -rn | head -5 |
+  awk -F'\t' '!/^#/ && $4 ~ /\.o$/ { printf "%.1f %s\n", ($2 - $1) / 1000, $4 }' "$1" | sort -rn | awk 'NR <= 5' |
     awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 }
 

@@ -33,17 +33,8 @@ void Substitute(um::matrica &powers, std::int32_t count, double first, const Num
 
 } // namespace
 
-void ContinuousToDiscrete(std::int32_t m, std::int32_t n, const NumVector &num, const NumVector &den,
-                          NumVector &b, NumVector &a, double t) {
-  CheckCoefficientCount(m);
-  CheckCoefficientCount(n);
-  if (!std::isfinite(t) || t <= 0)
-    throw Error("Ошибка: период дискретизации " + FloatToText(t) + " должен быть положительным");
-  const std::int32_t size = std::max(m, n) + 1;
-  // Column j holds the coefficients of (1 - x)^(j-1), row i the power x^(i-1).
-  auto powers = std::make_unique<um::matrica>();
-  powers->SetSize(size, size);
-  um::matrica &p = *powers;
+void PowersOfOneMinusX(std::int32_t size, um::matrica &p) {
+  p.SetSize(size, size);
   for (std::int32_t j = 1; j <= size; ++j)
     p(1, j) = 1;
   for (std::int32_t i = 2; i <= size; ++i) {
@@ -51,6 +42,17 @@ void ContinuousToDiscrete(std::int32_t m, std::int32_t n, const NumVector &num, 
     for (std::int32_t j = 2; j <= size; ++j)
       p(i, j) = p(i, j - 1) - p(i - 1, j - 1);
   }
+}
+
+void ContinuousToDiscrete(std::int32_t m, std::int32_t n, const NumVector &num, const NumVector &den,
+                          NumVector &b, NumVector &a, double t) {
+  CheckCoefficientCount(m);
+  CheckCoefficientCount(n);
+  if (!std::isfinite(t) || t <= 0)
+    throw Error("Ошибка: период дискретизации " + FloatToText(t) + " должен быть положительным");
+  auto powers = std::make_unique<um::matrica>();
+  PowersOfOneMinusX(std::max(m, n) + 1, *powers);
+  um::matrica &p = *powers;
   um::vector r;
   Substitute(p, n, 1.0, den, t, r);
   const double c = r[1];

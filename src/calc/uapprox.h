@@ -2,9 +2,14 @@
 // Continuous transfer functions turned into difference equations.
 #include <cstdint>
 
+#include "calc/uMatrix.h"
 #include "model/znConvert.h"
 
 namespace zr {
+
+// The size x size matrix whose column j holds the coefficients of (1 - x)^(j-1), row i those of
+// x^(i-1): the substitution s = 1 - z^-1, which is its own inverse.
+void PowersOfOneMinusX(std::int32_t size, um::matrica &p);
 
 // The backward-difference form (s = (1 - z^-1) / t) of num(s) / den(s), element i of each being
 // the coefficient of s^i, for m numerator and n denominator coefficients. b[i] receives the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/tau2Record.h"
 #include "model/uDatabase.h"
 #include "model/uPrint.h"
 
@@ -72,6 +73,8 @@ struct Context {
   std::int64_t ScriptLineBudget = 1'000'000;
   // Sample period of the discrete blocks; a run's preparation sets it to the application's time step.
   double SamplePeriod = 1.0;
+  // The loop-design toolkit's parameter record.
+  TASRdata ASR = DefaultASRdata();
   // 1 while model elements being prepared also restart their dynamic state (a load, an element edit).
   std::int32_t FullElementReset = 0;
   // False while the control-action solver runs, so that a re-entrant call can refuse.
