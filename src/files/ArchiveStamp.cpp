@@ -5,6 +5,7 @@
 
 #include "model/znContext.h"
 #include "model/znError.h"
+#include "model/znVocabulary.h"
 #include "servers/znDateTime.h"
 
 namespace zr {
@@ -23,9 +24,8 @@ bool IsMarker(std::string_view pattern, std::size_t i) {
          (pattern[i + 1] == 'P' || pattern[i + 1] == 'p');
 }
 
-std::vector<Piece> Pieces(std::string_view pattern, bool &twelveHours) {
+std::vector<Piece> Pieces(std::string_view pattern) {
   std::vector<Piece> out;
-  twelveHours = false;
   const auto literal = [&out](std::string_view text) {
     if (out.empty() || out.back().Letter != 0) out.push_back(Piece{});
     out.back().Text += text;
@@ -50,7 +50,6 @@ std::vector<Piece> Pieces(std::string_view pattern, bool &twelveHours) {
       continue;
     }
     if (IsMarker(pattern, i)) {
-      twelveHours = true;
       out.push_back(Piece{'A', 2, {}});
       i += 2;
       continue;
@@ -62,13 +61,6 @@ std::vector<Piece> Pieces(std::string_view pattern, bool &twelveHours) {
     i += run;
   }
   return out;
-}
-
-void Padded(std::string &out, long long value, std::size_t width) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (value < 0) out += '-';
-  if (digits.size() < width) out.append(width - digits.size(), '0');
-  out += digits;
 }
 
 // Digits of a field: exactly `most` when the run is long, else one up to `most`.
@@ -90,59 +82,12 @@ char Upper(char c) {
 
 } // namespace
 
-std::string FormatPattern(double dateTime, std::string_view pattern) {
-  const double safe = std::isfinite(dateTime) ? dateTime : 0.0;
-  const TDateTimeParts t = DecodeDateTime(safe);
-  bool twelve = false;
-  std::string out;
-  for (const Piece &p : Pieces(pattern, twelve)) {
-    const std::size_t two = p.Run >= 2 ? 2 : 1;
-    switch (p.Letter) {
-    case 0:
-      out += p.Text;
-      break;
-    case 'd':
-      if (p.Run <= 2) Padded(out, t.Day, p.Run);
-      break;
-    case 'M':
-      Padded(out, t.Month, two);
-      break;
-    case 'y':
-      if (p.Run == 2 || p.Run == 3)
-        Padded(out, t.Year % 100, 2);
-      else
-        Padded(out, t.Year, 4);
-      break;
-    case 'H':
-      Padded(out, t.Hour, two);
-      break;
-    case 'h':
-      Padded(out, twelve ? (t.Hour % 12 == 0 ? 12 : t.Hour % 12) : t.Hour, two);
-      break;
-    case 'm':
-      Padded(out, t.Minute, two);
-      break;
-    case 's':
-      Padded(out, t.Second, two);
-      break;
-    case 'z':
-      Padded(out, t.MilliSecond, p.Run >= 3 ? 3 : 1);
-      break;
-    case 'A':
-      out += t.Hour < 12 ? "AM" : "PM";
-      break;
-    }
-  }
-  return out;
-}
-
 std::optional<TArchiveStamp> ParsePattern(std::string_view text, std::string_view pattern, int currentYear) {
-  bool twelve = false;
   TDateTimeParts t{1899, 12, 30, 0, 0, 0, 0};
   int marker = -1; // 0 AM, 1 PM
   bool shortYear = false;
   std::size_t pos = 0;
-  for (const Piece &p : Pieces(pattern, twelve)) {
+  for (const Piece &p : Pieces(pattern)) {
     // One or two digits for a single letter, exactly two for a doubled one.
     const std::size_t least = p.Run >= 2 ? 2 : 1;
     const std::size_t most = 2;
@@ -209,7 +154,8 @@ std::string ArchiveStampPattern() {
 
 std::string ArchiveStampText() {
   const double now = ctx().Now ? ctx().Now() : SystemNow();
-  return FormatPattern(now, ctx().ShortDateFormat) + "/" + FormatPattern(now, ctx().LongTimeFormat);
+  return FormatLocalDateTime(now, ctx().ShortDateFormat) + "/" +
+         FormatLocalDateTime(now, ctx().LongTimeFormat);
 }
 
 int ClockYear() {

@@ -1,6 +1,7 @@
 #pragma once
 // Time stamps of the archive: the locale's short date, "/" and its long time, in Qt's pattern
-// letters (d dd M MM yy yyyy H HH h hh m mm s ss z zzz AP ap and quoted text), written and read back.
+// letters (d dd M MM yy yyyy H HH h hh m mm s ss z zzz AP ap and quoted text), read back the way
+// FormatLocalDateTime writes them.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,6 @@ struct TArchiveStamp {
   auto operator<=>(const TArchiveStamp &) const = default;
 };
 
-// The date-time (days since 30.12.1899, local time) in a Qt pattern. Month names are written as two
-// digits and day names are left out, as the core knows neither.
-std::string FormatPattern(double dateTime, std::string_view pattern);
 // Reads the whole text against the pattern; empty when it does not match or names no real moment.
 // Parts the pattern lacks are 30.12.1899 and midnight; a two-digit year falls within 50 years of
 // currentYear.

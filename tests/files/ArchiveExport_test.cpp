@@ -4,6 +4,7 @@
 #include "files/ArchiveExport.h"
 #include "files/ArchiveStamp.h"
 #include "model/znError.h"
+#include "model/znVocabulary.h"
 #include "servers/znDateTime.h"
 
 namespace zr {
@@ -48,13 +49,13 @@ TEST(ArchiveStamps, RoundTripUnderPatterns) {
       {"M/d/yy", "h:mm:ss AP", "3/7/25/3:04:05 PM"},
       {"yyyy-MM-dd", "HH:mm:ss.zzz", "2025-03-07/15:04:05.000"},
       {"d/M/yyyy", "H:mm:ss", "7/3/2025/15:04:05"},
-      {"dd.MM.yy", "hh:mm:ss ap", "07.03.25/03:04:05 PM"},
+      {"dd.MM.yy", "hh:mm:ss ap", "07.03.25/03:04:05 pm"},
       {"'день' d MMM yyyy", "HH'ч'mm", "день 7 03 2025/15ч04"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Text);
     const std::string pattern = c.Date + "'/'" + c.Time;
-    const std::string text = FormatPattern(moment, c.Date) + "/" + FormatPattern(moment, c.Time);
+    const std::string text = FormatLocalDateTime(moment, c.Date) + "/" + FormatLocalDateTime(moment, c.Time);
     EXPECT_EQ(text, c.Text);
     const auto back = ParsePattern(text, pattern, 2025);
     ASSERT_TRUE(back.has_value());
