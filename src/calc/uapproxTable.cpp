@@ -670,7 +670,15 @@ bool TApproxTable::Arx(std::int32_t m, std::int32_t n, bool withOffset, double s
     const double f = ArxPrediction(x, y, i, m, n, withOffset, s);
     error += IsNegligible(y[At(i)]) ? std::fabs(f) : std::fabs(y[At(i)] - f) / y[At(i)];
   }
-  if (!std::isfinite(error)) {
+  // Huge measurements can overflow the error percentage or a coefficient even when the sum stays
+  // finite: such a model is refused like a singular one, never stored.
+  const double errorPercent = std::fabs(100.0 / rows * error);
+  bool finite = std::isfinite(error) && std::isfinite(errorPercent);
+  for (std::int32_t i = 1; i <= size; ++i)
+    finite = finite && std::isfinite(s[At(i)]);
+  for (std::int32_t i = 0; i <= 100; ++i)
+    finite = finite && std::isfinite(num[i]) && std::isfinite(den[i]);
+  if (!finite) {
     Print(kSingular);
     return false;
   }
@@ -683,7 +691,7 @@ bool TApproxTable::Arx(std::int32_t m, std::int32_t n, bool withOffset, double s
   Coefficients.fill(0);
   for (std::int32_t i = 1; i <= size; ++i)
     Coefficients[At(i)] = s[At(i)];
-  Coefficients[102] = std::fabs(100.0 / rows * error);
+  Coefficients[102] = errorPercent;
   ArxNum = num;
   ArxDen = den;
   ClearNumVector(TfNum);

@@ -269,6 +269,26 @@ TEST_F(ApproxTest, UnsolvableSystemsAreRefusedAndChangeNothing) {
   EXPECT_THROW(table.Arx(-1, 1, false, 1), Error);
   EXPECT_THROW(table.Arx(60, 40, false, 1), Error);
   EXPECT_THROW(table.Arx(1, 1, false, 0), Error);
+  // Measurements near the largest double overflow the model: refused, never stored as infinities.
+  for (const auto &columns : {std::vector<std::vector<double>>{{1, 1e308, 2, 3, 5, 7, 4}, {1e308, 4, 3, 7, 9, 2, 6}},
+                              std::vector<std::vector<double>>{{1e308, -1e308, 1e308, 2, 1, 3}, {3, 1e308, 2, 1e308, 5, 1}}}) {
+    Load(columns);
+    table.ClearSelection();
+    Pick(1, 1);
+    Pick(2, 2);
+    for (const std::int32_t m : {0, 1, 2}) {
+      if (table.Arx(m, 1, false, 1)) {
+        for (double v : table.Coefficients)
+          EXPECT_TRUE(std::isfinite(v));
+      } else {
+        EXPECT_EQ(memo.back(), "Ошибка: система уравнений вырождена, расчет невозможен!");
+      }
+    }
+  }
+  Load({{1, 2, 3}, {2, 3, 4}});
+  table.ClearSelection();
+  Pick(1, 1);
+  Pick(2, 2);
   // A cell that is no number raises before anything is kept.
   grid.SetCell(2, 2, "E5");
   EXPECT_THROW(table.Arx(1, 1, false, 1), Error);
