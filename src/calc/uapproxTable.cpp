@@ -79,12 +79,16 @@ Outcome RegressCore(std::span<const double> X, std::span<const double> y, std::i
       f += x[i] * XAt(X, r, i - 1);
     error += RelErr(y[At(r)], f);
   }
-  // Sums past the double range are no answer either.
-  if (!std::isfinite(error)) return Outcome::Singular;
+  // Sums, coefficients or a percentage past the double range are no answer either.
+  const double meanError = 100.0 / rows * error;
+  bool finite = std::isfinite(error) && std::isfinite(meanError);
+  for (std::int32_t i = 1; i <= size; ++i)
+    finite = finite && std::isfinite(x[i]);
+  if (!finite) return Outcome::Singular;
   for (std::int32_t i = 1; i <= n; ++i)
     out.coefficients[At(i)] = x[i];
   out.freeTerm = withFree ? x[size] : 0.0;
-  out.meanError = 100.0 / rows * error;
+  out.meanError = meanError;
   return Outcome::Solved;
 }
 

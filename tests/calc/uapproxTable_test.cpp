@@ -276,6 +276,12 @@ TEST_F(ApproxTest, UnsolvableSystemsAreRefusedAndChangeNothing) {
     table.ClearSelection();
     Pick(1, 1);
     Pick(2, 2);
+    if (table.Regression()) {
+      for (double v : table.Coefficients)
+        EXPECT_TRUE(std::isfinite(v));
+    } else {
+      EXPECT_EQ(memo.back(), "Ошибка: система уравнений вырождена, расчет невозможен!");
+    }
     for (const std::int32_t m : {0, 1, 2}) {
       if (table.Arx(m, 1, false, 1)) {
         for (double v : table.Coefficients)
