@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ElementFixture.h"
 #include "files/uJSON.h"
 #include "files/znFileServers.h"
 #include "model/znApp.h"
@@ -18,27 +19,9 @@
 namespace zr {
 namespace {
 
-class FileServers : public test::ContextTest {
+class FileServers : public test::ElementFileTest {
 protected:
-  void SetUp() override {
-    ContextTest::SetUp();
-    app = std::make_unique<TApp>();
-    p = app->AddProcessor();
-  }
-  void TearDown() override {
-    app.reset();
-    ContextTest::TearDown();
-  }
-  template <class Write> static std::string Text(Write write) {
-    TJSONDoc doc;
-    doc.Init();
-    write(doc);
-    return doc.SaveToText();
-  }
   static void Load(TJSONDoc &doc, const std::string &json) { ASSERT_TRUE(doc.LoadFromText(json)); }
-
-  std::unique_ptr<TApp> app;
-  TProc *p = nullptr;
 };
 
 TEST_F(FileServers, EachKindWritesOnlyItsOwnKeys) {

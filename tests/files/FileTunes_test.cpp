@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ElementFixture.h"
 #include "calc/uCoreHelper.h"
 #include "calc/znTune.h"
 #include "files/uJSON.h"
@@ -19,28 +20,10 @@
 namespace zr {
 namespace {
 
-class FileTunes : public test::ContextTest {
+class FileTunes : public test::ElementFileTest {
 protected:
-  void SetUp() override {
-    ContextTest::SetUp();
-    app = std::make_unique<TApp>();
-    p = app->AddProcessor();
-  }
-  void TearDown() override {
-    app.reset();
-    ContextTest::TearDown();
-  }
-  template <class Write> static std::string Text(Write write) {
-    TJSONDoc doc;
-    doc.Init();
-    write(doc);
-    return doc.SaveToText();
-  }
   TTune &NewTune() { return static_cast<TTune &>(*p->AddAndRegister(ctTune)); }
   TEF &NewFormula() { return static_cast<TEF &>(*p->AddAndRegister(ctEF)); }
-
-  std::unique_ptr<TApp> app;
-  TProc *p = nullptr;
 };
 
 TEST_F(FileTunes, MembersFollowTheCountsAndFlags) {
