@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder) {
+void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder, StringTable *varGrid) {
   OncePerText once;
   InitDecimalSeparator(locale.DecimalMark);
   ctx().ShortDateFormat = locale.ShortDateFormat;
@@ -45,7 +45,7 @@ void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder) 
   InitAppList(settingsFolder);
   // Looked up at each report, so a rebound or reset LogPrn is always the one that prints.
   SetOPCUALog([](const std::string &text) { ctx().LogPrn.Print(text); });
-  LoadParameterTables(settingsFolder);
+  LoadParameterTables(settingsFolder, varGrid);
   ctx().Solver = SolveControls;
 }
 

@@ -9,6 +9,8 @@
 
 namespace zr {
 
+class StringTable;
+
 // Number and date formats the GUI reads from the user's locale at start.
 struct SystemLocale {
   char DecimalMark = '.';
@@ -19,7 +21,9 @@ struct SystemLocale {
 // Takes the locale's formats, creates the list of open applications (setting the busy flag),
 // routes the OPC UA binding's reports to LogPrn and loads the five parameter tables from the folder
 // (which ends in a separator). Each missing file is told once through the notifier and the start goes on.
-void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder = kDefaultSettingsFolder);
+// With varGrid the variable table is loaded onto that grid (see LoadParameterTables).
+void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder = kDefaultSettingsFolder,
+                 StringTable *varGrid = nullptr);
 // Sets the busy flag for good, frees the open applications and releases the parameter tables.
 void ShutDownCore();
 

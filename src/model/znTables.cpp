@@ -4,7 +4,7 @@
 
 namespace zr {
 
-void LoadParameterTables(const std::string &folder) {
+void LoadParameterTables(const std::string &folder, StringTable *varGrid) {
   struct Entry {
     TAttrEditor Context::*Table;
     const char *File;
@@ -16,7 +16,7 @@ void LoadParameterTables(const std::string &folder) {
   };
   for (const Entry &e : kEntries) {
     TAttrEditor &table = ctx().*e.Table;
-    table.Init(nullptr);
+    table.Init(e.Table == &Context::VarParamTable ? varGrid : nullptr);
     table.LoadFromFile(folder + e.File);
   }
 }

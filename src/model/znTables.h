@@ -8,9 +8,10 @@
 namespace zr {
 
 // Loads "p2var.ini", "p2vs.ini", "p2proc.ini", "p2ef.ini" and "p2rs.ini" from the folder into the
-// context's tables, each without a grid. The folder is joined directly, so it ends in a separator.
-// A missing file gives one notification and leaves its table empty.
-void LoadParameterTables(const std::string &folder);
+// context's tables. The variable table goes onto varGrid when one is given (the table a window shows
+// and edits, arranged by the file's view), every other table without a grid. The folder is joined
+// directly, so it ends in a separator. A missing file gives one notification and leaves its table empty.
+void LoadParameterTables(const std::string &folder, StringTable *varGrid = nullptr);
 
 // The table that decides writes for a component type: 0 processor, 1 variable set, 2 formula,
 // 3 rule set, 4 variable; nullptr for every other kind.

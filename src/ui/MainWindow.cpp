@@ -165,6 +165,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
+  BindGridHeaders();
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.
@@ -343,12 +344,14 @@ StringGridView *MainWindow::GridView(Grid grid) const {
     return LinkGrid_;
   case Grid::WDLinks:
     return WDGrid_;
+  case Grid::VarSetMembers:
+    return MemberGrid_;
   }
   return nullptr;
 }
 
 void MainWindow::ReloadGrid(Grid grid) {
-  GridView(grid)->Reload();
+  if (StringGridView *view = GridView(grid)) view->Reload();
 }
 
 SimParams MainWindow::ReadSimParams() const {
@@ -384,7 +387,8 @@ int MainWindow::SelectedNode() const {
 }
 
 int MainWindow::GridRow(Grid grid) const {
-  return GridView(grid)->TableRow();
+  const StringGridView *view = GridView(grid);
+  return view ? view->TableRow() : -1;
 }
 
 void MainWindow::ShowPage(int index) {

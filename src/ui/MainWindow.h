@@ -101,6 +101,9 @@ private:
   void BuildTrendMenu();
   void N34Click();
   void BindSlots();
+  // The grids' text measure and the reload of every grid view after their headers are set.
+  void BindGridHeaders();
+  void ReloadAllGrids();
   void UnbindSinks();
   StringGridView *GridView(Grid grid) const;
   SimParams ReadSimParams() const;
@@ -154,6 +157,8 @@ private:
   StringGridView *VarGrid_ = nullptr;
   StringGridView *LinkGrid_ = nullptr;
   StringGridView *WDGrid_ = nullptr;
+  // Variable-set page.
+  StringGridView *MemberGrid_ = nullptr;
   QMenu *VarMenu_ = nullptr;
   QLabel *CheckLabel_ = nullptr;
   // Variable page.

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "ui/UnitAskApp.h"
+#include "ui/VarDialogs.h"
 
 namespace zr::ui {
 
@@ -22,7 +23,9 @@ QString FromUtf8(const std::string &text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QtDialogs::QtDialogs(QWidget *parent, FormAskApp *askApp) : Parent_(parent), AskApp_(askApp) {}
+QtDialogs::QtDialogs(QWidget *parent, FormAskApp *askApp)
+    : Parent_(parent), AskApp_(askApp), Var2VS_(new FormVar2VS(parent)), Signals_(new FormSignals(parent)),
+      ChangeInno_(new FormChangeInno(parent)) {}
 
 bool QtDialogs::AskNewApp(std::string &name, std::string &comment) {
   return AskApp_->Ask(name, comment);
@@ -57,6 +60,19 @@ void QtDialogs::Message(const std::string &text) {
 
 void QtDialogs::Error(const std::string &text) {
   QMessageBox::critical(Parent_, kTitle, FromUtf8(text));
+}
+
+bool QtDialogs::EditSignal(SignalForm &form) {
+  return Signals_->Edit(form);
+}
+
+bool QtDialogs::EditOffset(const std::string &varName, std::string &value) {
+  return ChangeInno_->Edit(varName, value);
+}
+
+void QtDialogs::ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
+                                 std::function<void(const std::string &typed)> apply) {
+  Var2VS_->ShowFor(caption, items, std::move(apply));
 }
 
 void QtStepTimer::SetInterval(int ms) {

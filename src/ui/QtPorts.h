@@ -17,6 +17,9 @@ class QWidget;
 namespace zr::ui {
 
 class FormAskApp;
+class FormChangeInno;
+class FormSignals;
+class FormVar2VS;
 
 QString FromUtf8(const std::string &text);
 
@@ -29,10 +32,18 @@ public:
   bool Confirm(const std::string &text) override;
   void Message(const std::string &text) override;
   void Error(const std::string &text) override;
+  bool EditSignal(SignalForm &form) override;
+  bool EditOffset(const std::string &varName, std::string &value) override;
+  void ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
+                        std::function<void(const std::string &typed)> apply) override;
 
 private:
   QWidget *Parent_;
   FormAskApp *AskApp_;
+  // Made once with the window, in the order the program creates its forms.
+  FormVar2VS *Var2VS_;
+  FormSignals *Signals_;
+  FormChangeInno *ChangeInno_;
 };
 
 class QtStepTimer : public StepTimer {

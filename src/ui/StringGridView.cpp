@@ -43,6 +43,8 @@ StringGridView::StringGridView(const StringTable &table, const char *name, QWidg
 
 void StringGridView::Reload() {
   Model_->Reload();
+  for (int col = 0; col < Table_.ColCount(); ++col)
+    setColumnWidth(col, Table_.ColWidth(col));
   for (int row = Table_.FixedRows(); row < Table_.RowCount(); ++row)
     setRowHidden(row - Table_.FixedRows(), Table_.RowHidden(row));
 }

@@ -83,6 +83,26 @@ void FakeDialogs::Error(const std::string &text) {
   Open();
 }
 
+bool FakeDialogs::EditSignal(ui::SignalForm &form) {
+  SignalForms.push_back(form);
+  Open();
+  return SignalAnswer && SignalAnswer(form);
+}
+
+bool FakeDialogs::EditOffset(const std::string &varName, std::string &value) {
+  OffsetNames.push_back(varName);
+  Open();
+  return OffsetAnswer && OffsetAnswer(value);
+}
+
+void FakeDialogs::ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
+                                   std::function<void(const std::string &typed)> apply) {
+  ++AddVarWindow.Shown;
+  AddVarWindow.Caption = caption;
+  AddVarWindow.Items = items;
+  AddVarWindow.Apply = std::move(apply);
+}
+
 std::vector<std::string> FakeDialogs::Errors() const {
   std::vector<std::string> errors;
   for (const std::string &box : Boxes)

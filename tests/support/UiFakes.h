@@ -74,6 +74,25 @@ public:
   void Error(const std::string &text) override;
   std::vector<std::string> Errors() const;
 
+  // The signal and offset dialogs: each opening is kept; the answer edits the form and returns OK
+  // (none answers Cancel).
+  std::vector<ui::SignalForm> SignalForms;
+  std::function<bool(ui::SignalForm &)> SignalAnswer;
+  std::vector<std::string> OffsetNames;
+  std::function<bool(std::string &)> OffsetAnswer;
+  bool EditSignal(ui::SignalForm &form) override;
+  bool EditOffset(const std::string &varName, std::string &value) override;
+  // The add-variable window as last shown; it stays open, and a test presses "Применить" by
+  // calling Apply.
+  struct Window {
+    int Shown = 0;
+    std::string Caption;
+    std::vector<std::string> Items;
+    std::function<void(const std::string &)> Apply;
+  } AddVarWindow;
+  void ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
+                        std::function<void(const std::string &typed)> apply) override;
+
 private:
   void Open();
 };

@@ -2,15 +2,17 @@
 
 #include "model/znContext.h"
 #include "ui/logic/ArchiveBinding.h"
+#include "ui/logic/PageFills.h"
 
 namespace zr::ui {
 
 MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress,
                      const std::string &programFolder)
     : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
-      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
+      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }), Pages(State) {
   State.Log = &Log;
   BindArchive(State);
+  State.Hook.SetGridHeaders = [this] { SetGridHeaders(State, State.GridTextWidth); };
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {
@@ -26,7 +28,7 @@ void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsF
   State.ArchiveHeaderWritten = false;
   State.ArchiveOn = false;
   State.ArchiveFileName.clear();
-  StartUpCore(locale, settingsFolder);
+  StartUpCore(locale, settingsFolder, &Pages.VarAttrGrid());
   ctx().Busy = true;
   for (const auto &step : State.Hook.StartUpSteps)
     U1intf::Run(step);

@@ -21,7 +21,7 @@ struct TreeNode {
 };
 
 // The grids whose selected row a command reads.
-enum class Grid { ProcVars, Links, WDLinks };
+enum class Grid { ProcVars, Links, WDLinks, VarSetMembers };
 
 class MainView {
 public:
@@ -51,6 +51,12 @@ public:
   virtual void ShowSimParamsTab() = 0;
 };
 
+// The signal dialog's fields: the signal kind and the four number texts.
+struct SignalForm {
+  int Kind = 0;
+  std::string Fields[4];
+};
+
 class Dialogs {
 public:
   virtual ~Dialogs() = default;
@@ -63,6 +69,14 @@ public:
   virtual bool Confirm(const std::string &text) = 0;
   virtual void Message(const std::string &text) = 0;
   virtual void Error(const std::string &text) = 0;
+  // The signal dialog, modal; true on OK with the form as the user left it.
+  virtual bool EditSignal(SignalForm &form) = 0;
+  // The offset dialog for a variable, modal; true on OK with the typed value.
+  virtual bool EditOffset(const std::string &varName, std::string &value) = 0;
+  // The add-variable window, not modal: its "Применить" calls apply with the selector's text and
+  // closes the window.
+  virtual void ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
+                                std::function<void(const std::string &typed)> apply) = 0;
 };
 
 // The step timer. An interval of 0 or below stops it; a positive one (re)starts it.

@@ -21,6 +21,30 @@ U1intf::U1intf(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress 
   Random = [this](std::int32_t n) {
     return std::uniform_int_distribution<std::int32_t>(0, n > 0 ? n - 1 : 0)(Engine_);
   };
+  // Without a font, about the width of an average character.
+  GridTextWidth = [](const std::string &text) {
+    int chars = 0;
+    for (const char ch : text)
+      chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return 7 * chars;
+  };
+  BindGrid("StringGrid4", &VarGrid);
+  BindGrid("StringGrid5", &LinkGrid);
+  BindGrid("StringGrid16", &WDGrid);
+}
+
+StringTable &U1intf::GridTable(std::string_view designerName) {
+  if (const auto bound = BoundGrids_.find(designerName); bound != BoundGrids_.end()) return *bound->second;
+  const auto own = OwnGrids_.find(designerName);
+  if (own != OwnGrids_.end()) return own->second;
+  return OwnGrids_.emplace(std::string(designerName), StringTable{}).first->second;
+}
+
+void U1intf::BindGrid(std::string_view designerName, StringTable *table) {
+  if (table)
+    BoundGrids_.insert_or_assign(std::string(designerName), table);
+  else if (const auto bound = BoundGrids_.find(designerName); bound != BoundGrids_.end())
+    BoundGrids_.erase(bound);
 }
 
 namespace {

@@ -3,8 +3,10 @@
 // node kind to its page. Qt-free: the window reaches the screen through the ports.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/sortgrid.h"
@@ -105,6 +107,10 @@ public:
   std::int32_t TuneRow = -1;
   std::int32_t TuneCol = -1;
   TDWantedAction WantedAction = waNoAction;
+  // The set member opened on the variable page (its position, 1-based), and the Order of the
+  // variable the page edits, found again after every box; -1 when none.
+  std::int32_t VarSetMember = -1;
+  std::int32_t EditedVarOrder = -1;
 
   // The simulation charts are built for the current processor.
   bool SimChartsReady = false;
@@ -120,6 +126,13 @@ public:
   StringTable VarGrid;
   StringTable LinkGrid;
   StringTable WDGrid;
+  // Every grid of the main window by its designer name ("StringGrid14"): a table a page bound,
+  // else one kept here, made at first use. The three above are bound from the start.
+  StringTable &GridTable(std::string_view designerName);
+  // A page that keeps a grid's table itself binds it here (nullptr unbinds).
+  void BindGrid(std::string_view designerName, StringTable *table);
+  // The pixel width of a text in the grids' font; the window plugs in its font's measure.
+  std::function<int(const std::string &text)> GridTextWidth;
 
   // The script page's memo, handed to every script the window adds or loads.
   ScriptEditor *ScriptMemo = nullptr;
@@ -161,6 +174,8 @@ public:
   }
 
 private:
+  std::map<std::string, StringTable *, std::less<>> BoundGrids_;
+  std::map<std::string, StringTable, std::less<>> OwnGrids_;
   std::vector<TreeNode> Nodes_;
   std::mt19937 Engine_;
 };

@@ -1,0 +1,27 @@
+// The main window's grids: their text measure and their reload after the headers are set.
+#include <QFontMetrics>
+
+#include "ui/MainWindow.h"
+#include "ui/QtPorts.h"
+#include "ui/StringGridView.h"
+#include "ui/logic/PageFills.h"
+
+namespace zr::ui {
+
+void MainWindow::BindGridHeaders() {
+  U1intf &state = Logic_->State;
+  state.GridTextWidth = [metrics = QFontMetrics(font())](const std::string &text) {
+    return metrics.horizontalAdvance(FromUtf8(text));
+  };
+  state.Hook.SetGridHeaders = [this] {
+    SetGridHeaders(Logic_->State, Logic_->State.GridTextWidth);
+    ReloadAllGrids();
+  };
+}
+
+void MainWindow::ReloadAllGrids() {
+  for (StringGridView *view : findChildren<StringGridView *>())
+    view->Reload();
+}
+
+} // namespace zr::ui

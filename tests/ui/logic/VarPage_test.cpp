@@ -1,0 +1,413 @@
+#include <gmock/gmock.h>
+
+#include "PageFixture.h"
+#include "model/znContext.h"
+#include "ui/logic/SignalLayout.h"
+#include "ui/logic/VarPage.h"
+
+namespace zr::test {
+namespace {
+
+using namespace zr::ui;
+using ::testing::ElementsAre;
+
+class VarPageTest : public PageTest {
+protected:
+  // Opens variable v on the page, as the processor list's double click does.
+  VarForm Open(std::int32_t v, TDWantedAction action = waEditVar) {
+    S().CurProcessor = proc;
+    S().CurApp = 0;
+    S().CurVar = v;
+    S().CurKind = nkVar;
+    S().WantedAction = action;
+    S().RefreshWindow();
+    return Pages().Var.Show();
+  }
+  VarPage &Page() { return Pages().Var; }
+};
+
+TEST_F(VarPageTest, NameRulesRefuseAndKeepThePage) {
+  AddVar(vrCV, "First");
+  AddVar(vrMV, "Second");
+  const std::string long30 = "L" + std::string(29, 'x');
+  AddVar(vrDV, long30);
+  const struct {
+    std::string typed;
+    const char *box; // nullptr: accepted
+  } cases[] = {
+      {"", "? Имя переменной должно начинаться с латинской буквы, \"_\" или \"$\"!"},
+      {"1abc", "? Имя переменной должно начинаться с латинской буквы, \"_\" или \"$\"!"},
+      {"Жара", "? Имя переменной должно начинаться с латинской буквы, \"_\" или \"$\"!"},
+      {"first", "? Переменная с таким именем уже есть!"},        // the first variable, any case
+      {long30 + "zzz", "? Переменная с таким именем уже есть!"}, // equal on its first 30 bytes
+      {"SECOND", nullptr},                                       // its own name
+      {"_x", nullptr},
+      {"$y", nullptr},
+  };
+  for (const auto &c : cases) {
+    boxes.Boxes.clear();
+    VarForm f = Open(1);
+    f.Name = c.typed;
+    const bool left = Page().Confirm(f);
+    if (c.box) {
+      EXPECT_FALSE(left) << c.typed;
+      EXPECT_THAT(boxes.Boxes, ElementsAre(c.box)) << c.typed;
+      EXPECT_EQ(view.PageShown, pgVar);
+    } else {
+      EXPECT_TRUE(left) << c.typed;
+      EXPECT_EQ(proc->VarAt(1).Name, c.typed);
+      EXPECT_EQ(view.PageShown, pgProc);
+    }
+  }
+  // A long name is stored as it was checked: cut at a whole character.
+  VarForm f = Open(1);
+  f.Name = "N" + std::string(28, 'n') + "Ж";
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_EQ(proc->VarAt(1).Name, "N" + std::string(28, 'n'));
+}
+
+TEST(VarLayout, GroupsByRoleConditionKindAndAction) {
+  using G = std::vector<VarGroup>;
+  const G tail = {vgHidden, vgAttrButton, vgButtons};
+  const auto left = [&](G head) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    int role, kind, condition;
+    TDWantedAction action;
+    G right, left;
+    std::uint32_t colour;
+    bool cvMoves;
+  } cases[] = {
+      {vrCV, 0, 0, waEditVar, {vgValid, vgLimits, vgCondition}, left({vgCalibration}), 0xE0FFE0, true},
+      {vrCV,
+       2,
+       3,
+       waEditVar,
+       {vgValid, vgLimits, vgCondition, vgControl, vgSoft},
+       left({vgCalibration}),
+       0xE0FFE0,
+       true},
+      {vrCV,
+       1,
+       4,
+       waVSetEditVar,
+       {vgValid, vgLimits, vgCondition, vgControl, vgSoft},
+       left({vgEssential}),
+       0xE0FFE0,
+       true},
+      {vrMV, 0, 2, waAddVar, {vgLimits, vgControl, vgMoveMV}, left({}), 0xBCFFFF, false},
+      {vrDV, 0, 0, waVSetEditVar, {}, left({vgAverage, vgEssential}), 0xEBECFF, true},
+      {vrUV, 1, 0, waEditVar, {vgValid, vgLimits}, left({vgSignal}), 0xFFE0E0, true},
+  };
+  for (const auto &c : cases) {
+    const VarLayout l = LayoutVarPage(c.role, c.kind, c.condition, c.action);
+    EXPECT_EQ(l.Right, c.right) << c.role << c.kind << c.condition;
+    EXPECT_EQ(l.Left, c.left) << c.role << c.kind << c.condition;
+    EXPECT_EQ(l.HeaderColor, c.colour);
+    EXPECT_EQ(l.CVMovesEnabled, c.cvMoves);
+  }
+  EXPECT_EQ(LayoutVarPage(vrCV, 0, 3, waEditVar).Condition, 3);
+  EXPECT_FALSE(LayoutVarPage(vrPOV, -1, 0, waEditVar).HeaderColor);
+}
+
+TEST_F(VarPageTest, SelectorsRebuildKindsAndTheConditionQuirksHold) {
+  AddVar(vrCV, "a");
+  VarForm f = Open(0);
+  EXPECT_THAT(f.KindItems,
+              ElementsAre("Базовая (В)", "Вычисляемая (Calc)", "Лабораторная (Lab)", "Экономическая (EF)"));
+  VarLayout l = Page().RoleChanged(3, 2, f); // "Пользовательский"
+  EXPECT_THAT(f.KindItems, ElementsAre("Входная (I)", "Выходная (O)"));
+  EXPECT_EQ(f.Kind, 0);
+  EXPECT_EQ(l.HeaderColor, 0xFFE0E0u);
+
+  int condition = 3;
+  l = Page().KindChanged(vrCV, 1, condition); // Calc: no calibration, condition reset
+  EXPECT_EQ(condition, 0);
+  EXPECT_EQ(l.Condition, 0);
+  EXPECT_EQ(l.Left.front(), vgHidden);
+  EXPECT_EQ(l.Right.back(), vgSoft); // the layout is not redone for the reset condition
+
+  l = Page().ConditionChanged(LayoutVarPage(vrCV, 0, 2, waEditVar), 4, 0);
+  EXPECT_EQ(l.Right, (std::vector<VarGroup>{vgValid, vgLimits, vgCondition}));
+  l = Page().ConditionChanged(l, 1, 0);
+  EXPECT_EQ(l.Right.back(), vgSoft);
+
+  // Kind items by io; codes without an item show none and are kept on apply.
+  EXPECT_EQ(KindItemOf(vrUV, ioOutput), 1);
+  EXPECT_EQ(KindItemOf(vrUV, ioBasic), 0);
+  EXPECT_EQ(KindItemOf(vrUV, ioLab), -1);
+  EXPECT_EQ(KindItemOf(vrMV, ioLab), -1);
+  EXPECT_EQ(KindItemOf(vrPOV, ioBasic), -1);
+  EXPECT_EQ(KindFromSelector(vrUV, 0, ioBasic), ioInput); // a UV of io 0 is saved as 4
+  EXPECT_EQ(KindFromSelector(vrCV, 3, ioBasic), ioEF);
+  EXPECT_EQ(KindFromSelector(vrPOV, -1, ioLab), ioLab);
+}
+
+TEST_F(VarPageTest, ApplyWritesTheFieldsInOrder) {
+  AddVar(vrCV, "a").SSValue = 7;
+  VarForm f = Open(0);
+  f.Limited = true;
+  f.Condition = 0; // "без условий" clears "учитывать"
+  f.ValidLL = "0";
+  f.ValidHL = "200";
+  f.LimitMin = "0";
+  f.LimitMax = "110";
+  f.ControlL = "10";
+  f.ControlH = "90";
+  f.CVMoveUp = "2";
+  f.MoveUp = "5";
+  f.CalAverage = "3";
+  f.DVAverage = "9";
+  f.Unit = "кг/ч" + std::string(40, 'u');
+  ASSERT_TRUE(Page().Confirm(f));
+  TVar &a = proc->VarAt(0);
+  EXPECT_FALSE(a.Limited);
+  EXPECT_EQ(a.ValidHL, 200);
+  EXPECT_EQ(a.LimitMax, 110);
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_EQ(a.ControlMin, 10);
+  EXPECT_EQ(a.ControlMax, 90);
+  EXPECT_EQ(a.MaxMoveUp, 2); // a CV's move comes from "вверх"
+  EXPECT_EQ(a.AverageTime, 3);
+  EXPECT_EQ(a.UnitStr.size(), 30u);
+  EXPECT_TRUE(app->PrepareNeeded);
+
+  f = Open(0);
+  f.Condition = 4; // "по уставке"
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_EQ(a.SV, 7);
+
+  // An MV's measured range is its engineering range; a DV's averaging field is applied last.
+  f = Open(0);
+  f.Role = 1;
+  f.LimitMin = "5";
+  f.LimitMax = "50";
+  f.MoveUp = "4";
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_EQ(a.Role, vrMV);
+  EXPECT_EQ(a.ValidLL, 5);
+  EXPECT_EQ(a.ValidHL, 50);
+  EXPECT_EQ(a.MaxMoveUp, 4);
+  f = Open(0);
+  f.Role = 2;
+  f.CalAverage = "3";
+  f.DVAverage = "9";
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_EQ(a.AverageTime, 9);
+  // A UV of kind item 0 becomes io 4.
+  f = Open(0);
+  f.Role = 3;
+  f.KindItems = KindItems(vrUV);
+  f.Kind = 0;
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_EQ(a.Io, ioInput);
+}
+
+TEST_F(VarPageTest, LimitsBoxOnlyWhenARepairWasMadeAndABadNumberChangesNothing) {
+  AddVar(vrCV, "a");
+  VarForm f = Open(0);
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_TRUE(boxes.Boxes.empty());
+  f = Open(0);
+  f.ValidLL = "50";
+  f.ValidHL = "10";
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_THAT(boxes.Boxes, ElementsAre("! Пределы были указаны некорректно! Исправлено."));
+
+  boxes.Boxes.clear();
+  const double before = proc->VarAt(0).ValidHL;
+  f = Open(0);
+  f.Name = "renamed";
+  f.ValidHL = "E5";
+  EXPECT_FALSE(Page().Confirm(f));
+  ASSERT_EQ(boxes.Errors().size(), 1u);
+  EXPECT_EQ(proc->VarAt(0).Name, "a");
+  EXPECT_EQ(proc->VarAt(0).ValidHL, before);
+}
+
+TEST_F(VarPageTest, AddAppliesOrCancelsTheNewVariable) {
+  AddVar(vrCV, "a");
+  S().CurProcessor = proc;
+  S().CurApp = 0;
+  int shown = 0;
+  S().Hook.OpenVarPage = [&] { ++shown; };
+  Page().Add();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(proc->VarCount(), 2);
+  EXPECT_EQ(S().WantedAction, waAddVar);
+  VarForm f = Page().Show();
+  Page().Cancel();
+  EXPECT_EQ(proc->VarCount(), 1);
+  EXPECT_EQ(view.PageShown, pgProc);
+  Page().Cancel(); // a second cancel deletes nothing more
+  EXPECT_EQ(proc->VarCount(), 1);
+
+  Page().Add();
+  f = Page().Show();
+  f.Name = "b";
+  f.InitValue = "12.5";
+  ASSERT_TRUE(Page().Confirm(f));
+  ASSERT_EQ(proc->VarCount(), 2);
+  const TVar &b = proc->VarAt(1);
+  EXPECT_EQ(b.ProcValue, 12.5);
+  EXPECT_EQ(b.CalcValue, 12.5);
+  EXPECT_EQ(b.SSValue, 12.5);
+  EXPECT_EQ(b.ProcAverage, 12.5);
+  EXPECT_EQ(S().WantedAction, waEditVar);
+  Page().Cancel(); // an edit's cancel keeps the variable
+  EXPECT_EQ(proc->VarCount(), 2);
+}
+
+TEST_F(VarPageTest, TheMembersEssentialBoxWritesItsOwnPosition) {
+  AddVar(vrCV, "a");
+  AddVar(vrUV, "u", ioInput);
+  set->AddMember(1);
+  set->AddMember(0);
+  S().CurObj = 0;
+  S().VarSetMember = 2;
+  VarForm f = Open(0, waVSetEditVar);
+  EXPECT_FALSE(f.Essential);
+  EXPECT_TRUE(f.EssentialEnabled);
+  f.Essential = true;
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_TRUE(set->MemberEssential(2));
+  EXPECT_FALSE(set->MemberEssential(1));
+  EXPECT_EQ(view.PageShown, pgVarSet);
+
+  S().VarSetMember = 1;
+  f = Open(1, waVSetEditVar);
+  EXPECT_FALSE(f.EssentialEnabled); // not for a UV
+  // A position that no longer holds the variable is left alone.
+  S().VarSetMember = 2;
+  f = Open(1, waVSetEditVar);
+  f.Essential = false;
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_TRUE(set->MemberEssential(2));
+}
+
+TEST_F(VarPageTest, TheAttributeTableReadsBackUnchanged) {
+  TVar &a = AddVar(vrCV, "a");
+  a.SetComment("Расход");
+  a.UnitStr = "т/ч";
+  a.SetValidRange("0", "200");
+  a.SetLimitRange("0", "200");
+  a.SetControlRange("20", "180");
+  a.SetControlMin(20);
+  a.SetControlMax(180);
+  a.AverageTime = 5;
+  a.InitValue = 50;
+  // As a reset leaves them, so that only the table could change a value.
+  a.PredictionValue = a.PredictionRaw = a.PredictionSSValue = 50;
+  a.OptimizationDirect = 3;
+  a.Limited = true;
+  const TAttrEditor &table = ctx().VarParamTable;
+  ASSERT_TRUE(table.HasGrid());
+  std::vector<std::string> before;
+  for (const std::string_view key : TVar::ParamKeys())
+    before.push_back(a.GetParam(std::string(key)));
+  VarForm f = Open(0);
+  ASSERT_GT(table.Count(), 100);
+  EXPECT_EQ(table.GetValue(table.IndexOf("name")), "a");
+  Page().ApplyAttrView(2); // sorted by key: still read by key
+  ASSERT_TRUE(Page().Confirm(f));
+  std::vector<std::string> after;
+  for (const std::string_view key : TVar::ParamKeys())
+    after.push_back(a.GetParam(std::string(key)));
+  for (std::size_t k = 0; k < before.size(); ++k)
+    EXPECT_EQ(after[k], before[k]) << TVar::ParamKeys()[k];
+  // The grid's editing rule: only a writable row's value cell.
+  const int name = table.IndexOf("name");
+  const int unit = table.IndexOf("unitstr");
+  EXPECT_EQ(table.EditingFor(2, unit), std::optional<bool>(true));
+  EXPECT_EQ(table.EditingFor(1, unit), std::optional<bool>(false));
+  EXPECT_EQ(table.EditingFor(2, name), std::optional<bool>(false)); // read-only
+  EXPECT_TRUE(table.CellBackground(0, name).has_value());
+}
+
+TEST_F(VarPageTest, TheAttributeTableShowsAndHidesWithoutAReset) {
+  TVar &a = AddVar(vrCV, "a");
+  Open(0);
+  a.ProcAverage = 42; // a live average
+  EXPECT_TRUE(Page().ToggleAttrTable());
+  EXPECT_FALSE(Page().ToggleAttrTable());
+  EXPECT_EQ(a.ProcAverage, 42);
+}
+
+TEST(SignalLayout, EveryKindAndOneOutOfRange) {
+  const std::string amp = "Амплитуда \xD0\x90",
+                    t1 = "Время \xD0\xA2"
+                         "1",
+                    t2 = "Время \xD0\xA2"
+                         "2",
+                    period = "Период \xD0\xA2", offset = "Смещение a";
+  const struct {
+    int kind;
+    std::array<std::string, 4> labels;
+    int picture;
+  } cases[] = {{0, {"", "", "", ""}, 0},          {1, {"Значение", "", "", ""}, 0},
+               {2, {amp, t1, t2, offset}, 1},     {3, {"Коэфф. наклона", "", "", offset}, 2},
+               {4, {amp, period, "", offset}, 3}, {5, {amp, period, "", offset}, 4},
+               {6, {amp, period, "", offset}, 5}, {7, {amp, t1, t2, offset}, 6},
+               {8, {amp, "", "", offset}, 7},     {9, {amp, "", "", offset}, 8},
+               {10, {"", "", "", ""}, 0}};
+  for (const auto &c : cases) {
+    const SignalLayoutView v = ShowSignalLayout(c.kind);
+    EXPECT_TRUE(v.Known);
+    EXPECT_EQ(v.Labels, c.labels) << c.kind;
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(v.Shown[i], !c.labels[i].empty()) << c.kind << i;
+    EXPECT_EQ(v.Picture, c.picture) << c.kind;
+  }
+  EXPECT_FALSE(ShowSignalLayout(11).Known);
+  EXPECT_FALSE(ShowSignalLayout(-1).Known);
+  EXPECT_EQ(SignalKindCaption(8), "Случ.импульсы");
+  EXPECT_EQ(SignalKindCaption(11), "");
+}
+
+TEST_F(VarPageTest, SignalOkStoresAllFourNumbersAndCancelNothing) {
+  TVar &u = AddVar(vrUV, "u", ioInput);
+  u.SignalSimType = 4;
+  u.SignalSimA = 2;
+  u.SignalSimT1 = 30;
+  u.SignalSimT2 = 7;
+  u.SignalSimA0 = 1;
+  Open(0);
+  boxes.SignalAnswer = [](SignalForm &form) {
+    form.Kind = 1; // "Константа (const)"; the hidden fields are stored too
+    form.Fields[0] = "5";
+    form.Fields[2] = "8,5";
+    return true;
+  };
+  EXPECT_EQ(Page().EditSignal(), "Константа");
+  ASSERT_EQ(boxes.SignalForms.size(), 1u);
+  EXPECT_EQ(boxes.SignalForms[0].Kind, 4);
+  EXPECT_EQ(boxes.SignalForms[0].Fields[1], "30");
+  EXPECT_EQ(u.SignalSimType, 1);
+  EXPECT_EQ(u.SignalSimA, 5);
+  EXPECT_EQ(u.SignalSimT1, 30);
+  EXPECT_EQ(u.SignalSimT2, 8.5);
+  EXPECT_EQ(u.SignalSimA0, 1);
+
+  boxes.SignalAnswer = [](SignalForm &form) {
+    form.Kind = 9;
+    form.Fields[0] = "100";
+    return false;
+  };
+  EXPECT_EQ(Page().EditSignal(), "Константа");
+  EXPECT_EQ(u.SignalSimType, 1);
+  EXPECT_EQ(u.SignalSimA, 5);
+
+  // No kind chosen (a stored kind outside the list) keeps the stored kind.
+  u.SignalSimType = 42;
+  boxes.SignalAnswer = [](SignalForm &form) {
+    form.Kind = -1;
+    return true;
+  };
+  EXPECT_EQ(Page().EditSignal(), "");
+  EXPECT_EQ(u.SignalSimType, 42);
+}
+
+} // namespace
+} // namespace zr::test
