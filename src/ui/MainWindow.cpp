@@ -29,6 +29,7 @@
 
 #include "files/znFile.h"
 #include "model/znContext.h"
+#include "ui/PagesUi.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
@@ -161,11 +162,13 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   bar->addWidget(HintPanel_);
   bar->addPermanentWidget(VersionPanel_);
 
+  PagesUi_ = new PagesUi(*this);
   BuildFrame();
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
   BindGridHeaders();
+  PagesUi_->BindHooks();
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.
@@ -352,6 +355,10 @@ StringGridView *MainWindow::GridView(Grid grid) const {
 
 void MainWindow::ReloadGrid(Grid grid) {
   if (StringGridView *view = GridView(grid)) view->Reload();
+}
+
+void MainWindow::SelectGridRow(Grid grid, int row) {
+  if (StringGridView *view = GridView(grid)) view->SelectTableRow(row);
 }
 
 SimParams MainWindow::ReadSimParams() const {

@@ -29,6 +29,7 @@ class QTreeWidget;
 namespace zr::ui {
 
 class ArcFilterDialog;
+class PagesUi;
 class FormAbout;
 class FormAskApp;
 class MemoScriptEditor;
@@ -71,12 +72,15 @@ public:
   void Timer2Timer();
   // Shows the grid's table as it is now.
   void ReloadGrid(Grid grid);
+  // Makes a table row of the grid current, as a click on it does.
+  void SelectGridRow(Grid grid, int row);
 
 protected:
   void closeEvent(QCloseEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  friend class PagesUi;
   // Every slot runs inside: an error becomes one message box, and nothing escapes into Qt.
   template <class F> void Guarded(F &&slot) noexcept {
     try {
@@ -137,6 +141,7 @@ private:
   std::unique_ptr<QtProgress> Progress_;
   std::unique_ptr<MainLogic> Logic_;
   std::unique_ptr<MemoScriptEditor> ScriptMemo_;
+  PagesUi *PagesUi_ = nullptr;
 
   QTreeWidget *Tree_ = nullptr;
   QMenu *TreeMenu_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ui/MainWindow.h"
+#include "ui/PagesUi.h"
 #include "ui/StringGridView.h"
 
 namespace zr::ui {
@@ -101,7 +102,7 @@ QWidget *MainWindow::BuildAppPage() {
   buttons->addWidget(active);
   buttons->addStretch();
   layout->addLayout(buttons);
-  layout->addStretch();
+  PagesUi_->AddAppParts(layout, page);
   OnToggle(extra, Switch::ExtraChecks);
   OnClick(apply, [this] {
     Logic_->Commands.RenameApp(AppName_->text().toStdString(), AppComment_->text().toStdString());
@@ -134,6 +135,7 @@ QWidget *MainWindow::BuildProcPage() {
           [this] { Guarded([this] { Logic_->Commands.DeleteVariable(); }); });
   connect(VarGrid_, &QAbstractItemView::doubleClicked, this,
           [this] { Guarded([this] { Logic_->Commands.OpenVarPage(false); }); });
+  PagesUi_->AddProcVarParts(varsLayout, vars, VarMenu_);
   ProcTabs_->addTab(vars, "Переменные");
 
   auto *params = Sheet("TabSheet12");
@@ -177,6 +179,7 @@ QWidget *MainWindow::BuildProcPage() {
   linksLayout->addWidget(LinkGrid_, 2);
   linksLayout->addWidget(WDGrid_, 1);
   linksLayout->addWidget(CheckLabel_);
+  PagesUi_->AddWDParts(linksLayout, links);
   ProcTabs_->addTab(links, "Связи");
 
   ProcTabs_->addTab(Sheet("TabSheet13"), "Все атрибуты переменных");
@@ -297,18 +300,13 @@ void MainWindow::BuildFrame() {
   add(BuildStartPage());
   add(BuildAppPage());
   add(BuildProcPage());
-  add(Sheet("VSSheet"));
+  add(PagesUi_->BuildVarSetPage());
   add(Sheet("TabSheet6"));
   add(Sheet("EstSheet"));
   add(BuildSimPage());
   add(Sheet("RulSheet"));
   add(Sheet("RelProp"));
-  auto *var = Sheet("VarSheet");
-  auto *varLayout = new QVBoxLayout(var);
-  VarAttributes_ = Named(new QGroupBox(" Атрибуты переменной ", var), "GroupBox1");
-  varLayout->addWidget(VarAttributes_);
-  varLayout->addStretch();
-  add(var);
+  add(PagesUi_->BuildVarPage());
   add(Sheet("TabSheet21"));
   add(BuildScriptPage());
 }

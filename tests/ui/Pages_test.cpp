@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "support/ContextFixture.h"
+#include "support/FakeServer.h"
+#include "support/TempDir.h"
+#include "support/UiFakes.h"
+#include "ui/MainWindow.h"
+#include "ui/Program.h"
+#include "ui/StringGridView.h"
+#include "ui/VarDialogs.h"
+
+namespace zr::ui {
+namespace {
+
+class PagesWindowTest : public test::ContextTest {
+protected:
+  void SetUp() override {
+    test::ContextTest::SetUp();
+    std::filesystem::create_directories(program.Path() / "data");
+    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
+    auto fake = std::make_unique<test::FakeDialogs>();
+    boxes = fake.get();
+    window = StartMainWindow(program.Path().string() + "/", std::move(fake));
+  }
+  void TearDown() override {
+    window.reset();
+    test::ContextTest::TearDown();
+  }
+  // Designer names repeat across forms: look inside the main form's own widgets only.
+  template <class W> W *find(const char *name) {
+    W *widget = window->centralWidget()->findChild<W *>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  TProc &NewApp() {
+    boxes->NewAppAnswers.push_back(true);
+    window->Logic().Commands.CreateApp();
+    return *AppAt(0)->Processors[0];
+  }
+  U1intf &S() { return window->Logic().State; }
+  void Show(std::int32_t kind, TProc &proc, std::int32_t obj = 0) {
+    S().CurApp = 0;
+    S().CurProcessor = &proc;
+    S().CurObj = obj;
+    S().CurKind = kind;
+    S().RefreshWindow();
+  }
+  test::TempDir program;
+  test::FakeDialogs *boxes = nullptr;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(PagesWindowTest, FindsThePagesWidgetsAndShowsOneBoxForAFailingSlot) {
+  for (const char *name : {"StringGridAppProcs", "Label155", "ComboBox17", "Label174", "ComboBox18", "Edit37",
+                           "Edit38", "Label167", "ComboBox27", "CheckBox14", "BitBtn39", "BitBtn36", "BitBtn38",
+                           "ComboBox21", "StringGrid14", "ComboBox3", "ComboBox5", "ComboBox20", "ComboBox12",
+                           "ComboBox14", "StringGrid13", "Label121", "ButtonVarPropEnter", "BitBtn8",
+                           "BitBtn32", "GroupBox1", "GroupBox11"})
+    EXPECT_NE(window->centralWidget()->findChild<QWidget *>(name), nullptr) << name;
+  // The grids show their headers from the start.
+  auto *vars = find<StringGridView>("StringGrid4");
+  EXPECT_EQ(vars->model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "Комментарий");
+  EXPECT_EQ(find<StringGridView>("StringGrid14")->model()->columnCount(), 15);
+
+  TProc &proc = NewApp();
+  Show(nkVarSet, proc);
+  S().Hook.ShowVarSetMembers = [] { throw Error("Ошибка: проба"); };
+  emit find<QComboBox>("ComboBox21")->activated(0);
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: проба"});
+}
+
+TEST_F(PagesWindowTest, TheVariableListFiltersOnAUsersChoiceOnly) {
+  TProc &proc = NewApp();
+  for (const auto role : {vrCV, vrMV, vrCV})
+    static_cast<TVar *>(proc.AddAndRegister(ctVar))->Role = role;
+  Show(nkProc, proc);
+  auto *grid = find<StringGridView>("StringGrid4");
+  EXPECT_EQ(find<QLabel>("Label174")->text(), "Всего 3 переменных");
+  auto *box = find<QComboBox>("ComboBox17");
+  box->setCurrentIndex(10); // by code: nothing happens
+  EXPECT_FALSE(grid->isRowHidden(1));
+  emit box->activated(10); // "Все MV (фильтр)"
+  EXPECT_TRUE(grid->isRowHidden(0));
+  EXPECT_FALSE(grid->isRowHidden(1));
+  EXPECT_TRUE(grid->isRowHidden(2));
+}
+
+TEST_F(PagesWindowTest, ProcessorFillsSetTheOPCBoxWithoutItsHandler) {
+  TProc &p0 = NewApp();
+  TApp &app = *AppAt(0);
+  TProc &p1 = *app.AddDefaultProcessor();
+  std::vector<std::string> journal;
+  p0.AppendServer(test::MakeFakeServer(journal, "S0"));
+  p1.AppendServer(test::MakeFakeServer(journal, "S1"));
+  p0.opcmode = true;
+  app.goapp = true;
+  S().CurProc = 0;
+  Show(nkProc, p0);
+  EXPECT_TRUE(find<QCheckBox>("CheckBoxOPCmode")->isChecked());
+  S().CurProc = 1;
+  Show(nkProc, p1);
+  EXPECT_FALSE(find<QCheckBox>("CheckBoxOPCmode")->isChecked());
+  EXPECT_TRUE(journal.empty());
+  EXPECT_TRUE(app.goapp);
+  const QString log = find<QPlainTextEdit>("Memo3")->toPlainText();
+  EXPECT_FALSE(log.contains("OPC")) << log.toStdString();
+}
+
+TEST_F(PagesWindowTest, TheAttributeTableEditsOnlyWritableValuesAndPaintsItsOwnColours) {
+  TProc &proc = NewApp();
+  auto *v = static_cast<TVar *>(proc.AddAndRegister(ctVar));
+  v->Role = vrCV;
+  S().CurVar = 0;
+  S().WantedAction = waEditVar;
+  Show(nkVar, proc);
+  EXPECT_EQ(find<QStackedWidget>("PageControl1")->currentWidget()->objectName(), "VarSheet");
+  find<QPushButton>("ButtonVarPropEnter")->click();
+  EXPECT_TRUE(find<QWidget>("GroupBox1")->isVisible() || !window->isVisible());
+  auto *grid = find<QTableView>("StringGrid13");
+  const TAttrEditor &table = ctx().VarParamTable;
+  const int unit = table.IndexOf("unitstr"), name = table.IndexOf("name");
+  const QAbstractItemModel &m = *grid->model();
+  EXPECT_TRUE(m.flags(m.index(unit - 1, 2)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(m.flags(m.index(unit - 1, 1)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(m.flags(m.index(name - 1, 2)) & Qt::ItemIsEditable);
+  const auto colour = table.CellBackground(2, unit);
+  ASSERT_TRUE(colour.has_value());
+  EXPECT_EQ(m.data(m.index(unit - 1, 2), Qt::BackgroundRole).value<QColor>().rgb() & 0xFFFFFF, *colour);
+  // An edit reaches the variable through "Применить".
+  EXPECT_TRUE(grid->model()->setData(m.index(unit - 1, 2), "м3/ч", Qt::EditRole));
+  find<QLineEdit>("EditVarName")->setText("F1");
+  find<QPushButton>("BitBtn8")->click();
+  EXPECT_EQ(v->UnitStr, "м3/ч") << boxes->Boxes.size();
+}
+
+TEST(VarDialogs, TheAddWindowDoesNotBlockAndEscapeCancelsTheOffset) {
+  FormVar2VS window(nullptr);
+  std::vector<std::string> applied;
+  window.ShowFor("Добавить переменную", {"a(CV)", "b(MV)"},
+                 [&](const std::string &typed) { applied.push_back(typed); });
+  EXPECT_FALSE(window.isModal());
+  EXPECT_TRUE(window.isVisible());
+  auto *names = window.findChild<QComboBox *>("ComboBox1");
+  names->setEditText("b(MV)"); // typed: the index stays stale
+  window.findChild<QPushButton *>("BitBtn1")->click();
+  EXPECT_EQ(applied, std::vector<std::string>{"b(MV)"});
+  EXPECT_FALSE(window.isVisible());
+
+  FormChangeInno offset(nullptr);
+  QTimer::singleShot(0, &offset, [&] { QTest::keyClick(&offset, Qt::Key_Escape); });
+  std::string value = "1,5";
+  EXPECT_FALSE(offset.Edit("F1", value));
+  EXPECT_EQ(value, "1,5");
+  EXPECT_EQ(offset.VarLabel()->text(), "F1");
+}
+
+TEST(VarDialogs, TheSignalDialogLaysOutByKind) {
+  FormSignals dialog(nullptr);
+  dialog.Load({4, {"2", "30", "7", "1"}});
+  auto *label2 = dialog.findChild<QLabel *>("Label2");
+  auto *field3 = dialog.findChild<QLineEdit *>("Edit3");
+  EXPECT_EQ(label2->text(), "Период \u0422");
+  EXPECT_TRUE(field3->isHidden());
+  emit dialog.findChild<QComboBox *>("ComboBox1")->activated(7); // "Пила 3 (Saw3)"
+  EXPECT_EQ(label2->text(), "Время \u04221");
+  EXPECT_FALSE(field3->isHidden());
+  EXPECT_FALSE(dialog.findChild<QWidget *>("Image6")->isHidden());
+  EXPECT_TRUE(dialog.findChild<QWidget *>("Image3")->isHidden());
+  SignalForm form;
+  dialog.Store(form);
+  EXPECT_EQ(form.Kind, 7);
+  EXPECT_EQ(form.Fields[2], "7");
+  dialog.ShowSignalLayout(12); // out of range: the fields stay, no kind selected
+  dialog.Store(form);
+  EXPECT_EQ(form.Kind, -1);
+  EXPECT_FALSE(field3->isHidden());
+}
+
+} // namespace
+} // namespace zr::ui

@@ -1,0 +1,71 @@
+// Loads an application into the main window as the program does and saves two pictures: the first
+// CV of the first processor on the variable page, opened from the processor's variable list, and
+// the page of its first variable set: pages_screenshot <application.json> <var.png> <set.png>.
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+
+#include "model/znApp.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "support/UiFakes.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+bool Save(zr::ui::MainWindow &window, const char *picture) {
+  QApplication::processEvents();
+  if (window.grab().save(picture)) return true;
+  std::fprintf(stderr, "cannot write %s\n", picture);
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc != 4) {
+    std::fprintf(stderr, "pages_screenshot <application.json> <var.png> <set.png>\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
+  zr::test::FakeDialogs &boxes = *dialogs;
+  boxes.OpenPaths.push_back(argv[1]);
+  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
+  QDir().mkpath(program);
+  zr::ui::MainWindow window(nullptr, std::move(dialogs));
+  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
+  window.resize(1280, 860);
+  window.show();
+  window.Logic().Commands.LoadApp();
+  if (zr::AppCount() == 0 || zr::AppAt(0)->ProcCount() == 0) {
+    for (const std::string &box : boxes.Boxes)
+      std::fprintf(stderr, "%s\n", box.c_str());
+    return 1;
+  }
+  zr::ui::U1intf &s = window.Logic().State;
+  zr::TProc &proc = *zr::AppAt(0)->Processors[0];
+  s.CurApp = 0;
+  s.CurProc = 0;
+  s.CurProcessor = &proc;
+  s.CurKind = zr::ui::nkProc;
+  s.RefreshWindow();
+  // The first CV's row of the variable list, double-clicked.
+  int row = -1;
+  for (int r = 1; r < s.VarGrid.RowCount() && row < 0; ++r)
+    if (s.VarGrid.Cell(1, r) == "CV") row = r;
+  if (row < 0) return 1;
+  window.SelectGridRow(zr::ui::Grid::ProcVars, row);
+  window.Logic().Commands.OpenVarPage(false);
+  if (!Save(window, argv[2])) return 1;
+  s.CurObj = 0;
+  s.CurKind = zr::ui::nkVarSet;
+  s.RefreshWindow();
+  if (!Save(window, argv[3])) return 1;
+  for (const std::string &box : boxes.Boxes)
+    std::fprintf(stderr, "%s\n", box.c_str());
+  window.ShutDown();
+  return 0;
+}
