@@ -21,6 +21,7 @@
 #include "model/znContext.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
@@ -43,7 +44,8 @@ QComboBox *Items(QComboBox *box, const std::vector<std::string> &items) {
 }
 
 QColor BGR(std::uint32_t c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
 }
 
 void SetModeSelector(QComboBox *box, int item) {
@@ -87,7 +89,8 @@ public:
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !Grid() || Grid()->RowCount() < 1) return {};
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !Grid() || Grid()->RowCount() < 1)
+      return {};
     return FromUtf8(Grid()->Cell(section, 0));
   }
   Qt::ItemFlags flags(const QModelIndex &index) const override {
@@ -169,6 +172,18 @@ void PagesUi::AddProcVarParts(QVBoxLayout *layout, QWidget *tab, QMenu *menu) {
   bar->addStretch();
   bar->addWidget(VarCount_);
   layout->insertLayout(0, bar);
+  // Row colours by role; nothing special while the processor has no variables.
+  SetGridPainter(*W.VarGrid_, [this](int col, int row) -> std::optional<GridCellStyle> {
+    const U1intf &s = W.Logic_->State;
+    const TProc *proc = s.CurProcessor;
+    if (!proc || proc->VarCount() == 0) return std::nullopt;
+    if (row == 0) return GridCellStyle{kListHeaderColor, GridBlack, gaCenter, false};
+    const std::int32_t v = RowObjectIndex(s.VarGrid, row);
+    if (v < 0 || v >= proc->VarCount()) return std::nullopt;
+    const TVar &var = proc->VarAt(v);
+    return GridCellStyle{ProcVarRowColor(var.Role, var.Io), GridBlack,
+                         col == 2 || col == 4 ? gaLeft : gaCenter, false};
+  });
   QAction *add = menu->addAction("Добавить переменную");
   add->setObjectName("NAddVar");
   connect(add, &QAction::triggered, this, [this] { Slot([this] { W.Logic_->Pages.Var.Add(); }); });
@@ -237,6 +252,14 @@ QWidget *PagesUi::BuildVarSetPage() {
   Members_ = new StringGridView(W.Logic_->State.GridTable("StringGrid14"), "StringGrid14", page);
   W.MemberGrid_ = Members_;
   layout->addWidget(Members_, 1);
+  SetGridPainter(*Members_, [this](int col, int row) -> std::optional<GridCellStyle> {
+    const VarSetPage &sets = W.Logic_->Pages.Sets;
+    const int role = sets.RowRole(row);
+    if (row == 0) return GridCellStyle{kListHeaderColor, GridBlack, gaCenter, false};
+    if (role < 0) return std::nullopt;
+    return GridCellStyle{SetMemberRowColor(static_cast<std::uint8_t>(role)), GridBlack,
+                         col == 2 || col == 3 ? gaLeft : gaCenter, false};
+  });
 
   MemberMenu_ = Named(new QMenu(Members_), "PopupMenuVS");
   QAction *menuAdd = MemberMenu_->addAction("Добавить переменную");
@@ -252,7 +275,8 @@ QWidget *PagesUi::BuildVarSetPage() {
   connect(Members_, &QWidget::customContextMenuRequested, this, [this, menuRemove](const QPoint &at) {
     Slot([&] {
       const QModelIndex cell = Members_->indexAt(at);
-      const int row = cell.isValid() ? cell.row() + 1 : (Members_->horizontalHeader()->geometry().contains(at) ? 0 : -1);
+      const int row =
+          cell.isValid() ? cell.row() + 1 : (Members_->horizontalHeader()->geometry().contains(at) ? 0 : -1);
       const bool shown = W.Logic_->Pages.Sets.ContextPopup(row);
       menuRemove->setVisible(shown);
       if (shown) Members_->SelectTableRow(row);
@@ -275,7 +299,8 @@ QWidget *PagesUi::BuildVarSetPage() {
   });
   connect(SetEssential_, &QCheckBox::toggled, this,
           [this](bool on) { Slot([&] { SetVarSetEssential(W.Logic_->State, on); }); });
-  connect(Members_, &QAbstractItemView::doubleClicked, this, [this, &sets] { Slot([&] { sets.OpenMember(); }); });
+  connect(Members_, &QAbstractItemView::doubleClicked, this,
+          [this, &sets] { Slot([&] { sets.OpenMember(); }); });
   return page;
 }
 
@@ -338,7 +363,8 @@ QWidget *PagesUi::BuildVarPage() {
   Limited_ = Named(new QCheckBox("учитывать", control), "CheckBoxLimited");
   qobject_cast<QFormLayout *>(control->layout())->addRow(Limited_);
   pair(control, "Мин. значение", ControlL_, "Макс. значение", ControlH_, "EditControlL", "EditControlH");
-  qobject_cast<QFormLayout *>(control->layout())->addRow(new QLabel("Ограничения на изменения\nпределов (0 - не учитывать)", control));
+  qobject_cast<QFormLayout *>(control->layout())
+      ->addRow(new QLabel("Ограничения на изменения\nпределов (0 - не учитывать)", control));
   pair(control, "вверх", CVMoveUp_, "вниз", CVMoveDown_, "EditCVMoveUp", "EditCVMoveDown");
   auto *soft = group("GroupBox6", " Мягкие границы для управления ");
   pair(soft, "Снизу", SoftMin_, "Сверху", SoftMax_, "EditSoftMin", "EditSoftMax");
@@ -381,9 +407,9 @@ QWidget *PagesUi::BuildVarPage() {
   buttonRow->addStretch();
 
   const std::pair<VarGroup, QWidget *> all[] = {
-      {vgValid, valid},       {vgLimits, limits},   {vgCondition, condition}, {vgControl, control},
-      {vgSoft, soft},         {vgMoveMV, moves},    {vgCalibration, calibration}, {vgAverage, average},
-      {vgSignal, signal},     {vgEssential, Essential_}, {vgHidden, Hidden_},     {vgAttrButton, toggle},
+      {vgValid, valid},    {vgLimits, limits},        {vgCondition, condition},     {vgControl, control},
+      {vgSoft, soft},      {vgMoveMV, moves},         {vgCalibration, calibration}, {vgAverage, average},
+      {vgSignal, signal},  {vgEssential, Essential_}, {vgHidden, Hidden_},          {vgAttrButton, toggle},
       {vgButtons, buttons}};
   for (const auto &[g, w] : all) {
     Groups_[g] = w;
@@ -435,7 +461,8 @@ QWidget *PagesUi::BuildVarPage() {
       AttrModel_->Reload(*AttrGrid_);
     });
   });
-  connect(toggle, &QPushButton::clicked, this, [this, &var] { Slot([&] { ShowAttrTable(var.ToggleAttrTable()); }); });
+  connect(toggle, &QPushButton::clicked, this,
+          [this, &var] { Slot([&] { ShowAttrTable(var.ToggleAttrTable()); }); });
   connect(Signal_, &QLabel::linkActivated, this, [this, &var] {
     Slot([&] {
       const std::string caption = var.EditSignal();
@@ -495,10 +522,12 @@ void PagesUi::ShowForm(const VarForm &f) {
   Kind_->setCurrentIndex(f.Kind);
   Condition_->setCurrentIndex(f.Condition);
   const std::pair<QLineEdit *, const std::string *> texts[] = {
-      {LimitMin_, &f.LimitMin},   {LimitMax_, &f.LimitMax},     {ValidLL_, &f.ValidLL},   {ValidHL_, &f.ValidHL},
-      {ControlL_, &f.ControlL},   {ControlH_, &f.ControlH},     {CVMoveUp_, &f.CVMoveUp}, {CVMoveDown_, &f.CVMoveDown},
-      {MoveUp_, &f.MoveUp},       {MoveDown_, &f.MoveDown},     {MinMove_, &f.MinMove},   {SoftMin_, &f.SoftMin},
-      {SoftMax_, &f.SoftMax},     {CalAverage_, &f.CalAverage}, {DVAverage_, &f.DVAverage}, {MaxInno_, &f.MaxInno}};
+      {LimitMin_, &f.LimitMin}, {LimitMax_, &f.LimitMax},     {ValidLL_, &f.ValidLL},
+      {ValidHL_, &f.ValidHL},   {ControlL_, &f.ControlL},     {ControlH_, &f.ControlH},
+      {CVMoveUp_, &f.CVMoveUp}, {CVMoveDown_, &f.CVMoveDown}, {MoveUp_, &f.MoveUp},
+      {MoveDown_, &f.MoveDown}, {MinMove_, &f.MinMove},       {SoftMin_, &f.SoftMin},
+      {SoftMax_, &f.SoftMax},   {CalAverage_, &f.CalAverage}, {DVAverage_, &f.DVAverage},
+      {MaxInno_, &f.MaxInno}};
   for (const auto &[edit, text] : texts)
     edit->setText(FromUtf8(*text));
   if (f.CalLimitsShown) {
@@ -506,8 +535,10 @@ void PagesUi::ShowForm(const VarForm &f) {
     CalLo_->setText(FromUtf8(f.CalLo));
   }
   Calibration_->setCurrentIndex(f.Calibration);
-  const std::pair<QCheckBox *, bool> checks[] = {{Limited_, f.Limited},       {MoveControl_, f.MoveControl},
-                                                 {Hidden_, f.Hidden},         {Prediction_, f.Prediction},
+  const std::pair<QCheckBox *, bool> checks[] = {{Limited_, f.Limited},
+                                                 {MoveControl_, f.MoveControl},
+                                                 {Hidden_, f.Hidden},
+                                                 {Prediction_, f.Prediction},
                                                  {Essential_, f.Essential}};
   for (const auto &[box, on] : checks)
     box->setChecked(on);

@@ -70,11 +70,33 @@ protected:
 };
 
 TEST_F(PagesWindowTest, FindsThePagesWidgetsAndShowsOneBoxForAFailingSlot) {
-  for (const char *name : {"StringGridAppProcs", "Label155", "ComboBox17", "Label174", "ComboBox18", "Edit37",
-                           "Edit38", "Label167", "ComboBox27", "CheckBox14", "BitBtn39", "BitBtn36", "BitBtn38",
-                           "ComboBox21", "StringGrid14", "ComboBox3", "ComboBox5", "ComboBox20", "ComboBox12",
-                           "ComboBox14", "StringGrid13", "Label121", "ButtonVarPropEnter", "BitBtn8",
-                           "BitBtn32", "GroupBox1", "GroupBox11"})
+  for (const char *name : {"StringGridAppProcs",
+                           "Label155",
+                           "ComboBox17",
+                           "Label174",
+                           "ComboBox18",
+                           "Edit37",
+                           "Edit38",
+                           "Label167",
+                           "ComboBox27",
+                           "CheckBox14",
+                           "BitBtn39",
+                           "BitBtn36",
+                           "BitBtn38",
+                           "ComboBox21",
+                           "StringGrid14",
+                           "ComboBox3",
+                           "ComboBox5",
+                           "ComboBox20",
+                           "ComboBox12",
+                           "ComboBox14",
+                           "StringGrid13",
+                           "Label121",
+                           "ButtonVarPropEnter",
+                           "BitBtn8",
+                           "BitBtn32",
+                           "GroupBox1",
+                           "GroupBox11"})
     EXPECT_NE(window->centralWidget()->findChild<QWidget *>(name), nullptr) << name;
   // The grids show their headers from the start.
   auto *vars = find<StringGridView>("StringGrid4");
@@ -145,11 +167,15 @@ TEST_F(PagesWindowTest, TheAttributeTableEditsOnlyWritableValuesAndPaintsItsOwnC
   const auto colour = table.CellBackground(2, unit);
   ASSERT_TRUE(colour.has_value());
   EXPECT_EQ(m.data(m.index(unit - 1, 2), Qt::BackgroundRole).value<QColor>().rgb() & 0xFFFFFF, *colour);
-  // An edit reaches the variable through "Применить".
-  EXPECT_TRUE(grid->model()->setData(m.index(unit - 1, 2), "м3/ч", Qt::EditRole));
+  // An edit of a value the page has no field for reaches the variable through "Применить".
+  const int sv = table.IndexOf("sv");
+  EXPECT_TRUE(grid->model()->setData(m.index(sv - 1, 2), "12,5", Qt::EditRole));
+  EXPECT_FALSE(grid->model()->setData(m.index(name - 1, 2), "X", Qt::EditRole));
   find<QLineEdit>("EditVarName")->setText("F1");
   find<QPushButton>("BitBtn8")->click();
-  EXPECT_EQ(v->UnitStr, "м3/ч") << boxes->Boxes.size();
+  EXPECT_EQ(v->SV, 12.5);
+  EXPECT_EQ(v->Name, "F1");
+  EXPECT_TRUE(boxes->Boxes.empty());
 }
 
 TEST(VarDialogs, TheAddWindowDoesNotBlockAndEscapeCancelsTheOffset) {
