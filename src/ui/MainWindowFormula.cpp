@@ -16,6 +16,7 @@
 
 #include "ui/FormVar2EF.h"
 #include "ui/FormulaWidgets.h"
+#include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/PageWidgets.h"
 #include "ui/QtPorts.h"
@@ -133,6 +134,12 @@ QWidget *MainWindow::BuildFormulaPage() {
 
   w.StringGrid10 = new StringGridView(Formula_->Page.Terms, "StringGrid10", page);
   w.StringGrid10->setContextMenuPolicy(Qt::CustomContextMenu);
+  SetGridPainter(*w.StringGrid10, [this](int, int row) -> std::optional<GridCellStyle> {
+    GridCellStyle style;
+    style.Background = Formula_->RowColor(row);
+    style.Mode = gaCenter;
+    return style;
+  });
   layout->addWidget(w.StringGrid10, 1);
   w.Menu = Named(new QMenu(w.StringGrid10), "PopupMenu10");
   QAction *menuAdd = w.Menu->addAction("Добавить слагаемое");

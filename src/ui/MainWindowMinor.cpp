@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/PageWidgets.h"
 #include "ui/StringGridView.h"
@@ -39,6 +40,20 @@ void MainWindow::BindMinorCommands() {
   });
   if (auto *report = findChild<QLabel *>("Label149"))
     connect(report, &QLabel::linkActivated, this, [this] { Guarded([this] { ShowPage(pgStart); }); });
+
+  // Grids coloured by their rows' variables, where their pages have built them.
+  const auto paint = [this](const char *name, auto look) {
+    if (auto *grid = Pages_->findChild<StringGridView *>(name)) SetGridPainter(*grid, look);
+  };
+  paint("StringGrid11", [this](int col, int row) { return InitialConditionsLook(Logic_->State, col, row); });
+  paint("StringGrid12", [this](int col, int row) { return CalibrationLook(Logic_->State, col, row); });
+  paint("StringGridAppProcs", [](int, int row) { return ProcessorListLook(row); });
+  if (auto *all = Pages_->findChild<StringGridView *>("StringGrid15"))
+    SetGridPainter(*all, [this, all](int, int row) {
+      const StringTable &table = all->Table();
+      const std::string role = row < table.RowCount() && table.ColCount() > 4 ? table.Cell(4, row) : "";
+      return AllAttributesLook(Logic_->State, role, row);
+    });
 
   // The last column takes what the grid's width leaves.
   for (const char *name : {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "StringGrid4",

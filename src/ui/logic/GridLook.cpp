@@ -35,6 +35,13 @@ const TVarSet *OperatorSet(const U1intf &state) {
   return proc->VarSets[static_cast<std::size_t>(proc->vsid)].get();
 }
 
+CellLook Look(std::uint32_t background, int mode) {
+  GridCellStyle style;
+  style.Background = background;
+  style.Mode = mode;
+  return style;
+}
+
 } // namespace
 
 CellLook InitialConditionsLook(const U1intf &state, int col, int row) {
@@ -42,33 +49,33 @@ CellLook InitialConditionsLook(const U1intf &state, int col, int row) {
   if (!proc || proc->vsid < 0 || proc->vsid >= proc->VarSetCount()) return {};
   const TVarSet &set = *proc->VarSets[static_cast<std::size_t>(proc->vsid)];
   if (set.VarN() < 1) return {};
-  if (row == 0) return {true, kLilac, CellAlign::Centre};
-  const CellAlign align = col == 0 || col == 1 || col == 3 ? CellAlign::Left : CellAlign::Centre;
+  if (row == 0) return Look(kLilac, gaCenter);
+  const int align = col == 0 || col == 1 || col == 3 ? gaLeft : gaCenter;
   if (row > set.VarN()) return {};
   const std::int32_t index = set.MemberIndex(row);
   // A member without its variable is drawn plainly.
   if (index < 0 || index >= proc->VarCount()) return {};
-  return {true, RoleColor(proc->VarAt(index).Role, kLilac), align};
+  return Look(RoleColor(proc->VarAt(index).Role, kLilac), align);
 }
 
 CellLook CalibrationLook(const U1intf &state, int col, int row) {
   const TVarSet *set = OperatorSet(state);
   if (!set) return {};
-  const CellAlign align = col == 0 || col == 1 ? CellAlign::Left : CellAlign::Centre;
-  if (row == 0) return {true, 0xFFB0B0, align};
+  const int align = col == 0 || col == 1 ? gaLeft : gaCenter;
+  if (row == 0) return Look(GridHeaderColor, align);
   if (row > set->RoleCount(vrCV)) return {};
   const std::int32_t index = set->RoleList(vrCV)[static_cast<std::size_t>(row)];
   const TProc &proc = *state.CurProcessor;
   if (index < 0 || index >= proc.VarCount()) return {};
   switch (proc.VarAt(index).Io) {
   case ioBasic:
-    return {true, 0xE0FFE0, align};
+    return Look(0xE0FFE0, align);
   case ioCalc:
-    return {true, 0xB4E5FF, align};
+    return Look(0xB4E5FF, align);
   case ioLab:
-    return {true, 0xFFE6DC, align};
+    return Look(0xFFE6DC, align);
   case ioEF:
-    return {true, 0x97FDC4, align};
+    return Look(0x97FDC4, align);
   default:
     return {};
   }
@@ -77,13 +84,13 @@ CellLook CalibrationLook(const U1intf &state, int col, int row) {
 CellLook AllAttributesLook(const U1intf &state, const std::string &roleText, int row) {
   const TProc *proc = state.CurProcessor;
   if (!proc || proc->VarCount() == 0) return {};
-  if (row == 0) return {true, kLilac, CellAlign::Left};
-  return {true, RoleColor(ParseRole(roleText), kGrey), CellAlign::Left};
+  if (row == 0) return Look(kLilac, gaLeft);
+  return Look(RoleColor(ParseRole(roleText), kGrey), gaLeft);
 }
 
 CellLook ProcessorListLook(int row) {
   // (176, 176, 255) as red, green, blue.
-  return {true, row == 0 ? 0xFFB0B0u : 0xFFFFFFu, CellAlign::Left};
+  return Look(row == 0 ? GridHeaderColor : GridWhite, gaLeft);
 }
 
 std::int32_t CalibrationRowVar(const U1intf &state, int row) {

@@ -2,20 +2,16 @@
 // Cell colours of the grids that paint by row, and the all-attributes grid's wheel. Colours are
 // $BBGGRR (red in the low byte).
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "ui/logic/GridPaint.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
 
-enum class CellAlign { Left = 0, Right = 1, Centre = 2 };
-
-struct CellLook {
-  // False: the grid draws the cell its own way.
-  bool Painted = false;
-  std::uint32_t Background = 0xFFFFFF;
-  CellAlign Align = CellAlign::Left;
-};
+// Each answers the cell's style, or nothing where the grid draws the cell its own way.
+using CellLook = std::optional<GridCellStyle>;
 
 // StringGrid11 ("Нач. условия"): row n is member n of the operator-view set.
 CellLook InitialConditionsLook(const U1intf &state, int col, int row);

@@ -132,7 +132,7 @@ TEST_F(PageOpsTest, GridColoursFollowRolesAndKinds) {
   TVarSet &set = *proc->VarSets[0];
   proc->vsid = 0;
   // No members yet: nothing is painted specially.
-  EXPECT_FALSE(InitialConditionsLook(S(), 0, 0).Painted);
+  EXPECT_FALSE(InitialConditionsLook(S(), 0, 0).has_value());
   for (int i = 0; i < 6; ++i)
     set.AddMember(i);
   set.RebuildLists();
@@ -143,31 +143,31 @@ TEST_F(PageOpsTest, GridColoursFollowRolesAndKinds) {
   for (const Case c : {Case{0, 0xF0CAA6}, Case{1, 0xF0F0F0}, Case{2, 0xE0FFE0}, Case{3, 0xBCFFFF},
                        Case{4, 0xEBECFF}, Case{5, 0xF0CAA6}}) {
     const CellLook look = InitialConditionsLook(S(), 2, c.row);
-    EXPECT_TRUE(look.Painted) << c.row;
-    EXPECT_EQ(look.Background, c.colour) << c.row;
+    EXPECT_TRUE(look.has_value()) << c.row;
+    EXPECT_EQ(look->Background, c.colour) << c.row;
   }
-  EXPECT_EQ(InitialConditionsLook(S(), 3, 1).Align, CellAlign::Left);
-  EXPECT_EQ(InitialConditionsLook(S(), 2, 1).Align, CellAlign::Centre);
-  EXPECT_EQ(InitialConditionsLook(S(), 0, 0).Align, CellAlign::Centre);
+  EXPECT_EQ(InitialConditionsLook(S(), 3, 1)->Mode, gaLeft);
+  EXPECT_EQ(InitialConditionsLook(S(), 2, 1)->Mode, gaCenter);
+  EXPECT_EQ(InitialConditionsLook(S(), 0, 0)->Mode, gaCenter);
 
-  EXPECT_EQ(CalibrationLook(S(), 0, 0).Background, 0xFFB0B0u);
-  EXPECT_EQ(CalibrationLook(S(), 2, 1).Background, 0xFFE6DCu); // the Lab CV
-  EXPECT_EQ(CalibrationLook(S(), 2, 1).Align, CellAlign::Centre);
-  EXPECT_EQ(CalibrationLook(S(), 1, 2).Background, 0x97FDC4u);
-  EXPECT_FALSE(CalibrationLook(S(), 0, 3).Painted);
+  EXPECT_EQ(CalibrationLook(S(), 0, 0)->Background, 0xFFB0B0u);
+  EXPECT_EQ(CalibrationLook(S(), 2, 1)->Background, 0xFFE6DCu); // the Lab CV
+  EXPECT_EQ(CalibrationLook(S(), 2, 1)->Mode, gaCenter);
+  EXPECT_EQ(CalibrationLook(S(), 1, 2)->Background, 0x97FDC4u);
+  EXPECT_FALSE(CalibrationLook(S(), 0, 3).has_value());
   EXPECT_EQ(CalibrationRowVar(S(), 2), 5);
   EXPECT_EQ(CalibrationRowVar(S(), 3), -1);
 
   for (const auto &[text, colour] : {std::pair{"CV", 0xE0FFE0u}, std::pair{"MV", 0xBCFFFFu},
                                      std::pair{"DV", 0xEBECFFu}, std::pair{"UV", 0xF0F0F0u}})
-    EXPECT_EQ(AllAttributesLook(S(), text, 1).Background, colour) << text;
-  EXPECT_EQ(ProcessorListLook(0).Background, 0xFFB0B0u);
-  EXPECT_EQ(ProcessorListLook(1).Background, 0xFFFFFFu);
+    EXPECT_EQ(AllAttributesLook(S(), text, 1)->Background, colour) << text;
+  EXPECT_EQ(ProcessorListLook(0)->Background, 0xFFB0B0u);
+  EXPECT_EQ(ProcessorListLook(1)->Background, 0xFFFFFFu);
 
   while (proc->VarCount() > 0)
     proc->DeleteVar(0);
-  EXPECT_FALSE(AllAttributesLook(S(), "CV", 1).Painted);
-  EXPECT_FALSE(CalibrationLook(S(), 0, 0).Painted);
+  EXPECT_FALSE(AllAttributesLook(S(), "CV", 1).has_value());
+  EXPECT_FALSE(CalibrationLook(S(), 0, 0).has_value());
   EXPECT_EQ(CalibrationRowVar(S(), 1), -1);
 }
 
