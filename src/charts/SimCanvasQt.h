@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "diag/simGraphs.h"
+#include "diag/simCanvas.h"
 
 namespace zr::ui {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "diag/simGraphs.h"
+#include "diag/simCanvas.h"
 
 namespace zr::test {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "charts/SimCanvasQt.h"
-#include "diag/simGraphs.h"
+#include "diag/simCanvas.h"
 
 namespace zr {
 namespace {

@@ -1,4 +1,4 @@
-#include "diag/simGraphs.h"
+#include "diag/simCanvas.h"
 
 #include <algorithm>
 #include <cmath>

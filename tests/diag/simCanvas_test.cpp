@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "diag/simGraphs.h"
+#include "diag/simCanvas.h"
 #include "support/RecordingCanvas.h"
 
 namespace zr {
