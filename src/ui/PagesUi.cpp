@@ -168,6 +168,9 @@ void PagesUi::AddProcVarParts(QVBoxLayout *layout, QWidget *tab, QMenu *menu) {
   VarSort_ = Named(new QComboBox(tab), "ComboBox17");
   Selector(VarSort_, ListKind::ProcVars);
   VarCount_ = Named(new QLabel(tab), "Label174");
+  bar->addWidget(Named(new QLabel(tab), "Label126"));
+  bar->addWidget(new QLabel("Текущ. режим", tab));
+  bar->addWidget(Named(new QLabel(tab), "Label166"));
   bar->addWidget(VarSort_);
   bar->addStretch();
   bar->addWidget(VarCount_);
@@ -612,19 +615,21 @@ void PagesUi::FillAppPage() {
 
 void PagesUi::FillProcPage() {
   const ProcPageView v = zr::ui::FillProcPage(W.Logic_->State);
-  SetText(W, "Edit1", v.Name);
-  SetText(W, "Edit2", v.Comment);
-  SetText(W, "Label126", v.Id);
-  SetText(W, "Edit17", v.Period);
-  SetText(W, "Label31", v.TimeUnit);
-  SetText(W, "Label166", v.ActMode);
+  // Designer names repeat in the dialogs: only the pages' own widgets.
+  QWidget &pages = *W.Pages_;
+  SetText(pages, "Edit1", v.Name);
+  SetText(pages, "Edit2", v.Comment);
+  SetText(pages, "Label126", v.Id);
+  SetText(pages, "Edit17", v.Period);
+  SetText(pages, "Label31", v.TimeUnit);
+  SetText(pages, "Label166", v.ActMode);
   W.Header_->setText(FromUtf8(v.Title));
   SetModeSelector(W.ProcReqMode_, v.ReqMode);
   VarCount_->setText(FromUtf8(v.VarCount));
   // These boxes' handlers only copy the state back.
   for (const auto &[name, on] : {std::pair{"CheckBox12", v.MinimizeMoves}, std::pair{"CheckBox23", v.Predict},
                                  std::pair{"CheckBox6", v.SimMode}, std::pair{"CheckBox9", v.InitInnoToZero}})
-    if (auto *box = W.findChild<QCheckBox *>(name)) box->setChecked(on);
+    if (auto *box = pages.findChild<QCheckBox *>(name)) box->setChecked(on);
   {
     // The OPC box's handler would connect or disconnect the servers and stop the run.
     const QSignalBlocker block(W.OPCBox_);

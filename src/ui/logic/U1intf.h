@@ -111,6 +111,8 @@ public:
   // variable the page edits, found again after every box; -1 when none.
   std::int32_t VarSetMember = -1;
   std::int32_t EditedVarOrder = -1;
+  // The last key typed into the formula page's output selector.
+  char32_t LastOutputKey = 0;
 
   // The simulation charts are built for the current processor.
   bool SimChartsReady = false;
