@@ -29,6 +29,10 @@ class QTreeWidget;
 namespace zr::ui {
 
 class ArcFilterDialog;
+class FormNewScenario;
+class FormStep;
+class QtScenarioDialogs;
+class ScenarioTab;
 class FormAbout;
 class FormAskApp;
 class MemoScriptEditor;
@@ -96,6 +100,9 @@ private:
   QWidget *BuildProcPage();
   QWidget *BuildSimPage();
   QWidget *BuildScriptPage();
+  // The simulation page's scenario tab and its dialogs (MainWindowScenario.cpp).
+  QWidget *BuildScenarioTab();
+  void BindScenarioDialogs();
   void BuildTreeMenu();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
   void BuildTrendMenu();
@@ -172,6 +179,11 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  // Scenario tab and dialogs.
+  FormStep *Step_ = nullptr;
+  FormNewScenario *NewScenario_ = nullptr;
+  ScenarioTab *ScenarioTab_ = nullptr;
+  std::unique_ptr<QtScenarioDialogs> ScenarioBoxes_;
 
   std::string ProgramFolder_;
   bool Started_ = false;
