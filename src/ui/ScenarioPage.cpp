@@ -63,6 +63,7 @@ ScenarioTab::ScenarioTab(ScenarioEngine &engine, SlotGuard guard, QWidget *paren
   layout->addLayout(buttons);
 
   Grid_ = new StringGridView(engine.Table, "StringGrid7", this);
+  Grid_->setWordWrap(false);
   layout->addWidget(Grid_, 1);
   NeedScenario_ = {save, up, down, add, remove, Grid_, Name_, Comment_};
   EnableScenario(engine.Enabled);
@@ -105,6 +106,7 @@ void ScenarioTab::ShowScenarioTexts(const std::string &name, const std::string &
 
 void ScenarioTab::ShowActions() {
   Grid_->Reload();
+  Grid_->resizeColumnsToContents();
 }
 
 int ScenarioTab::SelectedActionRow() const {
