@@ -4,7 +4,6 @@
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
-#include "ui/logic/PageFills.h"
 
 namespace zr::ui {
 
@@ -13,8 +12,9 @@ void MainWindow::BindGridHeaders() {
   state.GridTextWidth = [metrics = QFontMetrics(font())](const std::string &text) {
     return metrics.horizontalAdvance(FromUtf8(text));
   };
-  state.Hook.SetGridHeaders = [this] {
-    SetGridHeaders(Logic_->State, Logic_->State.GridTextWidth);
+  // Every grid's headers are set by the controller's hook; the views then show them.
+  state.Hook.SetGridHeaders = [this, before = std::move(state.Hook.SetGridHeaders)] {
+    if (before) before();
     ReloadAllGrids();
   };
 }

@@ -3,6 +3,7 @@
 #include "model/znContext.h"
 #include "ui/logic/ArchiveBinding.h"
 #include "ui/logic/PageFills.h"
+#include "ui/logic/ScenarioBind.h"
 
 namespace zr::ui {
 
@@ -13,6 +14,7 @@ MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Pro
   State.Log = &Log;
   BindArchive(State);
   State.Hook.SetGridHeaders = [this] { SetGridHeaders(State, State.GridTextWidth); };
+  BindScenario(State, Scenario);
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {
