@@ -29,6 +29,7 @@ class QTreeWidget;
 namespace zr::ui {
 
 class ArcFilterDialog;
+class GraphWindows;
 class FormAbout;
 class FormAskApp;
 class MemoScriptEditor;
@@ -138,6 +139,8 @@ private:
   QTreeWidget *Tree_ = nullptr;
   QMenu *TreeMenu_ = nullptr;
   ArcFilterDialog *ArcFilter_ = nullptr;
+  // The dependency graph, the calibration tab and the chart window.
+  GraphWindows *Graphs_ = nullptr;
   QLabel *Header_ = nullptr;
   QStackedWidget *Pages_ = nullptr;
   QPlainTextEdit *MessageMemo_ = nullptr;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "diag/uMolec.h"
 #include "support/MolecOracle.h"
+#include "support/RecordingCanvas.h"
 
 namespace zr {
 namespace {
@@ -255,6 +257,63 @@ TEST(MolecGraf, KeysAndHits) {
   g.Nodes[1].Linked = false;
   EXPECT_EQ(g.NodeAt(110, 100), 0);
   EXPECT_EQ(g.NodeAt(126, 100), -1);
+}
+
+// A picture of fixed size that records what is drawn on it.
+class RecordingImage : public IMolecImage {
+public:
+  std::int32_t Width() const override { return 400; }
+  std::int32_t Height() const override { return 300; }
+  ISimCanvas &ResizePicture() override {
+    ++resized;
+    return canvas;
+  }
+  ISimCanvas &Canvas() override { return canvas; }
+  void Changed() override { ++changed; }
+  test::RecordingCanvas canvas;
+  int resized = 0, changed = 0;
+};
+
+TEST(MolecDraw, LinksUnderNodesCaptionsPlacedAndUnplacedNodesSkipped) {
+  TMolecGraf g;
+  RecordingImage image;
+  g.SetImage(&image);
+  Place(g, {{100, 100}, {200, 100}, {-1, -1}});
+  g.Nodes[0].Caption = "FC"; // 12 px: centred
+  g.Nodes[1].Caption = "TEMPERATURE_1"; // 78 px: from the circle's left edge
+  g.Nodes[1].FillColor = 0xE0FFE0;
+  g.AddLink(0, 1);
+  g.Links[0].Caption = "0.5";
+  g.Links[0].Color = 0x8000;
+  g.AddLink(1, 2); // to an unplaced node: not drawn
+  g.Redraw();
+  const auto &calls = image.canvas.Calls;
+  EXPECT_EQ(image.resized, 1);
+  EXPECT_EQ(calls.front(), "brush FFFFFF");
+  EXPECT_EQ(calls[1], "fill 0,0,400,300");
+  const auto lines = image.canvas.Starting("line 100,100");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "line 100,100 175,100"); // to the target circle's rim
+  EXPECT_EQ(image.canvas.Starting("ellipse").size(), 2u);
+  EXPECT_EQ(image.canvas.Starting("text 155,105 0.5").size(), 1u);
+  const auto texts = image.canvas.Starting("text");
+  EXPECT_EQ(texts[texts.size() - 2], "text 94,94 FC");
+  EXPECT_EQ(texts.back(), "text 175,94 TEMPERATURE_1");
+  // The arrow comes before the circles.
+  const auto at = [&](const std::string &prefix) {
+    return std::find_if(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; }) -
+           calls.begin();
+  };
+  EXPECT_LT(at("line 100,100"), at("ellipse"));
+  // Hovering colours the node, picking it up colours it again.
+  image.canvas.Calls.clear();
+  g.MouseMove(200, 100);
+  EXPECT_EQ(image.canvas.Starting("brush").back(), "brush 99BCBC");
+  g.MouseUp(200, 100);
+  EXPECT_EQ(image.canvas.Starting("brush").back(), "brush 66AA66");
+  g.MouseUp(300, 200);
+  EXPECT_EQ(image.resized, 2); // the drop redraws the whole picture
+  EXPECT_EQ(image.canvas.Starting("ellipse 275,175,325,225").size(), 1u);
 }
 
 } // namespace

@@ -190,6 +190,8 @@ void U1intf::ForgetApp(std::int32_t appIndex) {
   for (const auto &proc : app->Processors)
     for (const auto &told : ProcReleasing)
       told(proc.get());
+  for (const auto &told : AppReleasing)
+    told(app);
   if (CurProcessor && CurProcessor->App() == app) {
     CurProcessor = nullptr;
     SimChartsReady = false;
