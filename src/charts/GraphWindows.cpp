@@ -19,6 +19,7 @@
 
 #include "charts/MolecImageQt.h"
 #include "charts/unitgraphreport.h"
+#include "model/znContext.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "ui/MnemoCanvasQt.h"
@@ -66,7 +67,9 @@ GraphWindows::GraphWindows(QWidget *window, MainLogic &logic, Dialogs &dialogs, 
   };
 }
 
-GraphWindows::~GraphWindows() = default;
+GraphWindows::~GraphWindows() {
+  if (CalibViewport_) CalibViewport_->removeEventFilter(this);
+}
 
 void GraphWindows::ShowError(const std::string &text) noexcept {
   try {
@@ -116,7 +119,8 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
   CalibKind_->setObjectName("ComboBox10");
   CalibKind_->addItems({"Не выполнять", "MinMax", "По среднему"});
   form->addWidget(CalibKind_, 3, 0, 1, 2);
-  const char *captions[4] = {"Верхний предел", "Нижний предел", "Макс. смещение", "Время скользящего среднего"};
+  const char *captions[4] = {"Верхний предел", "Нижний предел", "Макс. смещение",
+                             "Время скользящего среднего"};
   const char *defaults[4] = {"0.01", "0.01", "1", "1"};
   for (int i = 0; i < 4; ++i) {
     form->addWidget(new QLabel(QString::fromUtf8(captions[i]), side), 4 + i, 0);
@@ -139,7 +143,8 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
   CalibCharts_ = new QWidget;
   CalibCharts_->setObjectName("ScrollBox2Contents");
   CalibScroll_->setWidget(CalibCharts_);
-  CalibScroll_->viewport()->installEventFilter(this);
+  CalibViewport_ = CalibScroll_->viewport();
+  CalibViewport_->installEventFilter(this);
   right->addWidget(CalibScroll_, 1);
   auto *keys = new QHBoxLayout;
   struct Key {
@@ -255,7 +260,7 @@ void GraphWindows::ArrangeCalibrationCharts() {
 }
 
 bool GraphWindows::eventFilter(QObject *watched, QEvent *event) {
-  if (CalibScroll_ && watched == CalibScroll_->viewport() && event->type() == QEvent::Resize)
+  if (watched == CalibViewport_ && event->type() == QEvent::Resize)
     Guarded([this] { ArrangeCalibrationCharts(); });
   return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,8 @@
 // The dependency graph tab, the calibration tab and the trend and archive chart window, put into
 // the main window and plugged into its controller.
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <exception>
 #include <memory>
 #include <string>
@@ -28,7 +30,8 @@ class MolecImageQt;
 class GraphWindows : public QObject {
   Q_OBJECT
 public:
-  GraphWindows(QWidget *window, MainLogic &logic, Dialogs &dialogs, QTabWidget *procTabs, QTabWidget *simTabs);
+  GraphWindows(QWidget *window, MainLogic &logic, Dialogs &dialogs, QTabWidget *procTabs,
+               QTabWidget *simTabs);
   ~GraphWindows() override;
 
   GraphTab Graph;
@@ -69,6 +72,7 @@ private:
   QLineEdit *CalibFields_[4] = {};
   QPlainTextEdit *CalibMemo_ = nullptr;
   QScrollArea *CalibScroll_ = nullptr;
+  QPointer<QWidget> CalibViewport_;
   QWidget *CalibCharts_ = nullptr;
   QLabel *CalibLabels_[3] = {};
   QChartView *CalibViews_[3] = {};

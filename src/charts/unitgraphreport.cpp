@@ -49,8 +49,9 @@ double ToDateTime(const QDate &d, const QTime &t) {
 
 QDateTime FromDateTime(double v) {
   const double day = std::floor(v);
-  return QDateTime(kEpoch.addDays(static_cast<qint64>(day)),
-                   QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::lround((v - day) * kDayMs)) % 86400000));
+  return QDateTime(
+      kEpoch.addDays(static_cast<qint64>(day)),
+      QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::lround((v - day) * kDayMs)) % 86400000));
 }
 
 QToolButton *Tool(const char *name, const char *text, const char *hint, QWidget *parent) {
@@ -129,9 +130,11 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
   auto *mode = new QGroupBox("Режим отображения", this);
   mode->setObjectName("GroupBox2");
   auto *modeLayout = new QHBoxLayout(mode);
-  auto *relative = Tool("SpeedButton9", "%",
-                        "Отображение графиков в отсносительных единицах (приведение трендов к одинаковому размеру)", mode);
-  auto *absolute = Tool("SpeedButton10", "1:1", "Отображение трендов в абсолютных единицах (исходный масштаб)", mode);
+  auto *relative =
+      Tool("SpeedButton9", "%",
+           "Отображение графиков в отсносительных единицах (приведение трендов к одинаковому размеру)", mode);
+  auto *absolute =
+      Tool("SpeedButton10", "1:1", "Отображение трендов в абсолютных единицах (исходный масштаб)", mode);
   modeLayout->addWidget(relative);
   modeLayout->addWidget(absolute);
   top->addWidget(mode);
@@ -161,7 +164,8 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
   Chart_->addAxis(YAxis_, Qt::AlignLeft);
   View_ = new QChartView(Chart_, this);
   View_->setObjectName("Chart1");
-  View_->viewport()->installEventFilter(this);
+  Viewport_ = View_->viewport();
+  Viewport_->installEventFilter(this);
   layout->addWidget(View_, 1);
 
   Grid_ = new QTableWidget(this);
@@ -196,20 +200,20 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
       });
     };
   };
-  connect(timeIn, &QToolButton::clicked, this, viewAction([&c](double a, double b, double y0, double y1) {
-            c.ZoomTime(0.8, a, b, y0, y1);
-          }));
-  connect(timeOut, &QToolButton::clicked, this, viewAction([&c](double a, double b, double y0, double y1) {
-            c.ZoomTime(1 / 0.8, a, b, y0, y1);
-          }));
+  connect(timeIn, &QToolButton::clicked, this,
+          viewAction([&c](double a, double b, double y0, double y1) { c.ZoomTime(0.8, a, b, y0, y1); }));
+  connect(timeOut, &QToolButton::clicked, this,
+          viewAction([&c](double a, double b, double y0, double y1) { c.ZoomTime(1 / 0.8, a, b, y0, y1); }));
   connect(valueOut, &QToolButton::clicked, this,
           viewAction([&c](double, double, double y0, double y1) { c.ZoomValues(1.2, y0, y1); }));
   connect(valueIn, &QToolButton::clicked, this,
           viewAction([&c](double, double, double y0, double y1) { c.ZoomValues(0.8, y0, y1); }));
-  connect(autoTime, &QToolButton::clicked, this, viewAction([&c](double, double, double, double) { c.AutoTime(); }));
+  connect(autoTime, &QToolButton::clicked, this,
+          viewAction([&c](double, double, double, double) { c.AutoTime(); }));
   connect(autoValues, &QToolButton::clicked, this,
           viewAction([&c](double, double, double, double) { c.AutoValues(); }));
-  connect(autoBoth, &QToolButton::clicked, this, viewAction([&c](double, double, double, double) { c.AutoBoth(); }));
+  connect(autoBoth, &QToolButton::clicked, this,
+          viewAction([&c](double, double, double, double) { c.AutoBoth(); }));
   connect(range, &QToolButton::clicked, this, [this] {
     Guarded([this] {
       double x0, x1, y0, y1;
@@ -263,7 +267,8 @@ void FormGraphReport::ShowNormal() {
 }
 
 void FormGraphReport::Schedule() {
-  if (!Repaint_->isActive()) Repaint_->start(kRepaintMs);
+  // A hidden window is drawn when it is shown.
+  if (isVisible() && !Repaint_->isActive()) Repaint_->start(kRepaintMs);
 }
 
 void FormGraphReport::View(double &x0, double &x1, double &y0, double &y1) const {
@@ -365,7 +370,8 @@ void FormGraphReport::UpdateGrid() {
     swatch->setBackground(RowColour(row[0]));
     Grid_->setItem(r - 1, 0, swatch);
     for (int c = 1; c <= 5; ++c)
-      Grid_->setItem(r - 1, c, new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c)])));
+      Grid_->setItem(r - 1, c,
+                     new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c)])));
   }
 }
 
@@ -389,7 +395,7 @@ void FormGraphReport::GridClick(int row, int column) {
 }
 
 bool FormGraphReport::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == View_->viewport()) {
+  if (watched == Viewport_) {
     if (event->type() == QEvent::Wheel) {
       auto *wheel = static_cast<QWheelEvent *>(event);
       const int notches = wheel->angleDelta().y() / 120;

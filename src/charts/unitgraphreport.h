@@ -77,6 +77,7 @@ private:
   Dialogs &Dialogs_;
   QChart *Chart_ = nullptr;
   QChartView *View_ = nullptr;
+  QWidget *Viewport_ = nullptr;
   QCategoryAxis *XAxis_ = nullptr;
   QCategoryAxis *YAxis_ = nullptr;
   QTableWidget *Grid_ = nullptr;

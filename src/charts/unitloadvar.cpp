@@ -102,9 +102,10 @@ void CascadeCombos::Show() {
     for (const std::string &item : lists[i]->Items)
       Box[i]->addItem(QString::fromStdString(item));
     Box[i]->setCurrentIndex(lists[i]->Index);
-    if (i >= 3) Box[i]->setEditText(QString::fromStdString(i == 3 && lists[i]->Index >= 0
-                                                               ? lists[i]->Items[static_cast<std::size_t>(lists[i]->Index)]
-                                                               : lists[i]->Text));
+    if (i >= 3)
+      Box[i]->setEditText(QString::fromStdString(
+          i == 3 && lists[i]->Index >= 0 ? lists[i]->Items[static_cast<std::size_t>(lists[i]->Index)]
+                                         : lists[i]->Text));
   }
 }
 
@@ -171,7 +172,8 @@ FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
   auto *layout = new QVBoxLayout(this);
   auto *top = new QGridLayout;
   Lists_ = new CascadeCombos(this, Chooser_.Lists);
-  const char *labels[8] = {"Процессор", "Набор", "Тип", "Переменная", "Параметр", "Цвет", "Ед.изм", "Коментарий"};
+  const char *labels[8] = {"Процессор", "Набор", "Тип",    "Переменная",
+                           "Параметр",  "Цвет",  "Ед.изм", "Коментарий"};
   for (int i = 0; i < 8; ++i)
     top->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 0, i);
   for (int i = 0; i < 5; ++i)
@@ -201,7 +203,8 @@ FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
   Grid_ = new QTableWidget(this);
   Grid_->setObjectName("StringGrid1");
   Grid_->setColumnCount(8);
-  Grid_->setHorizontalHeaderLabels({"", "Процессор", "Набор", "Тип", "Переменная", "Параметр", "Ед.Изм.", "Примечание"});
+  Grid_->setHorizontalHeaderLabels(
+      {"", "Процессор", "Набор", "Тип", "Переменная", "Параметр", "Ед.Изм.", "Примечание"});
   const int widths[8] = {20, 100, 100, 50, 100, 100, 50, 300};
   for (int c = 0; c < 8; ++c)
     Grid_->setColumnWidth(c, widths[c]);
@@ -288,7 +291,8 @@ void FormVarLoad::UpdateGridVar() {
     swatch->setBackground(MnemoCanvasQt::ToQColor(c < 0 ? ChooserFaceColour : c));
     Grid_->setItem(r - 1, 0, swatch);
     for (int col = 1; col <= 7; ++col)
-      Grid_->setItem(r - 1, col, new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(col)])));
+      Grid_->setItem(r - 1, col,
+                     new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(col)])));
   }
 }
 

@@ -27,7 +27,9 @@ TChartPages::TChartPages() {
 std::size_t TChartPages::KeptNumbers() const {
   std::size_t n = 0;
   for (const TChartPage &p : Pages)
-    if (p.Points) n += static_cast<std::size_t>(std::min<std::uint64_t>(p.Points->Steps(), ChartWindowNumbers)) * StepNumbers(p);
+    if (p.Points)
+      n += static_cast<std::size_t>(std::min<std::uint64_t>(p.Points->Steps(), ChartWindowNumbers)) *
+           StepNumbers(p);
   return n;
 }
 
@@ -39,7 +41,8 @@ std::size_t TChartPages::RecentStepsFor(int page) const {
   for (int i = 0; i < ChartPageCount; ++i) {
     const TChartPage &p = Pages[static_cast<std::size_t>(i)];
     if (i == page || !p.Points) continue;
-    others += static_cast<std::size_t>(std::min<std::uint64_t>(p.Points->Steps(), ChartWindowNumbers)) * StepNumbers(p);
+    others += static_cast<std::size_t>(std::min<std::uint64_t>(p.Points->Steps(), ChartWindowNumbers)) *
+              StepNumbers(p);
   }
   const std::size_t left = others >= ChartWindowNumbers ? 0 : ChartWindowNumbers - others;
   return std::max(ChartPageMinSteps, left / StepNumbers(Pages[static_cast<std::size_t>(page)]));
@@ -117,7 +120,8 @@ void TChartPages::ZoomValues(double factor, double valueLo, double valueHi) {
   Values = {false, valueLo, valueLo + factor * (valueHi - valueLo)};
 }
 
-void TChartPages::WheelTime(int notches, double x, double timeLo, double timeHi, double valueLo, double valueHi) {
+void TChartPages::WheelTime(int notches, double x, double timeLo, double timeHi, double valueLo,
+                            double valueHi) {
   const double f = std::pow(kWheelStep, notches);
   Values = {false, valueLo, valueHi};
   Time = {false, x - (x - timeLo) * f, x + (timeHi - x) * f};
@@ -166,9 +170,9 @@ TTrendExtent TChartPages::ShownExtent() const {
 std::vector<double> TimeTicks(double lo, double hi, int maxTicks) {
   std::vector<double> ticks;
   if (!(hi > lo) || maxTicks < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
-  static const double kSteps[] = {1,    2,    5,     10,    15,    30,    60,     120,    300,    600,
-                                  900,  1800, 3600,  7200,  10800, 21600, 43200,  86400,  172800, 604800,
-                                  2592000, 7776000, 31536000};
+  static const double kSteps[] = {1,     2,     5,      10,     15,      30,      60,      120,
+                                  300,   600,   900,    1800,   3600,    7200,    10800,   21600,
+                                  43200, 86400, 172800, 604800, 2592000, 7776000, 31536000};
   const double span = (hi - lo) * 86400.0;
   double step = kSteps[std::size(kSteps) - 1];
   for (double s : kSteps)
@@ -193,8 +197,8 @@ std::vector<double> ValueTicks(double lo, double hi, int maxTicks) {
       step = power * m;
       break;
     }
-  for (double t = std::ceil(lo / step) * step; t <= hi + step * 1e-9 && static_cast<int>(ticks.size()) <= maxTicks;
-       t += step)
+  for (double t = std::ceil(lo / step) * step;
+       t <= hi + step * 1e-9 && static_cast<int>(ticks.size()) <= maxTicks; t += step)
     ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
   return ticks;
 }

@@ -57,7 +57,8 @@ TEST(ChartPages, RelativeLabelTexts) {
     double v;
     const char *text;
   };
-  const Case cases[] = {{12.345, "12.35"}, {-0.004, "-0.00"}, {99999999.5, "99999999.50"}, {123456789, "1.2345679E+08"}};
+  const Case cases[] = {
+      {12.345, "12.35"}, {-0.004, "-0.00"}, {99999999.5, "99999999.50"}, {123456789, "1.2345679E+08"}};
   for (const Case &c : cases)
     EXPECT_EQ(RelativeLabelText(c.v), c.text) << c.v;
 }
@@ -94,22 +95,28 @@ TEST(ChartPages, OneWindowBudgetForEveryPage) {
   TChartPages c;
   c.Pages[0].Count = 10;
   // A lone page of ten series keeps a 1,000,000-row archive point by point.
+  EXPECT_EQ(c.RecentStepsFor(0), ChartWindowNumbers / 11);
   EXPECT_GE(c.RecentStepsFor(0), 1'000'000u);
   c.StartPoints(0);
   const std::vector<double> ys(10, 1.0);
-  for (int i = 0; i < 1'400'000; ++i)
+  const int steps = 200'000;
+  for (int i = 0; i < steps; ++i)
     c.Pages[0].Points->Append(i, ys);
   EXPECT_EQ(c.Pages[0].Points->BlockCount(), 0u);
-  // What it holds leaves the next page the floor only.
-  c.Pages[1].Count = 10;
-  EXPECT_EQ(c.RecentStepsFor(1), ChartPageMinSteps);
-  EXPECT_LE(c.KeptNumbers(), ChartWindowNumbers);
+  EXPECT_EQ(c.KeptNumbers(), std::size_t{11} * steps);
+  // The next page gets what the first leaves, and never less than the floor.
+  c.Pages[1].Count = 4;
+  EXPECT_EQ(c.RecentStepsFor(1), (ChartWindowNumbers - std::size_t{11} * steps) / 5);
+  c.Pages[1].Count = 0;
+  c.Pages[0].Count = 10;
+  c.Pages[2].Count = 10;
+  EXPECT_GE(c.RecentStepsFor(2), ChartPageMinSteps);
 }
 
 TEST(ChartPages, AxisMarksAtRoundSteps) {
   const auto t = TimeTicks(46357 + 10.0 / 24, 46357 + 11.0 / 24, 8); // one hour
-  ASSERT_EQ(t.size(), 5u);                                           // every 15 minutes
-  EXPECT_DOUBLE_EQ(t[1] - t[0], 15.0 / 1440);
+  ASSERT_EQ(t.size(), 7u);                                           // every 10 minutes
+  EXPECT_NEAR(t[1] - t[0], 10.0 / 1440, 1e-9);
   EXPECT_DOUBLE_EQ(t[0], 46357 + 10.0 / 24);
   EXPECT_TRUE(TimeTicks(1, 1, 8).empty());
   const auto v = ValueTicks(-0.3, 1.1, 5);

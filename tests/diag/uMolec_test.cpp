@@ -279,7 +279,7 @@ TEST(MolecDraw, LinksUnderNodesCaptionsPlacedAndUnplacedNodesSkipped) {
   RecordingImage image;
   g.SetImage(&image);
   Place(g, {{100, 100}, {200, 100}, {-1, -1}});
-  g.Nodes[0].Caption = "FC"; // 12 px: centred
+  g.Nodes[0].Caption = "FC";            // 12 px: centred
   g.Nodes[1].Caption = "TEMPERATURE_1"; // 78 px: from the circle's left edge
   g.Nodes[1].FillColor = 0xE0FFE0;
   g.AddLink(0, 1);
@@ -301,7 +301,8 @@ TEST(MolecDraw, LinksUnderNodesCaptionsPlacedAndUnplacedNodesSkipped) {
   EXPECT_EQ(texts.back(), "text 175,94 TEMPERATURE_1");
   // The arrow comes before the circles.
   const auto at = [&](const std::string &prefix) {
-    return std::find_if(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; }) -
+    return std::find_if(calls.begin(), calls.end(),
+                        [&](const std::string &c) { return c.rfind(prefix, 0) == 0; }) -
            calls.begin();
   };
   EXPECT_LT(at("line 100,100"), at("ellipse"));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "charts/MolecImageQt.h"
 #include "charts/unitgraphreport.h"
 #include "charts/unitloadvar.h"
+#include "files/ArchiveStamp.h"
 #include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -23,6 +26,7 @@
 #include "model/znProc.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
+#include "model/znVocabulary.h"
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
@@ -94,7 +98,8 @@ TEST_F(GraphWindowsTest, DesignerNames) {
     EXPECT_NE(w->findChild<QObject *>(name), nullptr) << name;
   FormGraphReport *report = graphs->ReportWindow();
   EXPECT_EQ(report->windowTitle(), "Графики");
-  for (const char *name : {"Chart1", "StringGrid1", "UpDown1", "Button1", "formDaT", "FormVarLoad", "FormColor"})
+  for (const char *name :
+       {"Chart1", "StringGrid1", "UpDown1", "Button1", "formDaT", "FormVarLoad", "FormColor"})
     EXPECT_NE(report->findChild<QObject *>(name), nullptr) << name;
 }
 
@@ -106,7 +111,11 @@ TEST_F(GraphWindowsTest, AMoveWithNoButtonColoursANode) {
   const TMolec &node = graphs->Graph.Graf.Nodes[0];
   ASSERT_GT(node.X, 0);
   EXPECT_FALSE(image->Picture().isNull());
-  QTest::mouseMove(image, QPoint(node.X + 15, node.Y));
+  // The platform reports moves without a button only under tracking; the move itself as it comes.
+  EXPECT_TRUE(image->hasMouseTracking());
+  const QPointF at(node.X + 15, node.Y);
+  QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(image, &move);
   EXPECT_EQ(graphs->Graph.Graf.Mode, 1);
   EXPECT_EQ(image->Picture().pixelColor(node.X + 15, node.Y), QColor(0xBC, 0xBC, 0x99));
   EXPECT_TRUE(boxes->errors.empty());
@@ -133,20 +142,18 @@ TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits)
   {
     std::ofstream out(path, std::ios::binary);
     out << "SystemTime;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
-    for (int i = 0; i < 20000; ++i) {
-      const int s = i % 60, m = (i / 60) % 60, h = i / 3600;
-      char line[64];
-      std::snprintf(line, sizeof line, "01.12.2026/%02d:%02d:%02d;%d;\n", h, m, s, (i * 37) % 101);
-      out << line;
-    }
+    const std::string pattern = ArchiveStampPattern();
+    for (int i = 0; i < 20000; ++i)
+      out << FormatLocalDateTime(46357 + i / 86400.0, pattern) << ";" << (i * 37) % 101 << ";\n";
   }
   Archive().ArchiveFileName = path;
   FormGraphReport *report = graphs->ReportWindow();
   report->resize(800, 600);
   report->ShowNormal();
   graphs->Report.ShowChooser = [&](VarChooser &c) {
-    c.LoadVar({"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
-              1, 1);
+    c.LoadVar(
+        {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
+        1, 1);
     return true;
   };
   graphs->Report.ChooseVariables();
@@ -165,7 +172,8 @@ TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits)
   ASSERT_EQ(axes.size(), 1);
   const QStringList labels = qobject_cast<QCategoryAxis *>(axes[0])->categoriesLabels();
   ASSERT_FALSE(labels.isEmpty());
-  EXPECT_TRUE(labels.contains(QString::fromStdString(RelativeLabelText(50)))) << labels.join("|").toStdString();
+  EXPECT_TRUE(labels.contains(QString::fromStdString(RelativeLabelText(50))))
+      << labels.join("|").toStdString();
   report->close();
 }
 
@@ -175,8 +183,9 @@ TEST_F(GraphWindowsTest, OneBoxPerThrowingSlot) {
   std::ofstream(path, std::ios::binary) << "SystemTime;X;\nnonsense;1;\n";
   Archive().ArchiveFileName = path;
   graphs->Report.ShowChooser = [&](VarChooser &c) {
-    c.LoadVar({"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
-              1, 1);
+    c.LoadVar(
+        {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
+        1, 1);
     return true;
   };
   graphs->ReportWindow()->findChild<QPushButton *>("Button1")->click();

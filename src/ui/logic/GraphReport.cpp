@@ -9,6 +9,7 @@
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "ui/logic/BusyGuard.h"
 
 namespace zr::ui {
 
@@ -20,24 +21,12 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The busy flag while the archive is read, so the timers skip their ticks meanwhile.
-class BusyFor {
-public:
-  BusyFor() : saved_(ctx().Busy) { ctx().Busy = true; }
-  ~BusyFor() { ctx().Busy = saved_; }
-  BusyFor(const BusyFor &) = delete;
-  BusyFor &operator=(const BusyFor &) = delete;
-
-private:
-  bool saved_;
-};
-
-constexpr std::int64_t kProgressAfterNs = 500'000'000;
-
 } // namespace
 
-std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order, const std::string &key) {
-  if (!app || procIndex < 0 || static_cast<std::size_t>(procIndex) >= app->Processors.size()) return std::nullopt;
+std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,
+                                    const std::string &key) {
+  if (!app || procIndex < 0 || static_cast<std::size_t>(procIndex) >= app->Processors.size())
+    return std::nullopt;
   TProc &proc = *app->Processors[static_cast<std::size_t>(procIndex)];
   const std::int32_t index = proc.VarIndexOfOrder(order);
   if (index < 0) return std::nullopt;
@@ -118,7 +107,7 @@ bool GraphReport::LoadFromArchive(int pageIndex) {
   for (int j = 1; j <= page.Count; ++j)
     keys.push_back(ArchiveKeyOf(page.VarRows[static_cast<std::size_t>(j)], appIndex));
 
-  BusyFor busy;
+  BusyGuard busy;
   const std::int64_t start = ctx().MonotonicNs();
   bool shown = false;
   bool read = false;
@@ -128,7 +117,7 @@ bool GraphReport::LoadFromArchive(int pageIndex) {
         [&](double stamp, std::span<const double> values) { page.Points->Append(stamp, values); },
         [&](std::uint64_t done, std::uint64_t total) {
           if (!shown) {
-            if (ctx().MonotonicNs() - start < kProgressAfterNs) return true;
+            if (ctx().MonotonicNs() - start < ProgressAfterNs) return true;
             S.Steps.Begin(static_cast<int>(std::min<std::uint64_t>(total, 1u << 30)));
             shown = true;
           }

@@ -20,7 +20,8 @@ namespace zr::ui {
 
 // The attribute of the variable with that Order in processor procIndex of the application, as the
 // window charts it; none when the processor or the variable is not there.
-std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order, const std::string &key);
+std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,
+                                    const std::string &key);
 
 // The archive column key of a chooser row in the application at list position appIndex.
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex);

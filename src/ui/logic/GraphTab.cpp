@@ -3,12 +3,11 @@
 #include "model/znContext.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "ui/logic/BusyGuard.h"
 
 namespace zr::ui {
 
 namespace {
-
-constexpr std::int64_t kProgressAfterNs = 500'000'000;
 
 TMnemoColor RoleFill(std::uint8_t role) {
   switch (role) {
@@ -35,18 +34,6 @@ TMnemoColor EdgeColor(std::int32_t kind) {
     return 0;
   }
 }
-
-// The busy flag for the length of a layout, so the timers skip their ticks meanwhile.
-class BusyGuard {
-public:
-  BusyGuard() : saved_(ctx().Busy) { ctx().Busy = true; }
-  ~BusyGuard() { ctx().Busy = saved_; }
-  BusyGuard(const BusyGuard &) = delete;
-  BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-  bool saved_;
-};
 
 } // namespace
 
@@ -86,7 +73,7 @@ bool GraphTab::RunLayout() {
   bool shown = false;
   const bool done = Graf.Arrange([&](std::int32_t placed, std::int32_t total) {
     if (!shown) {
-      if (ctx().MonotonicNs() - start < kProgressAfterNs) return true;
+      if (ctx().MonotonicNs() - start < ProgressAfterNs) return true;
       S.Steps.Begin(total);
       shown = true;
     }

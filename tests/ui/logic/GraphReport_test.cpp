@@ -4,6 +4,7 @@
 
 #include "LogicFixture.h"
 #include "model/znConvert.h"
+#include "model/znError.h"
 #include "model/znVar.h"
 #include "ui/logic/GraphReport.h"
 
@@ -52,8 +53,8 @@ TEST_F(GraphReportTest, VarParamValueAsTheWindowChartsIt) {
     const char *key;
     double value;
   };
-  const Case cases[] = {{"value", 7},   {"VALUE", 7},     {"corrvalue", 107}, {"average", 3},
-                        {"kalman", 0.25}, {"varstatus", 5}, {"role", var.Role}};
+  const Case cases[] = {{"value", 7},     {"VALUE", 7},     {"corrvalue", 107},        {"average", 3},
+                        {"kalman", 0.25}, {"varstatus", 5}, {"role", double(var.Role)}};
   for (const Case &c : cases)
     EXPECT_EQ(VarParamValue(app, 0, var.Order, c.key), c.value) << c.key;
   EXPECT_EQ(VarParamValue(app, 1, var.Order, "value"), std::nullopt);
@@ -70,7 +71,8 @@ TEST_F(GraphReportTest, ChoosingNeedsAnApplicationAndAnArchive) {
   AppWithVar(1);
   Archive().ArchiveFileName.clear();
   report->ChooseVariables();
-  EXPECT_THAT(boxes.Boxes, ::testing::ElementsAre("! Созданных приложений не найдено!", "! Архив не найден!"));
+  EXPECT_THAT(boxes.Boxes,
+              ::testing::ElementsAre("! Созданных приложений не найдено!", "! Архив не найден!"));
 }
 
 TEST_F(GraphReportTest, APageReadsItsOwnApplicationsColumnAndItsOnlinePoints) {
@@ -78,7 +80,8 @@ TEST_F(GraphReportTest, APageReadsItsOwnApplicationsColumnAndItsOnlinePoints) {
   TVar &second = AppWithVar(2);
   ASSERT_EQ(first.Order, second.Order);
   const std::string col = ".Processor1.PV" + IntToText(first.Order) + ".ProcValue;";
-  WriteArchive("SystemTime;App1" + col + "App2" + col + "\n01.12.2026/10:00:00;11;22;\n01.12.2026/10:00:05;12;23;\n");
+  WriteArchive("SystemTime;App1" + col + "App2" + col +
+               "\n01.12.2026/10:00:00;11;22;\n01.12.2026/10:00:05;12;23;\n");
   // The page is chosen while the first application is current.
   S().CurApp = 0;
   report->ShowChooser = [&](VarChooser &c) {
