@@ -173,6 +173,10 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
   connect(CalibVars_, &QComboBox::activated, this, [this](int entry) {
     Guarded([this, entry] {
       if (!Calibration.SelectCalibrationVar(entry)) return;
+      {
+        QSignalBlocker block(CalibVars_);
+        CalibVars_->setCurrentIndex(entry);
+      }
       CalibKind_->setCurrentIndex(Calibration.KindItem);
       for (int i = 0; i < 4; ++i)
         CalibFields_[i]->setText(QString::fromStdString(Calibration.Fields[static_cast<std::size_t>(i)]));
