@@ -146,7 +146,6 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
   CalibViewport_ = CalibScroll_->viewport();
   CalibViewport_->installEventFilter(this);
   right->addWidget(CalibScroll_, 1);
-  auto *keys = new QHBoxLayout;
   struct Key {
     const char *text;
     std::int32_t colour;
@@ -157,15 +156,15 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
                          {"Скользящее среднее по калибруемой", 0x8000},
                          {"Смещение", 0xFF0000},
                          {"Ошибка", 255}};
-  for (const Key &k : keyList) {
-    auto *swatch = new QLabel(sheet);
-    swatch->setFixedSize(12, 12);
-    swatch->setStyleSheet(QStringLiteral("background:%1").arg(Colour(k.colour).name()));
-    keys->addWidget(swatch);
-    keys->addWidget(new QLabel(QString::fromUtf8(k.text), sheet));
-  }
-  keys->addStretch();
-  right->addLayout(keys);
+  // One wrapping label, so the strip never widens the window.
+  QString html;
+  for (const Key &k : keyList)
+    html += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2&nbsp;&nbsp; ")
+                .arg(Colour(k.colour).name(), QString::fromUtf8(k.text));
+  auto *keys = new QLabel(html, sheet);
+  keys->setObjectName("Panel41");
+  keys->setWordWrap(true);
+  right->addWidget(keys);
   layout->addLayout(right, 1);
   simTabs->addTab(sheet, "Калибровка по таблице");
 
