@@ -33,7 +33,10 @@ class QVBoxLayout;
 namespace zr::ui {
 
 class ArcFilterDialog;
-class GraphWindows;
+class FormNewScenario;
+class FormStep;
+class QtScenarioDialogs;
+class ScenarioTab;
 class FormVar2EF;
 class FormXLS;
 class MnemoCanvasQt;
@@ -110,6 +113,9 @@ private:
   QWidget *BuildProcPage();
   QWidget *BuildSimPage();
   QWidget *BuildScriptPage();
+  // The simulation page's scenario tab and its dialogs (MainWindowScenario.cpp).
+  QWidget *BuildScenarioTab();
+  void BindScenarioDialogs();
   // The formula page (MainWindowFormula.cpp): its fields go into the logic's page before a
   // command and come back after it.
   QWidget *BuildFormulaPage();
@@ -178,7 +184,7 @@ private:
   QMenu *TreeMenu_ = nullptr;
   ArcFilterDialog *ArcFilter_ = nullptr;
   // The dependency graph, the calibration tab and the chart window.
-  GraphWindows *Graphs_ = nullptr;
+  class GraphWindows *Graphs_ = nullptr;
   QLabel *Header_ = nullptr;
   QStackedWidget *Pages_ = nullptr;
   QPlainTextEdit *MessageMemo_ = nullptr;
@@ -214,6 +220,11 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  // Scenario tab and dialogs.
+  FormStep *Step_ = nullptr;
+  FormNewScenario *NewScenario_ = nullptr;
+  ScenarioTab *ScenarioTab_ = nullptr;
+  std::unique_ptr<QtScenarioDialogs> ScenarioBoxes_;
 
   std::string ProgramFolder_;
   bool Started_ = false;

@@ -3,6 +3,7 @@
 #include "model/znContext.h"
 #include "model/znCreate.h"
 #include "ui/logic/ArchiveBinding.h"
+#include "ui/logic/ScenarioBind.h"
 
 namespace zr::ui {
 
@@ -12,6 +13,7 @@ MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Pro
       Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
   State.Log = &Log;
   BindArchive(State);
+  BindScenario(State, Scenario);
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {
