@@ -69,14 +69,14 @@ public:
   virtual bool Confirm(const std::string &text) = 0;
   virtual void Message(const std::string &text) = 0;
   virtual void Error(const std::string &text) = 0;
-  // The signal dialog, modal; true on OK with the form as the user left it.
-  virtual bool EditSignal(SignalForm &form) = 0;
-  // The offset dialog for a variable, modal; true on OK with the typed value.
-  virtual bool EditOffset(const std::string &varName, std::string &value) = 0;
+  // The signal dialog, modal; true on OK with the form as the user left it. Without one: Cancel.
+  virtual bool EditSignal(SignalForm &) { return false; }
+  // The offset dialog for a variable, modal; true on OK with the typed value. Without one: Cancel.
+  virtual bool EditOffset(const std::string &, std::string &) { return false; }
   // The add-variable window, not modal: its "Применить" calls apply with the selector's text and
-  // closes the window.
-  virtual void ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
-                                std::function<void(const std::string &typed)> apply) = 0;
+  // closes the window. Without one nothing opens.
+  virtual void ShowAddVarWindow(const std::string &, const std::vector<std::string> &,
+                                std::function<void(const std::string &typed)>) {}
 };
 
 // The step timer. An interval of 0 or below stops it; a positive one (re)starts it.
