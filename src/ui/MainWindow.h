@@ -32,6 +32,9 @@ class ArcFilterDialog;
 class FormAbout;
 class FormAskApp;
 class MemoScriptEditor;
+class RelationPageWidget;
+class ScriptPageWidget;
+class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
 class StringGridView;
@@ -172,6 +175,10 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  // Tune, relation and script pages.
+  TunePageWidget *TunePage_ = nullptr;
+  RelationPageWidget *RelationPage_ = nullptr;
+  ScriptPageWidget *ScriptPage_ = nullptr;
 
   std::string ProgramFolder_;
   bool Started_ = false;

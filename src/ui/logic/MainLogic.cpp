@@ -8,7 +8,7 @@ namespace zr::ui {
 MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress,
                      const std::string &programFolder)
     : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
-      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
+      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }), Tunes(State) {
   State.Log = &Log;
   BindArchive(State);
 }
@@ -35,6 +35,7 @@ void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsF
 
 void MainLogic::ShutDown() {
   ctx().Busy = true;
+  Tunes.Script.DetachAll();
   State.ClearSelection();
   ShutDownCore();
 }
