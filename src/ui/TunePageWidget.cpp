@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "ui/GridCellPainter.h"
 #include "ui/QtPorts.h"
 #include "ui/logic/U1intf.h"
 
@@ -27,6 +29,21 @@ namespace {
 
 QColor ToColor(Rgb c) {
   return QColor(c.R, c.G, c.B);
+}
+
+// The painter's colours are 0x00BBGGRR.
+std::uint32_t ToGridColor(Rgb c) {
+  return (std::uint32_t{c.B} << 16) | (std::uint32_t{c.G} << 8) | c.R;
+}
+
+// Both dynamics grids: white cells with the text 10 pixels in, a blue header row.
+void PaintDynamicsGrid(QTableView &grid) {
+  const GridStyleFn style = [](int, int row) -> std::optional<GridCellStyle> {
+    return GridCellStyle{row == 0 ? ToGridColor({176, 176, 255}) : GridWhite, GridBlack, 10, false};
+  };
+  grid.setHorizontalHeader(new GridHeaderView(style, &grid));
+  grid.setItemDelegate(
+      new GridCellDelegate([style](int col, int row) { return style(col, row + 1); }, &grid));
 }
 
 QLineEdit *LineEdit(const char *name, const char *text, QWidget *parent) {
@@ -320,6 +337,12 @@ QWidget *TunePageWidget::BuildMatrix() {
   Matrix_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   Matrix_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Matrix_->setContextMenuPolicy(Qt::CustomContextMenu);
+  const TunePage *tune = &Pages_.Tune;
+  Matrix_->setItemDelegate(new GridCellDelegate(
+      [tune](int col, int row) -> std::optional<GridCellStyle> {
+        return GridCellStyle{ToGridColor(tune->CellColor(col, row)), GridBlack, gaCenter, false};
+      },
+      Matrix_));
   layout->addWidget(Matrix_);
   Menu_ = NamedWidget(new QMenu(Matrix_), "PopupMenu6");
   struct Item {
@@ -356,6 +379,7 @@ QWidget *TunePageWidget::BuildMVTab() {
   auto *layout = new QVBoxLayout(page);
   MVModel_ = new DynamicsGridModel(Pages_.Dynamics.MVGrid, true, this);
   MVGrid_ = GridView("StringGrid8", MVModel_, page);
+  PaintDynamicsGrid(*MVGrid_);
   layout->addWidget(MVGrid_, 1);
   auto *apply = PageButton("BitBtn15", "Прмименить", page);
   layout->addWidget(apply, 0, Qt::AlignLeft);
@@ -373,6 +397,7 @@ QWidget *TunePageWidget::BuildCVTab() {
   auto *layout = new QVBoxLayout(page);
   CVModel_ = new DynamicsGridModel(Pages_.Dynamics.CVGrid, false, this);
   CVGrid_ = GridView("StringGrid9", CVModel_, page);
+  PaintDynamicsGrid(*CVGrid_);
   CVGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(CVGrid_, 1);
   for (const char *note :
