@@ -281,10 +281,9 @@ TunePageWidget::TunePageWidget(TunePages &pages, U1intf &state, QLabel *header, 
   for (FormPriorityDialog *dialog : {Weight_, Priority_})
     connect(dialog->ChangeButton(), &QPushButton::clicked, this, [this, dialog] {
       Slot([this, dialog] {
-        const PriorityTarget target = dialog->Target();
-        const std::string text = dialog->Edit()->text().toStdString();
+        // A refused text keeps the dialog open with what was typed.
+        Pages_.Tune.ApplyPriority(dialog->Target(), dialog->Edit()->text().toStdString());
         dialog->close();
-        Pages_.Tune.ApplyPriority(target, text);
       });
     });
   Pages_.Tune.Changed = [this] { Refresh(); };
@@ -318,8 +317,6 @@ QWidget *TunePageWidget::BuildParams() {
     Slot([this] { Pages_.Tune.Apply(Name_->text().toStdString(), Comment_->text().toStdString()); });
   };
   connect(apply, &QPushButton::clicked, this, applyParams);
-  connect(Name_, &QLineEdit::returnPressed, this, applyParams);
-  connect(Comment_, &QLineEdit::returnPressed, this, applyParams);
   connect(syncButton, &QPushButton::clicked, this,
           [this] { Slot([this] { Pages_.Tune.Synchronize(VarSets_->currentIndex()); }); });
   return page;
