@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/QtPorts.h"
+#include "ui/logic/ModeSelectors.h"
 #include "ui/logic/Switches.h"
 #include "ui/logic/U1intf.h"
 
@@ -95,6 +96,12 @@ ScriptPageWidget::ScriptPageWidget(ScriptPage &page, U1intf &state, QLabel *head
   // The page's default button answers Enter in the two edits, never in the script text.
   connect(Name_, &QLineEdit::returnPressed, this, applyNames);
   connect(Comment_, &QLineEdit::returnPressed, this, applyNames);
+  // A user's choice only: the page fill sets the combo without a log line.
+  connect(ReqMode_, &QComboBox::activated, this, [this, &state](int index) {
+    Slot([this, &state, index] {
+      ChangeReqMode(state, ReqModeTarget::Script, index, ReqMode_->itemText(index).toStdString());
+    });
+  });
   connect(check, &QPushButton::clicked, this, [this] { Slot([this] { Page_.Check(); }); });
   connect(back, &QPushButton::clicked, this, [this] { Slot([this] { Page_.Back(); }); });
   // setPlainText fires this as well: showing a script counts as a change.

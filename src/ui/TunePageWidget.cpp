@@ -21,6 +21,7 @@
 
 #include "ui/GridCellPainter.h"
 #include "ui/QtPorts.h"
+#include "ui/logic/ModeSelectors.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
@@ -317,6 +318,12 @@ QWidget *TunePageWidget::BuildParams() {
     Slot([this] { Pages_.Tune.Apply(Name_->text().toStdString(), Comment_->text().toStdString()); });
   };
   connect(apply, &QPushButton::clicked, this, applyParams);
+  // A user's choice only: the page fill sets the combo without a log line.
+  connect(ReqMode_, &QComboBox::activated, this, [this](int index) {
+    Slot([this, index] {
+      ChangeReqMode(S, ReqModeTarget::Tune, index, ReqMode_->itemText(index).toStdString());
+    });
+  });
   connect(syncButton, &QPushButton::clicked, this,
           [this] { Slot([this] { Pages_.Tune.Synchronize(VarSets_->currentIndex()); }); });
   return page;

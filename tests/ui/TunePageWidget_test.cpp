@@ -230,3 +230,32 @@ TEST_F(TuneWidgetTest, AHundredByHundredTuneFillsAndScrolls) {
 
 } // namespace
 } // namespace zr::ui
+
+namespace zr::ui {
+namespace {
+
+TEST_F(TuneWidgetTest, ModeSelectorsOfBothPagesRequestAndLogOnAUsersChoiceOnly) {
+  TTune &t = SmallTune();
+  t.SetName("T1");
+  t.SetModesActive();
+  auto &script = static_cast<TScript &>(*P().AddAndRegister(ctScript));
+  script.SetName("S1");
+  script.SetModesActive();
+  Show(nkTune);
+  auto *tuneMode = find<QComboBox>("ComboBox28");
+  EXPECT_EQ(tuneMode->currentIndex(), 0); // the fill logs nothing
+  tuneMode->setFocus();
+  QTest::keyClick(tuneMode, Qt::Key_Down);
+  EXPECT_EQ(t.ReqMode, cmInactive);
+  Show(nkScript);
+  auto *scriptMode = find<QComboBox>("ComboBox30");
+  scriptMode->setFocus();
+  QTest::keyClick(scriptMode, Qt::Key_Down);
+  EXPECT_EQ(script.ReqMode, cmInactive);
+  const QStringList log = find<QPlainTextEdit>("Memo3")->toPlainText().split('\n');
+  EXPECT_TRUE(log.filter("Изменение ReqMode=").size() == 2) << log.join('\n').toStdString();
+  EXPECT_TRUE(log.last().endsWith("Изменение ReqMode=Неактивно для скрипта S1")) << log.last().toStdString();
+}
+
+} // namespace
+} // namespace zr::ui
