@@ -34,11 +34,11 @@ ScriptPageWidget::ScriptPageWidget(ScriptPage &page, U1intf &state, QLabel *head
   setObjectName("TabSheet22");
   auto *layout = new QVBoxLayout(this);
   auto *top = new QHBoxLayout;
-  Name_ = NamedWidget(new QLineEdit("Скрипт", this), "Edit46");
-  Comment_ = NamedWidget(new QLineEdit(this), "Edit47");
+  Name_ = NamedWidget(new QLineEdit("Скрипт", this), "ScriptName");
+  Comment_ = NamedWidget(new QLineEdit(this), "ScriptComment");
   auto *apply = PageButton("BitBtn448", "Применить", this);
   apply->setToolTip("Подтвердить изменения");
-  ActMode_ = NamedWidget(new QLabel("Active", this), "Label170");
+  ActMode_ = NamedWidget(new QLabel("Active", this), "ScriptActMode");
   ReqMode_ = NamedWidget(new QComboBox(this), "ComboBox30");
   ReqMode_->addItems({"Активно", "Неактивно"});
   RunMemo_ = NamedWidget(new QCheckBox("Отображать результаты расчетов", this), "CheckBox17");
@@ -55,21 +55,21 @@ ScriptPageWidget::ScriptPageWidget(ScriptPage &page, U1intf &state, QLabel *head
   top->addWidget(RunMemo_);
   layout->addLayout(top);
 
-  auto *vertical = NamedWidget(new QSplitter(Qt::Vertical, this), "Splitter7");
-  auto *horizontal = NamedWidget(new QSplitter(Qt::Horizontal, vertical), "Splitter6");
+  auto *vertical = NamedWidget(new QSplitter(Qt::Vertical, this), "ScriptSplitterV");
+  auto *horizontal = NamedWidget(new QSplitter(Qt::Horizontal, vertical), "ScriptSplitterH");
   Memo_ = NamedWidget(new QPlainTextEdit(horizontal), "Memo7");
   // The script is edited here; the other two memos only show.
   Memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Results_ = NamedWidget(new QPlainTextEdit(horizontal), "Memo8");
+  Results_ = NamedWidget(new QPlainTextEdit(horizontal), "ScriptResults");
   Results_->setReadOnly(true);
   Results_->setLineWrapMode(QPlainTextEdit::NoWrap);
   horizontal->addWidget(Memo_);
   horizontal->addWidget(Results_);
   horizontal->setStretchFactor(0, 1);
   horizontal->setSizes({600, 300});
-  Messages_ = NamedWidget(new QPlainTextEdit(vertical), "Memo9");
+  Messages_ = NamedWidget(new QPlainTextEdit(vertical), "ScriptMessages");
   Messages_->setReadOnly(true);
   QFont larger = Messages_->font();
   larger.setPointSizeF(larger.pointSizeF() * 1.2);
@@ -81,7 +81,7 @@ ScriptPageWidget::ScriptPageWidget(ScriptPage &page, U1intf &state, QLabel *head
   layout->addWidget(vertical, 1);
 
   auto *bar = new QHBoxLayout;
-  auto *back = PageButton("BitBtn47", "Назад", this);
+  auto *back = PageButton("ScriptBack", "Назад", this);
   back->hide();
   auto *check = PageButton("BitBtn48", "Проверить", this);
   bar->addWidget(back);

@@ -182,13 +182,13 @@ FormPriorityDialog::FormPriorityDialog(const char *name, const char *label, cons
   setModal(false);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(label, this));
-  Edit_ = LineEdit("Edit1", initial, this);
+  Edit_ = LineEdit("PriorityEdit", initial, this);
   // Digits of the Latin set only: the strict integer reads nothing else.
   Edit_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), Edit_));
   layout->addWidget(Edit_);
   auto *buttons = new QHBoxLayout;
-  Change_ = PageButton("BitBtn1", "Изменить", this);
-  auto *cancel = PageButton("BitBtn2", "Отмена", this);
+  Change_ = PageButton("PriorityChange", "Изменить", this);
+  auto *cancel = PageButton("PriorityCancel", "Отмена", this);
   buttons->addWidget(Change_);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
@@ -210,10 +210,10 @@ FormKKDialog::FormKKDialog(QWidget *parent) : QDialog(parent) {
   setModal(true);
   auto *layout = new QVBoxLayout(this);
   auto *form = new QFormLayout;
-  KI = LineEdit("Edit1", "0", this);
-  KK = LineEdit("Edit2", "0", this);
-  Penalty = LineEdit("Edit3", "10", this);
-  IRegulator = NamedWidget(new QCheckBox("Добавить И-регулирование", this), "CheckBox1");
+  KI = LineEdit("KIEdit", "0", this);
+  KK = LineEdit("KKEdit", "0", this);
+  Penalty = LineEdit("PenaltyEdit", "10", this);
+  IRegulator = NamedWidget(new QCheckBox("Добавить И-регулирование", this), "IRegulatorBox");
   form->addRow("KI =", KI);
   form->addRow("", Note("коэффициент И-регулятора (при управлении по уставке)", this));
   form->addRow("", IRegulator);
@@ -223,8 +223,8 @@ FormKKDialog::FormKKDialog(QWidget *parent) : QDialog(parent) {
   form->addRow("", Note("штрафной коэффициент по выходу за пределы", this));
   layout->addLayout(form);
   auto *buttons = new QHBoxLayout;
-  auto *ok = PageButton("BitBtn1", "Применить", this);
-  auto *cancel = PageButton("BitBtn2", "Отмена", this);
+  auto *ok = PageButton("KApply", "Применить", this);
+  auto *cancel = PageButton("KCancel", "Отмена", this);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
@@ -254,15 +254,15 @@ TunePageWidget::TunePageWidget(TunePages &pages, U1intf &state, QLabel *header, 
     : QWidget(parent), Pages_(pages), S(state), Header_(header), Guard_(std::move(guard)) {
   setObjectName("TabSheet6");
   auto *layout = new QVBoxLayout(this);
-  Tabs_ = NamedWidget(new QTabWidget(this), "PageControl5");
+  Tabs_ = NamedWidget(new QTabWidget(this), "TunePages");
   Tabs_->addTab(BuildParams(), "Параметры");
   Tabs_->addTab(BuildMatrix(), "Объект");
   Tabs_->addTab(BuildMVTab(), "Динамика управления (MV)");
   Tabs_->addTab(BuildCVTab(), "Динамика управления (CV)");
   layout->addWidget(Tabs_, 1);
   auto *bar = new QHBoxLayout;
-  Count_ = NamedWidget(new QLabel("Количество переменных: 0", this), "Label60");
-  auto *back = PageButton("BitBtn8", "Назад", this);
+  Count_ = NamedWidget(new QLabel("Количество переменных: 0", this), "TuneCount");
+  auto *back = PageButton("TuneBack", "Назад", this);
   back->hide();
   bar->addWidget(Count_);
   bar->addStretch();
@@ -291,12 +291,12 @@ TunePageWidget::TunePageWidget(TunePages &pages, U1intf &state, QLabel *header, 
 }
 
 QWidget *TunePageWidget::BuildParams() {
-  auto *page = NamedWidget(new QWidget, "TabSheet7");
+  auto *page = NamedWidget(new QWidget, "TuneParamsSheet");
   auto *layout = new QVBoxLayout(page);
   auto *form = new QFormLayout;
-  Name_ = LineEdit("Edit9", "Матрица связей", page);
-  Comment_ = LineEdit("Edit10", "Связи между входными и выходными переменными", page);
-  ActMode_ = NamedWidget(new QLabel("Inactive", page), "Label62");
+  Name_ = LineEdit("TuneName", "Матрица связей", page);
+  Comment_ = LineEdit("TuneComment", "Связи между входными и выходными переменными", page);
+  ActMode_ = NamedWidget(new QLabel("Inactive", page), "TuneActMode");
   ReqMode_ = NamedWidget(new QComboBox(page), "ComboBox28");
   ReqMode_->addItems({"Активно", "Неактивно"});
   form->addRow("Название", Name_);
@@ -305,13 +305,13 @@ QWidget *TunePageWidget::BuildParams() {
   form->addRow("Запраш. режим", ReqMode_);
   layout->addLayout(form);
   auto *sync = new QHBoxLayout;
-  VarSets_ = NamedWidget(new QComboBox(page), "ComboBox31");
+  VarSets_ = NamedWidget(new QComboBox(page), "TuneVarSets");
   auto *syncButton = PageButton("BitBtn14", "Синхронизировать", page);
   sync->addWidget(new QLabel("Синхронизировать с набором переменных", page));
   sync->addWidget(VarSets_, 1);
   sync->addWidget(syncButton);
   layout->addLayout(sync);
-  auto *apply = PageButton("BitBtn7", "Применить", page);
+  auto *apply = PageButton("TuneApply", "Применить", page);
   layout->addWidget(apply, 0, Qt::AlignLeft);
   layout->addStretch();
   const auto applyParams = [this] {
@@ -330,7 +330,7 @@ QWidget *TunePageWidget::BuildParams() {
 }
 
 QWidget *TunePageWidget::BuildMatrix() {
-  auto *page = NamedWidget(new QWidget, "TabSheet8");
+  auto *page = NamedWidget(new QWidget, "TuneMatrixSheet");
   auto *layout = new QVBoxLayout(page);
   MatrixModel_ = new TuneMatrixModel(Pages_.Tune, this);
   Matrix_ = GridView("StringGrid6", MatrixModel_, page);
@@ -348,20 +348,21 @@ QWidget *TunePageWidget::BuildMatrix() {
       },
       Matrix_));
   layout->addWidget(Matrix_);
-  Menu_ = NamedWidget(new QMenu(Matrix_), "PopupMenu6");
+  Menu_ = NamedWidget(new QMenu(Matrix_), "TuneMenu");
   struct Item {
     const char *name;
     const char *caption;
     std::function<void()> slot;
   };
   const Item items[] = {
-      {"N41", "Добавить входную переменную", [this] { Pages_.Tune.AddVariable(true); }},
-      {"N42", "Добавить выходную переменную", [this] { Pages_.Tune.AddVariable(false); }},
-      {"N43", nullptr, nullptr},
-      {"N44", "Убрать строку", [this] { Pages_.Tune.RemoveRow(Matrix_->currentIndex().row()); }},
-      {"N45", "Убрать столбец", [this] { Pages_.Tune.RemoveCol(Matrix_->currentIndex().column()); }},
-      {"N46", nullptr, nullptr},
-      {"N47", "Связь",
+      {"TuneAddInput", "Добавить входную переменную", [this] { Pages_.Tune.AddVariable(true); }},
+      {"TuneAddOutput", "Добавить выходную переменную", [this] { Pages_.Tune.AddVariable(false); }},
+      {"TuneMenuSep1", nullptr, nullptr},
+      {"TuneRemoveRow", "Убрать строку", [this] { Pages_.Tune.RemoveRow(Matrix_->currentIndex().row()); }},
+      {"TuneRemoveCol", "Убрать столбец",
+       [this] { Pages_.Tune.RemoveCol(Matrix_->currentIndex().column()); }},
+      {"TuneMenuSep2", nullptr, nullptr},
+      {"TuneRelation", "Связь",
        [this] {
          const QModelIndex at = Matrix_->currentIndex();
          if (at.isValid()) MatrixCommand(at.row(), at.column());
@@ -379,13 +380,13 @@ QWidget *TunePageWidget::BuildMatrix() {
 }
 
 QWidget *TunePageWidget::BuildMVTab() {
-  auto *page = NamedWidget(new QWidget, "TabSheet9");
+  auto *page = NamedWidget(new QWidget, "TuneMVSheet");
   auto *layout = new QVBoxLayout(page);
   MVModel_ = new DynamicsGridModel(Pages_.Dynamics.MVGrid, true, this);
   MVGrid_ = GridView("StringGrid8", MVModel_, page);
   PaintDynamicsGrid(*MVGrid_);
   layout->addWidget(MVGrid_, 1);
-  auto *apply = PageButton("BitBtn15", "Прмименить", page);
+  auto *apply = PageButton("TuneApplyMV", "Прмименить", page);
   layout->addWidget(apply, 0, Qt::AlignLeft);
   for (const char *note :
        {" maxMoveUp - максимальное увеличение управляющего воздействия",
@@ -397,7 +398,7 @@ QWidget *TunePageWidget::BuildMVTab() {
 }
 
 QWidget *TunePageWidget::BuildCVTab() {
-  auto *page = NamedWidget(new QWidget, "TabSheet10");
+  auto *page = NamedWidget(new QWidget, "TuneCVSheet");
   auto *layout = new QVBoxLayout(page);
   CVModel_ = new DynamicsGridModel(Pages_.Dynamics.CVGrid, false, this);
   CVGrid_ = GridView("StringGrid9", CVModel_, page);
@@ -420,9 +421,9 @@ void TunePageWidget::ShowMenu(const QPoint &at) {
   if (cell.isValid()) Matrix_->setCurrentIndex(cell);
   TuneMenu menu;
   Slot([&] { menu = Pages_.Tune.Menu(); });
-  Menu_->findChild<QAction *>("N44")->setVisible(menu.RemoveRow);
-  Menu_->findChild<QAction *>("N45")->setVisible(menu.RemoveCol);
-  Menu_->findChild<QAction *>("N47")->setVisible(menu.Relation);
+  Menu_->findChild<QAction *>("TuneRemoveRow")->setVisible(menu.RemoveRow);
+  Menu_->findChild<QAction *>("TuneRemoveCol")->setVisible(menu.RemoveCol);
+  Menu_->findChild<QAction *>("TuneRelation")->setVisible(menu.Relation);
   Menu_->popup(Matrix_->viewport()->mapToGlobal(at));
 }
 
@@ -468,7 +469,7 @@ RelationPageWidget::RelationPageWidget(RelationPage &page, SlotGuard guard, QWid
     : QWidget(parent), Page_(page), Guard_(std::move(guard)) {
   setObjectName("RelProp");
   auto *layout = new QVBoxLayout(this);
-  Title_ = NamedWidget(new QLabel("Параметры связи", this), "Label70");
+  Title_ = NamedWidget(new QLabel("Параметры связи", this), "RelTitle");
   QFont bold = Title_->font();
   bold.setBold(true);
   Title_->setFont(bold);
@@ -500,9 +501,9 @@ RelationPageWidget::RelationPageWidget(RelationPage &page, SlotGuard guard, QWid
   }
   layout->addWidget(kinds);
   auto *applyRow = new QHBoxLayout;
-  Control_ = NamedWidget(new QCheckBox("применить в управлении", this), "CheckBox15");
+  Control_ = NamedWidget(new QCheckBox("применить в управлении", this), "RelControl");
   Control_->setChecked(true);
-  auto *apply = PageButton("BitBtn12", "Применить", this);
+  auto *apply = PageButton("RelApply", "Применить", this);
   apply->setToolTip("Подтвердить изменения");
   applyRow->addWidget(Control_);
   applyRow->addWidget(apply);
@@ -515,8 +516,8 @@ RelationPageWidget::RelationPageWidget(RelationPage &page, SlotGuard guard, QWid
 
   Linear_ = NamedWidget(new QWidget(Panels_), "PanelLinear");
   auto *linear = new QFormLayout(Linear_);
-  LinearK_ = LineEdit("Edit30", "1", Linear_);
-  LinearA_ = LineEdit("Edit31", "0", Linear_);
+  LinearK_ = LineEdit("RelLinearK", "1", Linear_);
+  LinearA_ = LineEdit("RelLinearA", "0", Linear_);
   linear->addRow(new QLabel("Коэффициент усиления", Linear_));
   linear->addRow("К =", LinearK_);
   linear->addRow(new QLabel("Свободный член", Linear_));
@@ -524,11 +525,11 @@ RelationPageWidget::RelationPageWidget(RelationPage &page, SlotGuard guard, QWid
 
   Algebraic_ = NamedWidget(new QWidget(Panels_), "PanelAlgebraic");
   auto *alg = new QFormLayout(Algebraic_);
-  Output_ = LineEdit("Edit32", "1", Algebraic_);
-  auto *subOutput = PageButton("BitBtn16", "Подстановка имени Х", Algebraic_);
+  Output_ = LineEdit("RelOutput", "1", Algebraic_);
+  auto *subOutput = PageButton("RelSubOutput", "Подстановка имени Х", Algebraic_);
   subOutput->setToolTip("Подставляет в выражение для К имя входной переменной");
-  auto *checkOutput = PageButton("BitBtn17", "Проверка", Algebraic_);
-  OutputCheck_ = NamedWidget(new QPlainTextEdit(Algebraic_), "Memo5");
+  auto *checkOutput = PageButton("RelCheckOutput", "Проверка", Algebraic_);
+  OutputCheck_ = NamedWidget(new QPlainTextEdit(Algebraic_), "RelOutputCheck");
   OutputCheck_->setReadOnly(true);
   alg->addRow(new QLabel("Вид функции", Algebraic_));
   alg->addRow("Output =", Output_);
@@ -541,17 +542,17 @@ RelationPageWidget::RelationPageWidget(RelationPage &page, SlotGuard guard, QWid
 
   Transfer_ = NamedWidget(new QWidget(Panels_), "PanelTransfer");
   auto *tf = new QFormLayout(Transfer_);
-  auto *picture = NamedWidget(new QLabel(Transfer_), "ImageTF");
+  auto *picture = NamedWidget(new QLabel(Transfer_), "RelPicture");
   picture->setTextFormat(Qt::RichText);
   picture->setText("<span style='font-size:14pt'>W(s) = K &middot; "
                    "(b<sub>n</sub>s<sup>n</sup>+&hellip;+b<sub>0</sub>) / "
                    "(a<sub>m</sub>s<sup>m</sup>+&hellip;+a<sub>0</sub>) &middot; e<sup>-&tau;s</sup></span>");
-  TransferK_ = LineEdit("Edit33", "1", Transfer_);
-  KFunction_ = NamedWidget(new QCheckBox("К - функция", Transfer_), "CheckBox16");
-  Num_ = LineEdit("Edit34", "5,2 1", Transfer_);
-  Den_ = LineEdit("Edit35", "2,4 3,1 1", Transfer_);
-  Delay_ = LineEdit("Edit36", "0", Transfer_);
-  FreeTerm_ = LineEdit("Edit37", "0", Transfer_);
+  TransferK_ = LineEdit("RelTransferK", "1", Transfer_);
+  KFunction_ = NamedWidget(new QCheckBox("К - функция", Transfer_), "RelKFunction");
+  Num_ = LineEdit("RelNum", "5,2 1", Transfer_);
+  Den_ = LineEdit("RelDen", "2,4 3,1 1", Transfer_);
+  Delay_ = LineEdit("RelDelay", "0", Transfer_);
+  FreeTerm_ = LineEdit("RelFreeTerm", "0", Transfer_);
   FreeTerm_->hide();
   tf->addRow(new QLabel("Передаточная функция", Transfer_));
   tf->addRow(picture);
@@ -566,15 +567,15 @@ RelationPageWidget::RelationPageWidget(RelationPage &page, SlotGuard guard, QWid
   auto *kp = new QVBoxLayout(KPanel_);
   kp->addWidget(new QLabel("Требуется предварительная проверка корректности функции К:", KPanel_));
   auto *kButtons = new QHBoxLayout;
-  auto *subK = PageButton("BitBtn18", "Подстановка имени Х", KPanel_);
+  auto *subK = PageButton("RelSubK", "Подстановка имени Х", KPanel_);
   subK->setToolTip("Подставляет в выражение для К имя входной переменной");
-  auto *checkK = PageButton("BitBtn20", "Проверка", KPanel_);
+  auto *checkK = PageButton("RelCheckK", "Проверка", KPanel_);
   checkK->setToolTip("Проверка правильности выражения для К");
   kButtons->addWidget(subK);
   kButtons->addWidget(checkK);
   kButtons->addStretch();
   kp->addLayout(kButtons);
-  KResult_ = NamedWidget(new QLabel("Результаты проверки", KPanel_), "Label80");
+  KResult_ = NamedWidget(new QLabel("Результаты проверки", KPanel_), "RelKResult");
   kp->addWidget(KResult_);
   tf->addRow(KPanel_);
   KPanel_->hide();

@@ -103,15 +103,15 @@ protected:
 
 TEST_F(TuneWidgetTest, PagesAndDialogsCarryTheirDesignerNames) {
   for (const char *name :
-       {"StringGrid6", "StringGrid8",    "StringGrid9",  "Memo7",        "Memo8",        "Memo9",
-        "FormK",       "FormMVPriority", "FormPriority", "BitBtn9",      "BitBtn14",     "BitBtn48",
-        "BitBtn448",   "RadioButton3",   "RadioButton4", "RadioButton5", "RadioButton6", "RadioButton7",
+       {"StringGrid6", "StringGrid8",    "StringGrid9",  "Memo7",        "ScriptResults", "ScriptMessages",
+        "FormK",       "FormMVPriority", "FormPriority", "BitBtn9",      "BitBtn14",      "BitBtn48",
+        "BitBtn448",   "RadioButton3",   "RadioButton4", "RadioButton5", "RadioButton6",  "RadioButton7",
         "ComboBox28",  "ComboBox30",     "CheckBox17"})
     EXPECT_NE(window->findChild<QObject *>(name), nullptr) << name;
   EXPECT_EQ(find<QRadioButton>("RadioButton3")->text(), QString("Равенство (=)       "));
   EXPECT_EQ(find<QDialog>("FormK")->windowTitle(), QString("Настройки динамики"));
   EXPECT_FALSE(find<QPlainTextEdit>("Memo7")->isReadOnly());
-  EXPECT_TRUE(find<QPlainTextEdit>("Memo8")->isReadOnly());
+  EXPECT_TRUE(find<QPlainTextEdit>("ScriptResults")->isReadOnly());
 }
 
 TEST_F(TuneWidgetTest, DoubleClicksOpenTheElementAndTheWeightDialog) {
@@ -119,7 +119,7 @@ TEST_F(TuneWidgetTest, DoubleClicksOpenTheElementAndTheWeightDialog) {
   Show(nkTune);
   auto *pages = find<QStackedWidget>("PageControl1");
   EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet6");
-  auto *tabs = window->findChild<QTabWidget *>("PageControl5");
+  auto *tabs = window->findChild<QTabWidget *>("TunePages");
   tabs->setCurrentIndex(1);
   auto *matrix = find<QTableView>("StringGrid6");
   ASSERT_EQ(matrix->model()->rowCount(), 4);
@@ -130,8 +130,8 @@ TEST_F(TuneWidgetTest, DoubleClicksOpenTheElementAndTheWeightDialog) {
   auto *weight = find<QDialog>("FormMVPriority");
   EXPECT_TRUE(weight->isVisible());
   EXPECT_EQ(weight->windowTitle(), QString("MV1"));
-  weight->findChild<QLineEdit *>("Edit1")->setText("6");
-  weight->findChild<QPushButton *>("BitBtn1")->click();
+  weight->findChild<QLineEdit *>("PriorityEdit")->setText("6");
+  weight->findChild<QPushButton *>("PriorityChange")->click();
   EXPECT_FALSE(weight->isVisible());
   EXPECT_EQ(P().Vars[0]->Priority, 6);
   EXPECT_EQ(matrix->model()->index(1, 2).data().toString(), QString("6"));
@@ -140,8 +140,8 @@ TEST_F(TuneWidgetTest, DoubleClicksOpenTheElementAndTheWeightDialog) {
   EXPECT_EQ(pages->currentWidget()->objectName(), "RelProp");
   EXPECT_EQ(t.Ctrl(1, 1), 1);
   find<QRadioButton>("RadioButton4")->click();
-  find<QLineEdit>("Edit30")->setText("2");
-  find<QPushButton>("BitBtn12")->click();
+  find<QLineEdit>("RelLinearK")->setText("2");
+  find<QPushButton>("RelApply")->click();
   EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet6");
   EXPECT_EQ(matrix->model()->index(1, 1).data().toString(), QString("2"));
   EXPECT_EQ(matrix->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 254, 120));
@@ -163,11 +163,11 @@ TEST_F(TuneWidgetTest, KindButtonSetByCodeShowsItsPanelAndAFailingApplyGivesOneB
   EXPECT_EQ(panels->currentWidget()->objectName(), "PanelTransfer");
   auto *kPanel = find<QWidget>("PanelK");
   EXPECT_FALSE(kPanel->isVisible());
-  find<QCheckBox>("CheckBox16")->setChecked(true);
+  find<QCheckBox>("RelKFunction")->setChecked(true);
   EXPECT_TRUE(kPanel->isVisible());
   find<QRadioButton>("RadioButton4")->setChecked(true);
-  find<QLineEdit>("Edit31")->setText("E5");
-  find<QPushButton>("BitBtn12")->click();
+  find<QLineEdit>("RelLinearA")->setText("E5");
+  find<QPushButton>("RelApply")->click();
   EXPECT_EQ(boxes->Errors().size(), 1u);
   EXPECT_EQ(find<QStackedWidget>("PageControl1")->currentWidget()->objectName(), "RelProp");
 }
@@ -180,7 +180,7 @@ TEST_F(TuneWidgetTest, ScriptMemoTakesTypingAndEnterBreaksTheLine) {
   Show(nkScript);
   auto *memo = find<QPlainTextEdit>("Memo7");
   EXPECT_EQ(memo->toPlainText(), QString("x = 1"));
-  find<QLineEdit>("Edit46")->setText("Б");
+  find<QLineEdit>("ScriptName")->setText("Б");
   memo->setFocus();
   memo->moveCursor(QTextCursor::End);
   QTest::keyClick(memo, Qt::Key_Return);
@@ -189,8 +189,8 @@ TEST_F(TuneWidgetTest, ScriptMemoTakesTypingAndEnterBreaksTheLine) {
   EXPECT_EQ(script.Name, "A"); // Enter in the memo is no "Применить"
   find<QPushButton>("BitBtn48")->click();
   EXPECT_EQ(script.Source, (std::vector<std::string>{"x = 1", "y = x + 1"}));
-  EXPECT_EQ(find<QPlainTextEdit>("Memo8")->toPlainText(), QString("x = 1\ny = 2"));
-  EXPECT_FALSE(find<QPlainTextEdit>("Memo9")->toPlainText().isEmpty());
+  EXPECT_EQ(find<QPlainTextEdit>("ScriptResults")->toPlainText(), QString("x = 1\ny = 2"));
+  EXPECT_FALSE(find<QPlainTextEdit>("ScriptMessages")->toPlainText().isEmpty());
 }
 
 TEST_F(TuneWidgetTest, AHundredByHundredTuneFillsAndScrolls) {
@@ -210,7 +210,7 @@ TEST_F(TuneWidgetTest, AHundredByHundredTuneFillsAndScrolls) {
     t.Ctrl(i, i) = 1;
   }
   Show(nkTune);
-  window->findChild<QTabWidget *>("PageControl5")->setCurrentIndex(1);
+  window->findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
   auto *matrix = find<QTableView>("StringGrid6");
   ASSERT_EQ(matrix->model()->rowCount(), 102);
   ASSERT_EQ(matrix->model()->columnCount(), 102);

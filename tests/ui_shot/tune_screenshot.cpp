@@ -122,7 +122,7 @@ int main(int argc, char *argv[]) {
   BuildTune(p);
   window.Logic().State.RebuildTree();
   Select(window, "Модель колонны");
-  window.findChild<QTabWidget *>("PageControl5")->setCurrentIndex(1);
+  window.findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
   if (!Save(window, argv[1])) return 1;
 
   auto &script = static_cast<TScript &>(*p.AddAndRegister(ctScript));
