@@ -10,6 +10,7 @@
 #include "ui/logic/DayLog.h"
 #include "ui/logic/RunControl.h"
 #include "ui/logic/TunePages.h"
+#include "ui/logic/ScenarioEngine.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
@@ -25,6 +26,7 @@ public:
   RunControl Run;
   DayLog Log;
   TunePages Tunes;
+  ScenarioEngine Scenario;
 
   // Busy until the first application exists or a run starts; nothing selected, the tree empty, the
   // grid headers set, no charts, the archive off; the core's start (locale, list, tables); then the
