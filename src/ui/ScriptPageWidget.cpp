@@ -48,12 +48,15 @@ ScriptPageWidget::ScriptPageWidget(ScriptPage &page, U1intf &state, QLabel *head
   top->addWidget(new QLabel("Комментарий", this));
   top->addWidget(Comment_, 2);
   top->addWidget(apply);
-  top->addWidget(new QLabel("Текущ. режим", this));
-  top->addWidget(ActMode_);
-  top->addWidget(new QLabel("Запраш. режим", this));
-  top->addWidget(ReqMode_);
-  top->addWidget(RunMemo_);
   layout->addLayout(top);
+  auto *modes = new QHBoxLayout;
+  modes->addWidget(new QLabel("Текущ. режим", this));
+  modes->addWidget(ActMode_);
+  modes->addWidget(new QLabel("Запраш. режим", this));
+  modes->addWidget(ReqMode_);
+  modes->addWidget(RunMemo_);
+  modes->addStretch();
+  layout->addLayout(modes);
 
   auto *vertical = NamedWidget(new QSplitter(Qt::Vertical, this), "ScriptSplitterV");
   auto *horizontal = NamedWidget(new QSplitter(Qt::Horizontal, vertical), "ScriptSplitterH");

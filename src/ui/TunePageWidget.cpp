@@ -94,6 +94,7 @@ QVariant TuneMatrixModel::data(const QModelIndex &index, int role) const {
     return {};
   switch (role) {
   case Qt::DisplayRole:
+  case Qt::ToolTipRole:
     return FromUtf8(Page_.Matrix.Cell(index.column(), index.row()));
   case Qt::BackgroundRole:
     return ToColor(Page_.CellColor(index.column(), index.row()));

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <cstdio>
 #include <memory>
@@ -114,8 +116,9 @@ int main(int argc, char *argv[]) {
   QDir().mkpath(program);
   ui::MainWindow window(nullptr, std::move(dialogs));
   window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1280, 800);
+  window.resize(1400, 880);
   window.show();
+  window.findChild<QSplitter *>("Splitter1")->setSizes({200, 1200});
   boxes.NewAppAnswers.push_back(true);
   window.Logic().Commands.CreateApp();
   TProc &p = *AppAt(0)->Processors[0];
@@ -123,6 +126,10 @@ int main(int argc, char *argv[]) {
   window.Logic().State.RebuildTree();
   Select(window, "Модель колонны");
   window.findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
+  // Widened by hand, as a user drags the columns, so that the longest texts show whole.
+  auto *matrix = window.findChild<QTableView *>("StringGrid6");
+  for (int c = 1; c <= 8; ++c)
+    matrix->setColumnWidth(c, 116);
   if (!Save(window, argv[1])) return 1;
 
   auto &script = static_cast<TScript &>(*p.AddAndRegister(ctScript));
