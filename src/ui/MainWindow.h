@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/sortgrid.h"
 #include "model/znStartup.h"
@@ -30,6 +32,10 @@ namespace zr::ui {
 
 class ArcFilterDialog;
 class FormAbout;
+class IntegrationPage;
+class LibraryUaConnectionTest;
+class QtIntegrationForms;
+class WatchdogPages;
 class FormAskApp;
 class MemoScriptEditor;
 class QtProgress;
@@ -66,6 +72,10 @@ public:
   void SetCheckLabel(const QString &text);
 
   MainLogic &Logic() { return *Logic_; }
+  // The servers, links and watchdog pages and their forms (MainWindowIntegration.cpp).
+  IntegrationPage &Integration() { return *Integration_; }
+  WatchdogPages &Watchdogs() { return *Watchdogs_; }
+  QtIntegrationForms &IntegrationForms() { return *Forms_; }
   // The timers' slots, reachable for tests that drive the clock themselves.
   void Timer1Timer();
   void Timer2Timer();
@@ -97,6 +107,9 @@ private:
   QWidget *BuildSimPage();
   QWidget *BuildScriptPage();
   void BuildTreeMenu();
+  void CreateIntegrationForms();
+  void BuildIntegrationTabs();
+  void ShowRowButtons();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
   void BuildTrendMenu();
   void N34Click();
@@ -156,6 +169,16 @@ private:
   StringGridView *WDGrid_ = nullptr;
   QMenu *VarMenu_ = nullptr;
   QLabel *CheckLabel_ = nullptr;
+  StringGridView *ServerGrid_ = nullptr;
+  StringGridView *ProcWDGrid_ = nullptr;
+  QComboBox *LinkSort_ = nullptr;
+  QLabel *LinkCount_ = nullptr;
+  QLabel *WDCount_ = nullptr;
+  std::vector<std::pair<StringGridView *, std::vector<QPushButton *>>> RowButtons_;
+  std::unique_ptr<LibraryUaConnectionTest> UaTest_;
+  std::unique_ptr<QtIntegrationForms> Forms_;
+  std::unique_ptr<IntegrationPage> Integration_;
+  std::unique_ptr<WatchdogPages> Watchdogs_;
   // Variable page.
   QWidget *VarAttributes_ = nullptr;
   // Simulation page.
