@@ -31,6 +31,7 @@ public:
   int TableRow() const;
   // Makes a table row current (tests and the page fills).
   void SelectTableRow(int row);
+  const StringTable &Table() const { return Table_; }
 
 private:
   const StringTable &Table_;

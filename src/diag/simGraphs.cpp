@@ -1,0 +1,216 @@
+#include "diag/simGraphs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+
+namespace zr {
+
+const std::array<TSimSeriesInfo, SimSeriesCount> SimSeries{{
+    {"Смещение", 0x808080},
+    {"Cp. Proc Value", 0xAAAA00},
+    {"Cp. Calc Value", 0xAAAA00},
+    {"Process Value", 0x770000},
+    {"Calc Value", 0xFF0000},
+    {"SSValue", 0x8000},
+    {"HLValue", 255},
+    {"LLValue", 255},
+    {"Prediction", 0x88FF88},
+}};
+
+namespace {
+
+std::string TwoDigits(std::int64_t part) {
+  return (part <= 9 ? "0" : "") + std::to_string(part);
+}
+
+// The standard conversion: the whole text one number, with the program's decimal mark or a point.
+bool StandardNumber(std::string text, double &out) {
+  std::replace(text.begin(), text.end(), ctx().DecimalMark, '.');
+  const char *end = text.data() + text.size();
+  const auto res = std::from_chars(text.data(), end, out);
+  return res.ec == std::errc() && res.ptr == end;
+}
+
+// round(v·100)/100, halves to even; a value too large to carry decimals stays as it is.
+double TwoDecimals(double v) {
+  const double scaled = v * 100;
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return v;
+  return static_cast<double>(RoundToInt(scaled)) / 100;
+}
+
+} // namespace
+
+std::string FormatTrendTime(std::int64_t t) {
+  return TwoDigits(t / 60) + ":" + TwoDigits(t % 60);
+}
+
+std::string FormatAxisTime(const std::string &mark) {
+  double value = 0;
+  const std::size_t blank = mark.find(' ');
+  try {
+    if (blank != std::string::npos) {
+      if (!StandardNumber(mark.substr(0, blank) + mark.substr(blank + 1), value)) return mark;
+    } else {
+      value = TextToFloat(mark);
+    }
+  } catch (const Error &) {
+    return mark;
+  }
+  return FormatTrendTime(RoundToInt(value));
+}
+
+void TGraphControl::Build(TProc *proc, std::int32_t setIndex) {
+  TimeText = "0";
+  SetIndex = setIndex;
+  Charts.clear();
+  Count = 0;
+  if (!proc || setIndex < 0 || setIndex >= proc->VarSetCount()) return;
+  const TVarSet &set = *proc->VarSets[static_cast<std::size_t>(setIndex)];
+  Count = std::clamp(set.VarN(), 0, SimMaxCharts);
+  Charts.resize(static_cast<std::size_t>(Count));
+  for (std::int32_t i = 1; i <= Count; ++i) {
+    TSimChart &chart = Charts[static_cast<std::size_t>(i - 1)];
+    chart.VarIndex = set.MemberIndex(i);
+    chart.VarOrder = set.MemberOrder(i);
+    if (const TVar *v = Resolve(proc, chart)) {
+      chart.Labels[0] = v->Name;
+      chart.Labels[1] = RoleText(v->Role);
+    }
+  }
+}
+
+TVar *TGraphControl::Resolve(TProc *proc, TSimChart &chart) {
+  if (!proc || chart.Gone) return nullptr;
+  if (chart.VarIndex >= 0 && chart.VarIndex < proc->VarCount()) {
+    TVar &v = proc->VarAt(chart.VarIndex);
+    if (v.Order == chart.VarOrder) return &v;
+  }
+  const std::int32_t index = proc->VarIndexOfOrder(chart.VarOrder);
+  if (index < 0) {
+    // Its variable was deleted: the chart stays empty until the next build.
+    chart.Gone = true;
+    chart.Points.Clear();
+    chart.Prediction.clear();
+    chart.YFixed = false;
+    ++chart.Revision;
+    return nullptr;
+  }
+  chart.VarIndex = index;
+  return &proc->VarAt(index);
+}
+
+void TGraphControl::PlaceLabels(TSimChart &chart) const {
+  for (std::size_t k = 0; k < chart.Labels.size(); ++k) {
+    TSimBox &box = chart.LabelBoxes[k];
+    box.Width = TextWidth(chart.Labels[k]);
+    box.Height = LabelHeight;
+    if (k == 0) continue;
+    const TSimBox &before = chart.LabelBoxes[k - 1];
+    box.Left = before.Left + before.Width + MarginY;
+    box.Top = before.Top;
+  }
+}
+
+bool TGraphControl::Arrange(std::int32_t columns, int boxWidth, int boxHeight) {
+  Columns = std::max(columns, 1);
+  Rows = (Count + Columns - 1) / Columns;
+  if (boxWidth <= 0) return false;
+  const int w = std::max(static_cast<int>(RoundToInt(boxWidth * 0.96 / Columns)), 200);
+  const int h = static_cast<int>(RoundToInt(static_cast<double>(boxHeight) / boxWidth * w));
+  int col = 0, row = 1;
+  ContentWidth = ContentHeight = 0;
+  for (TSimChart &chart : Charts) {
+    if (++col > Columns) {
+      col = 1;
+      ++row;
+    }
+    TSimBox &name = chart.LabelBoxes[0];
+    name.Left = (col - 1) * w + MarginX;
+    name.Top = (row - 1) * h + MarginY;
+    PlaceLabels(chart);
+    chart.ChartBox = {name.Left, name.Top + LabelHeight, std::max(w - MarginX, 0),
+                      std::max(h - LabelHeight - MarginY, 0)};
+    ContentWidth = std::max(ContentWidth, chart.ChartBox.Left + chart.ChartBox.Width + MarginX);
+    ContentHeight = std::max(ContentHeight, chart.ChartBox.Top + chart.ChartBox.Height + MarginY);
+    ++chart.Revision;
+  }
+  return true;
+}
+
+void TGraphControl::AppendValues(const TApp &app, TProc *proc, bool showLimits, bool showOffsets) {
+  const std::int64_t x = RoundToInt(app.CurTime);
+  const auto xd = static_cast<double>(x);
+  const std::int64_t step = RoundToInt(app.TimeStep);
+  for (TSimChart &chart : Charts) {
+    TVar *v = Resolve(proc, chart);
+    if (!v) continue;
+    const bool bySetpoint = v->Role == vrCV && v->OptimizationDirect == odSetpoint;
+    const std::array<double, SimBufferedSeries> ys{v->Innovation,
+                                                   v->ProcAverage,
+                                                   v->CorrAverage,
+                                                   v->ProcValue,
+                                                   v->CorrValue,
+                                                   v->SSValue,
+                                                   bySetpoint ? v->SV : v->ControlMax,
+                                                   bySetpoint ? v->SV : v->ControlMin};
+    chart.Points.Append(xd, ys);
+    chart.Prediction.clear();
+    if (proc->PredictTrajectory) {
+      chart.Prediction.push_back({xd, v->CorrValue});
+      for (std::size_t k = 1; k <= v->Trajectory.size(); ++k)
+        chart.Prediction.push_back(
+            {static_cast<double>(x + static_cast<std::int64_t>(k) * step), v->Trajectory[k - 1]});
+    }
+    chart.Shown.fill(true);
+    chart.Shown[6] = chart.Shown[7] = showLimits && v->Role != vrDV && v->Limited;
+    chart.Shown[3] = proc->opcmode;
+    chart.Shown[0] = chart.Shown[1] = chart.Shown[2] = showOffsets;
+    chart.Labels[2] = RunTimeFloatText(TwoDecimals(v->CorrValue));
+    chart.Labels[3] = "SS: " + RunTimeFloatText(TwoDecimals(v->SSValue));
+    PlaceLabels(chart);
+    FitChartY(chart);
+    ++chart.Revision;
+  }
+  TimeText = FormatTrendTime(x);
+}
+
+void TGraphControl::FitChartY(TSimChart &chart) {
+  TTrendExtent all;
+  for (std::size_t s = 0; s < SimSeriesCount; ++s) {
+    if (!chart.Shown[s]) continue;
+    if (s == SimPredictionSeries) {
+      for (const TTrendPoint &p : chart.Prediction)
+        all.Add(p.X, p.Y);
+      continue;
+    }
+    const TTrendExtent &e = chart.Points.Extent(s);
+    if (e.Empty) continue;
+    all.Add(e.MinX, e.MinY);
+    all.Add(e.MaxX, e.MaxY);
+  }
+  chart.YFixed = !all.Empty;
+  if (all.Empty) return;
+  const double m = std::fabs(all.MaxY - all.MinY) * 0.01;
+  chart.YMin = all.MinY - m;
+  chart.YMax = all.MaxY + m;
+}
+
+void TGraphControl::ClearPoints() {
+  for (TSimChart &chart : Charts) {
+    chart.Points.Clear();
+    chart.Prediction.clear();
+    chart.YFixed = false;
+    ++chart.Revision;
+  }
+}
+
+} // namespace zr

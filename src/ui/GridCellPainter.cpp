@@ -1,0 +1,92 @@
+#include "ui/GridCellPainter.h"
+
+#include <QPainter>
+
+#include "ui/MnemoCanvasQt.h"
+#include "ui/StringGridView.h"
+
+namespace zr::ui {
+
+namespace {
+
+QColor Color(std::uint32_t bbggrr) {
+  return MnemoCanvasQt::ToQColor(static_cast<TMnemoColor>(bbggrr));
+}
+
+} // namespace
+
+void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, int mode,
+                   std::uint32_t background, std::uint32_t fontColor) {
+  painter.save();
+  painter.fillRect(cell, Color(background));
+  const QFontMetrics metrics(painter.font());
+  const GridPoint at = GridTextOrigin({cell.left(), cell.top(), cell.width(), cell.height()},
+                                      metrics.horizontalAdvance(text), metrics.height(), mode);
+  painter.setClipRect(cell);
+  painter.setPen(Color(fontColor));
+  painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), text);
+  painter.restore();
+}
+
+void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, const GridCellStyle &style) {
+  painter.save();
+  QFont font = painter.font();
+  font.setBold(style.Bold);
+  painter.setFont(font);
+  PaintGridCell(painter, cell, text, style.Mode, style.Background, style.FontColor);
+  painter.restore();
+}
+
+GridCellDelegate::GridCellDelegate(GridStyleFn style, QObject *parent)
+    : QStyledItemDelegate(parent), Style_(std::move(style)) {}
+
+void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
+  const std::optional<GridCellStyle> style = Style_(index.column(), index.row());
+  if (!style) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  painter->save();
+  painter->setFont(option.font);
+  PaintGridCell(*painter, option.rect, index.data(Qt::DisplayRole).toString(), *style);
+  // The current cell keeps a frame, so the operator sees where a double click lands.
+  if (option.state & QStyle::State_HasFocus) {
+    painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  }
+  painter->restore();
+}
+
+GridHeaderView::GridHeaderView(GridStyleFn style, QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent), Style_(std::move(style)) {
+  setSectionsClickable(true);
+  setHighlightSections(false);
+}
+
+void GridHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
+  const std::optional<GridCellStyle> style = Style_(logicalIndex, 0);
+  if (!style || !model()) {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    return;
+  }
+  painter->save();
+  painter->setFont(font());
+  PaintGridCell(*painter, rect, model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(),
+                *style);
+  painter->setPen(palette().color(QPalette::Mid));
+  painter->drawLine(rect.topRight(), rect.bottomRight());
+  painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter->restore();
+}
+
+void SetGridPainter(StringGridView &grid, GridStyleFn style) {
+  grid.setHorizontalHeader(new GridHeaderView(style, &grid));
+  // The table's header rows may change after this; the offset is taken at paint time.
+  const StringTable *table = &grid.Table();
+  grid.setItemDelegate(new GridCellDelegate(
+      [table, style = std::move(style)](int col, int row) { return style(col, row + table->FixedRows()); },
+      &grid));
+}
+
+} // namespace zr::ui

@@ -1,0 +1,54 @@
+#pragma once
+// The common painter of the main window's owner-drawn grids, and the delegate and header that
+// hand it every cell of a grid with the cell's style.
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ui/logic/GridPaint.h"
+
+class QPainter;
+
+namespace zr::ui {
+
+class StringGridView;
+
+// Fills the cell with the background and draws the text in the font colour at GridTextOrigin of
+// the mode, in the painter's font. Colours are 0x00BBGGRR.
+void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, int mode,
+                   std::uint32_t background, std::uint32_t fontColor);
+// The same with the style's weight.
+void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, const GridCellStyle &style);
+
+// The style of a cell by (column, row); none keeps Qt's own look.
+using GridStyleFn = std::function<std::optional<GridCellStyle>(int col, int row)>;
+
+// Paints the cells of any item view; rows are the model's.
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+  GridCellDelegate(GridStyleFn style, QObject *parent);
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+  GridStyleFn Style_;
+};
+
+// Paints the sections of a horizontal header; the style is asked for row 0.
+
+class GridHeaderView : public QHeaderView {
+public:
+  GridHeaderView(GridStyleFn style, QWidget *parent);
+
+protected:
+  void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+  GridStyleFn Style_;
+};
+
+// Gives the grid owner-drawn cells and header row; the style is asked by table row (0 the header).
+void SetGridPainter(StringGridView &grid, GridStyleFn style);
+
+} // namespace zr::ui
