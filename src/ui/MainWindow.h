@@ -110,6 +110,7 @@ private:
   void CreateIntegrationForms();
   void BuildIntegrationTabs();
   void ShowRowButtons();
+  void PaintIntegrationGrids();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
   void BuildTrendMenu();
   void N34Click();

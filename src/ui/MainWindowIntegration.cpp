@@ -8,7 +8,9 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "ui/GridCellPainter.h"
 #include "ui/IntegrationForms.h"
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
@@ -63,6 +65,23 @@ void MainWindow::CreateIntegrationForms() {
     WDCount_->setText(FromUtf8(Watchdogs_->WDCountText));
     ShowRowButtons();
   };
+}
+
+void MainWindow::PaintIntegrationGrids() {
+  U1intf &s = Logic_->State;
+  const auto style = [](std::uint32_t background) {
+    return GridCellStyle{background, GridBlack, gaLeft, false};
+  };
+  SetGridPainter(*ServerGrid_, [&s, style](int, int row) -> std::optional<GridCellStyle> {
+    return style(IntegrationCellColor(s.ServerGrid, false, row));
+  });
+  SetGridPainter(*LinkGrid_, [&s, style](int, int row) -> std::optional<GridCellStyle> {
+    return style(IntegrationCellColor(s.LinkGrid, true, row));
+  });
+  for (StringGridView *grid : {WDGrid_, ProcWDGrid_})
+    SetGridPainter(*grid, [style](int, int row) -> std::optional<GridCellStyle> {
+      return style(row == 0 ? GridHeaderColor : GridWhite);
+    });
 }
 
 void MainWindow::ShowRowButtons() {
@@ -168,7 +187,7 @@ void MainWindow::BuildIntegrationTabs() {
             Guarded([&] {
               // Over a data row the row under the pointer becomes the selected one.
               const QModelIndex under = LinkGrid_->indexAt(at);
-              const int row = under.isValid() ? under.row() + Logic_->State.LinkGrid.FixedRows() : 0;
+              const int row = under.isValid() ? under.row() + LinkGrid_->Table().FixedRows() : 0;
               const bool rowEntries = page.LinkMenuShowsRowEntries(row);
               if (rowEntries) LinkGrid_->SelectTableRow(row);
               editEntry->setVisible(rowEntries);
@@ -227,6 +246,7 @@ void MainWindow::BuildIntegrationTabs() {
   connect(ProcWDGrid_, &QAbstractItemView::doubleClicked, this,
           [this, &watchdogs] { Guarded([&watchdogs] { watchdogs.ShowProcessorWatchdog(); }); });
   ProcTabs_->addTab(procWD, "Сторож процессора");
+  PaintIntegrationGrids();
   ShowRowButtons();
 }
 

@@ -60,7 +60,7 @@ std::uint32_t ServerRowColor(std::int64_t protocol) {
   case spPI:
     return 0xBCFFFF;
   default:
-    return kPlainRowColor;
+    return GridWhite;
   }
 }
 
@@ -73,13 +73,13 @@ std::uint32_t LinkRowColor(std::int64_t direction) {
   case ldFromAttr:
     return 0xFFE6DC;
   default:
-    return kPlainRowColor;
+    return GridWhite;
   }
 }
 
 std::uint32_t IntegrationCellColor(const StringTable &grid, bool linksGrid, int row) {
-  if (row == 0) return kHeaderRowColor;
-  if (row < 0 || row >= grid.RowCount() || grid.ColCount() < 2) return kPlainRowColor;
+  if (row == 0) return GridHeaderColor;
+  if (row < 0 || row >= grid.RowCount() || grid.ColCount() < 2) return GridWhite;
   const std::int64_t tag = grid.Tag(1, row);
   return linksGrid ? LinkRowColor(tag) : ServerRowColor(tag);
 }
@@ -111,6 +111,7 @@ void IntegrationPage::RefreshIntegration() {
   StringTable &servers = S.ServerGrid;
   EnsureCols(servers, kServerCols);
   servers.SetRowCount(proc->ServerCount() + 1);
+  if (servers.FixedRows() == 0) servers.SetFixedRows(1);
   for (std::int32_t k = 0; k < proc->ServerCount(); ++k) {
     const TOPCServer &server = *proc->Servers[static_cast<std::size_t>(k)];
     const int row = k + 1;
@@ -123,6 +124,7 @@ void IntegrationPage::RefreshIntegration() {
   EnsureCols(links, kLinkCols);
   Sorter.NoSort();
   links.SetRowCount(proc->LinkCount() + 1);
+  if (links.FixedRows() == 0) links.SetFixedRows(1);
   LinkCountText = "Всего связей: " + IntToText(proc->LinkCount());
   for (std::int32_t k = 0; k < proc->LinkCount(); ++k) {
     const TZantLink &link = *proc->Links[static_cast<std::size_t>(k)];

@@ -9,6 +9,7 @@
 
 #include "model/sortgrid.h"
 #include "ui/logic/DialogState.h"
+#include "ui/logic/GridPaint.h"
 #include "ui/logic/LinkDialog.h"
 #include "ui/logic/ServerDialog.h"
 
@@ -17,9 +18,7 @@ namespace zr::ui {
 class U1intf;
 class UaConnectionTest;
 
-// Cell colours of the page's grids ($BBGGRR).
-inline constexpr std::uint32_t kHeaderRowColor = 0xFFB0B0;
-inline constexpr std::uint32_t kPlainRowColor = 0xFFFFFF;
+// Cell colours of the page's grids are $BBGGRR, the header row GridHeaderColor.
 // A servers-grid row by its server's protocol (the row's column 1 tag).
 std::uint32_t ServerRowColor(std::int64_t protocol);
 // A links-grid row by its direction (the row's column 1 tag).

@@ -41,6 +41,7 @@ void WatchdogPages::RefreshWatchdogs() {
   StringTable &grid = S.WDGrid;
   if (grid.ColCount() < kWDCols) grid.SetColCount(kWDCols);
   grid.SetRowCount(proc->WDLinkCount() + 1);
+  if (grid.FixedRows() == 0) grid.SetFixedRows(1);
   for (std::int32_t k = 0; k < proc->WDLinkCount(); ++k) {
     const TWDLink &wd = *proc->WDLinks[static_cast<std::size_t>(k)];
     const TVar *var = WatchedVar(*proc, wd);
@@ -60,6 +61,7 @@ void WatchdogPages::RefreshWatchdogs() {
   if (procGrid.ColCount() < kProcWDCols) procGrid.SetColCount(kProcWDCols);
   const std::int32_t server = proc->GetWDServerID();
   procGrid.SetRowCount(server >= 0 ? 2 : 1);
+  if (procGrid.FixedRows() == 0) procGrid.SetFixedRows(1);
   if (server >= 0) {
     procGrid.SetCell(0, 1, ServerName(*proc, server));
     procGrid.SetCell(1, 1, proc->GetIsAliveTag());
