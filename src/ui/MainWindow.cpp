@@ -29,11 +29,13 @@
 
 #include "files/znFile.h"
 #include "model/znContext.h"
+#include "ui/FormStep.h"
 #include "ui/FormulaWidgets.h"
 #include "ui/IntegrationForms.h"
 #include "ui/MnemoCanvasQt.h"
 #include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
+#include "ui/ScenarioPage.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
 #include "ui/logic/IntegrationPage.h"
@@ -91,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   resize(1100, 720);
 
   // Dialogs are made once and reused.
+  Step_ = new FormStep(this);
+  NewScenario_ = new FormNewScenario(this);
   AskApp_ = new FormAskApp(this);
   About_ = new FormAbout(this);
   Dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this, AskApp_);
@@ -172,6 +176,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
 
   CreateIntegrationForms();
   BuildFrame();
+  BindScenarioDialogs();
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
