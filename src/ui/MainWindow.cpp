@@ -34,6 +34,7 @@
 #include "model/znContext.h"
 #include "ui/FormStep.h"
 #include "ui/FormulaWidgets.h"
+#include "ui/IntegrationForms.h"
 #include "ui/MnemoCanvasQt.h"
 #include "ui/PagesUi.h"
 #include "ui/QtFileChooser.h"
@@ -41,7 +42,10 @@
 #include "ui/ScenarioPage.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
+#include "ui/logic/IntegrationPage.h"
 #include "ui/logic/MnemoPage.h"
+#include "ui/logic/UaConnectionTest.h"
+#include "ui/logic/WatchdogPages.h"
 #include "ui/unit16.h"
 
 namespace zr::ui {
@@ -174,6 +178,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   bar->addWidget(HintPanel_);
   bar->addPermanentWidget(VersionPanel_);
 
+  CreateIntegrationForms();
   PagesUi_ = new PagesUi(*this);
   BuildFrame();
   BindScenarioDialogs();
@@ -200,6 +205,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
 MainWindow::~MainWindow() {
   Timer1_->stop();
   Timer2_->stop();
+  // No script may keep the memo that dies with the window.
+  Logic_->Tunes.Script.DetachAll();
   // The sinks and the notifier must not outlive the widgets they write to.
   if (Started_) UnbindSinks();
   // The term grid shows a table of the formula page, which goes before the widgets do.
@@ -272,7 +279,11 @@ void MainWindow::StartUp(const Folders &folders) {
   c.LogPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
   c.DetailPrn.SetCallback([this](const std::string &piece) { Logic_->State.LogMemoLine(piece); });
   c.ModePrn.SetCallback([this](const std::string &piece) { OPCLabel_->setText(FromUtf8(piece)); });
-  c.CheckPrn.SetCallback([this](const std::string &piece) { CheckLabel_->setText(FromUtf8(piece)); });
+  c.CheckPrn.SetCallback([this](const std::string &piece) {
+    CheckLabel_->setText(FromUtf8(piece));
+    // The probes block: the label is painted now, without letting the step timer in.
+    CheckLabel_->repaint();
+  });
   c.CalcPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
   c.Notifier = [this](const std::string &text) { Dialogs_->Message(text); };
   c.TextCollator = LocaleCollator(QLocale::system());
@@ -368,6 +379,10 @@ StringGridView *MainWindow::GridView(Grid grid) const {
     return WDGrid_;
   case Grid::VarSetMembers:
     return MemberGrid_;
+  case Grid::Servers:
+    return ServerGrid_;
+  case Grid::ProcWD:
+    return ProcWDGrid_;
   }
   return nullptr;
 }

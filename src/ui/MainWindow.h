@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/sortgrid.h"
 #include "model/znStartup.h"
@@ -44,8 +46,15 @@ class MnemoCanvasQt;
 class MnemoPage;
 struct FormulaWidgets;
 class FormAbout;
+class IntegrationPage;
+class LibraryUaConnectionTest;
+class QtIntegrationForms;
+class WatchdogPages;
 class FormAskApp;
 class MemoScriptEditor;
+class RelationPageWidget;
+class ScriptPageWidget;
+class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
 class StringGridView;
@@ -80,6 +89,10 @@ public:
   void SetCheckLabel(const QString &text);
 
   MainLogic &Logic() { return *Logic_; }
+  // The servers, links and watchdog pages and their forms (MainWindowIntegration.cpp).
+  IntegrationPage &Integration() { return *Integration_; }
+  WatchdogPages &Watchdogs() { return *Watchdogs_; }
+  QtIntegrationForms &IntegrationForms() { return *Forms_; }
   FormulaPage &Formula() { return *Formula_; }
   MnemoPage &Mnemo() { return *Mnemo_; }
   // The file dialogs of the pages (tests put a fake in).
@@ -135,6 +148,10 @@ private:
   void ShowFormulaPage();
   template <class F> void FormulaCommand(F &&command);
   void BuildTreeMenu();
+  void CreateIntegrationForms();
+  void BuildIntegrationTabs();
+  void ShowRowButtons();
+  void PaintIntegrationGrids();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
   void BuildTrendMenu();
   void N34Click();
@@ -213,6 +230,16 @@ private:
   StringGridView *MemberGrid_ = nullptr;
   QMenu *VarMenu_ = nullptr;
   QLabel *CheckLabel_ = nullptr;
+  StringGridView *ServerGrid_ = nullptr;
+  StringGridView *ProcWDGrid_ = nullptr;
+  QComboBox *LinkSort_ = nullptr;
+  QLabel *LinkCount_ = nullptr;
+  QLabel *WDCount_ = nullptr;
+  std::vector<std::pair<StringGridView *, std::vector<QPushButton *>>> RowButtons_;
+  std::unique_ptr<LibraryUaConnectionTest> UaTest_;
+  std::unique_ptr<QtIntegrationForms> Forms_;
+  std::unique_ptr<IntegrationPage> Integration_;
+  std::unique_ptr<WatchdogPages> Watchdogs_;
   // Variable page.
   QWidget *VarAttributes_ = nullptr;
   // Simulation page.
@@ -230,6 +257,10 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  // Tune, relation and script pages.
+  TunePageWidget *TunePage_ = nullptr;
+  RelationPageWidget *RelationPage_ = nullptr;
+  ScriptPageWidget *ScriptPage_ = nullptr;
   // Scenario tab and dialogs.
   FormStep *Step_ = nullptr;
   FormNewScenario *NewScenario_ = nullptr;

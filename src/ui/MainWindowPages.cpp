@@ -16,7 +16,9 @@
 
 #include "ui/MainWindow.h"
 #include "ui/PagesUi.h"
+#include "ui/ScriptPageWidget.h"
 #include "ui/StringGridView.h"
+#include "ui/TunePageWidget.h"
 
 namespace zr::ui {
 
@@ -172,16 +174,8 @@ QWidget *MainWindow::BuildProcPage() {
   OnClick(back, [this] { Logic_->Commands.BackToApp(); });
   ProcTabs_->addTab(params, "Параметры");
 
-  auto *links = Sheet("TabSheet14");
-  auto *linksLayout = new QVBoxLayout(links);
-  LinkGrid_ = new StringGridView(Logic_->State.LinkGrid, "StringGrid5", links);
-  WDGrid_ = new StringGridView(Logic_->State.WDGrid, "StringGrid16", links);
-  CheckLabel_ = Named(new QLabel("Проверка не выполнена", links), "Label142");
-  linksLayout->addWidget(LinkGrid_, 2);
-  linksLayout->addWidget(WDGrid_, 1);
-  linksLayout->addWidget(CheckLabel_);
-  PagesUi_->AddWDParts(linksLayout, links);
-  ProcTabs_->addTab(links, "Связи");
+  BuildIntegrationTabs();
+  PagesUi_->AddWDParts();
 
   ProcTabs_->addTab(Sheet("TabSheet13"), "Все атрибуты переменных");
   connect(ProcTabs_, &QTabWidget::currentChanged, this, [this] {
@@ -283,16 +277,10 @@ QWidget *MainWindow::BuildSimPage() {
 }
 
 QWidget *MainWindow::BuildScriptPage() {
-  auto *page = Sheet("TabSheet22");
-  auto *layout = new QVBoxLayout(page);
-  ScriptText_ = Named(new QPlainTextEdit(page), "Memo7");
-  ScriptText_->setReadOnly(true);
-  ScriptText_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  layout->addWidget(ScriptText_, 1);
-  auto *results = Check("CheckBox17", "Отображать результаты расчетов", true, page);
-  layout->addWidget(results);
-  OnToggle(results, Switch::ScriptRunMemo);
-  return page;
+  ScriptPage_ = new ScriptPageWidget(Logic_->Tunes.Script, Logic_->State, Header_,
+                                     [this](const std::function<void()> &slot) { Guarded(slot); });
+  ScriptText_ = ScriptPage_->Memo();
+  return ScriptPage_;
 }
 
 void MainWindow::BuildFrame() {
@@ -301,11 +289,14 @@ void MainWindow::BuildFrame() {
   add(BuildAppPage());
   add(BuildProcPage());
   add(PagesUi_->BuildVarSetPage());
-  add(Sheet("TabSheet6"));
+  const SlotGuard guard = [this](const std::function<void()> &slot) { Guarded(slot); };
+  TunePage_ = new TunePageWidget(Logic_->Tunes, Logic_->State, Header_, guard);
+  add(TunePage_);
   add(BuildFormulaPage());
   add(BuildSimPage());
   add(Sheet("RulSheet"));
-  add(Sheet("RelProp"));
+  RelationPage_ = new RelationPageWidget(Logic_->Tunes.Relation, guard);
+  add(RelationPage_);
   add(PagesUi_->BuildVarPage());
   add(BuildMnemoPage());
   add(BuildScriptPage());

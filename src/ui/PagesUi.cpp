@@ -195,23 +195,24 @@ void PagesUi::AddProcVarParts(QVBoxLayout *layout, QWidget *tab, QMenu *menu) {
   MenuEntries(menu, ListKind::ProcVars, VarSort_);
 }
 
-void PagesUi::AddWDParts(QVBoxLayout *layout, QWidget *tab) {
+void PagesUi::AddWDParts() {
+  QWidget *tab = W.WDGrid_->parentWidget();
   WDSort_ = Named(new QComboBox(tab), "ComboBox18");
   Selector(WDSort_, ListKind::WDLinks);
-  layout->addWidget(WDSort_, 0, Qt::AlignLeft);
+  if (auto *box = qobject_cast<QBoxLayout *>(tab->layout())) box->insertWidget(0, WDSort_, 0, Qt::AlignLeft);
+  // The sort entries join the lists' own menus.
   const struct {
     StringGridView *Grid;
+    const char *Menu;
     ListKind List;
     QComboBox *Selector;
-  } lists[] = {{W.LinkGrid_, ListKind::Links, nullptr}, {W.WDGrid_, ListKind::WDLinks, WDSort_}};
-  for (const auto &l : lists) {
-    auto *menu = new QMenu(l.Grid);
-    MenuEntries(menu, l.List, l.Selector);
-    l.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    StringGridView *grid = l.Grid;
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [menu, grid](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
-  }
+  } lists[] = {{W.LinkGrid_, "PopupMenu5", ListKind::Links, W.Pages_->findChild<QComboBox *>("ComboBox10")},
+               {W.WDGrid_, "PopupMenu16", ListKind::WDLinks, WDSort_}};
+  for (const auto &l : lists)
+    if (auto *menu = l.Grid->findChild<QMenu *>(l.Menu)) {
+      menu->addSeparator();
+      MenuEntries(menu, l.List, l.Selector);
+    }
 }
 
 // ---- Variable-set page ----

@@ -34,7 +34,7 @@ public:
   // The processor page's variable count, selector and the list's further menu entries.
   void AddProcVarParts(QVBoxLayout *layout, QWidget *tab, QMenu *menu);
   // The MV watchdogs' selector and menu entries, and the links' menu entries.
-  void AddWDParts(QVBoxLayout *layout, QWidget *tab);
+  void AddWDParts();
   QWidget *BuildVarSetPage();
   QWidget *BuildVarPage();
   // The fills of the tree's pages and the reload of the grids they change.

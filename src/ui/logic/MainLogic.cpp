@@ -11,7 +11,8 @@ namespace zr::ui {
 MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress,
                      const std::string &programFolder)
     : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
-      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }), Pages(State) {
+      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }), Pages(State),
+      Tunes(State) {
   State.Log = &Log;
   BindArchive(State);
   State.Hook.SetGridHeaders = [this] { SetGridHeaders(State, State.GridTextWidth); };
@@ -40,6 +41,7 @@ void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsF
 
 void MainLogic::ShutDown() {
   ctx().Busy = true;
+  Tunes.Script.DetachAll();
   for (std::int32_t i = 0; AppAt(i); ++i)
     State.ForgetApp(i);
   State.ClearSelection();

@@ -10,6 +10,7 @@
 #include "ui/logic/DayLog.h"
 #include "ui/logic/Pages.h"
 #include "ui/logic/RunControl.h"
+#include "ui/logic/TunePages.h"
 #include "ui/logic/ScenarioEngine.h"
 #include "ui/logic/U1intf.h"
 
@@ -26,6 +27,7 @@ public:
   RunControl Run;
   DayLog Log;
   PageContents Pages;
+  TunePages Tunes;
   ScenarioEngine Scenario;
 
   // Busy until the first application exists or a run starts; nothing selected, the tree empty, the

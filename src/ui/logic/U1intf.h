@@ -135,6 +135,11 @@ public:
   void BindGrid(std::string_view designerName, StringTable *table);
   // The pixel width of a text in the grids' font; the window plugs in its font's measure.
   std::function<int(const std::string &text)> GridTextWidth;
+  // The servers grid and the processor watchdog grid.
+  StringTable ServerGrid;
+  StringTable ProcWDGrid;
+  // The server the server dialog works on.
+  std::int32_t SelectedServer = -1;
 
   // The script page's memo, handed to every script the window adds or loads.
   ScriptEditor *ScriptMemo = nullptr;
