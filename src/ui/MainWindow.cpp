@@ -203,6 +203,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
 }
 
 MainWindow::~MainWindow() {
+  // The grids read tables the controller owns, which go before the child widgets: no repaint then.
+  hide();
   Timer1_->stop();
   Timer2_->stop();
   // No script may keep the memo that dies with the window.
