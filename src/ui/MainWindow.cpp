@@ -30,6 +30,7 @@
 #include "files/znFile.h"
 #include "model/znContext.h"
 #include "ui/QtPorts.h"
+#include "ui/SimPageWidget.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
 #include "ui/unit16.h"
@@ -165,6 +166,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
+  SimPage_ = new SimPageWidgets(*this, Logic_->State, Logic_->Run, *Dialogs_,
+                                [this](const std::function<void()> &slot) { Guarded(slot); });
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.

@@ -34,6 +34,7 @@ class FormAskApp;
 class MemoScriptEditor;
 class QtProgress;
 class QtStepTimer;
+class SimPageWidgets;
 class StringGridView;
 
 // Title of the program and caption of its main window.
@@ -134,6 +135,8 @@ private:
   std::unique_ptr<QtProgress> Progress_;
   std::unique_ptr<MainLogic> Logic_;
   std::unique_ptr<MemoScriptEditor> ScriptMemo_;
+  // The simulation page's grids, charts and value dialog.
+  SimPageWidgets *SimPage_ = nullptr;
 
   QTreeWidget *Tree_ = nullptr;
   QMenu *TreeMenu_ = nullptr;
