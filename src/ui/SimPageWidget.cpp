@@ -260,10 +260,13 @@ StringGridView *SimPageWidgets::GridOf(SimGrid grid) const {
 void SimPageWidgets::GridChanged(SimGrid grid, bool reshaped) {
   StringGridView *view = GridOf(grid);
   if (!view) return;
-  if (reshaped)
-    view->Reload();
-  else
+  if (!reshaped) {
     view->Refresh();
+    return;
+  }
+  view->Reload();
+  // Section titles and names are read whole.
+  if (grid == SimGrid::Operator) view->resizeColumnsToContents();
 }
 
 void SimPageWidgets::SetColumnsItem(int item) {
