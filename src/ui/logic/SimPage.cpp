@@ -161,7 +161,7 @@ void SimPage::FillOperatorRows() {
 
 TVar *SimPage::RowVar(int row) {
   TProc *p = S.CurProcessor;
-  if (!p || row < 1) return nullptr;
+  if (!p || p != GridFor_ || row < 1) return nullptr;
   TOperatorLayout &l = p->OpLayout;
   if (static_cast<std::size_t>(row) >= l.OpRows.size()) return nullptr;
   std::int32_t &e = l.OpRows[static_cast<std::size_t>(row)];
@@ -202,6 +202,7 @@ void SimPage::SetupSimPage() {
   Run_.ShowRunButton();
 
   TOperatorLayout &l = p->OpLayout;
+  GridFor_ = p;
   l.OpSet = p->vsid;
   l.OpRowCount = 1;
   l.OpRows.assign(1, OpOtherEntry);
@@ -469,7 +470,7 @@ void SimPage::ZeroOffset() {
 
 std::optional<GridCellStyle> SimPage::OperatorCellStyle(int col, int row) const {
   const TProc *p = S.CurProcessor;
-  if (!p || p->VarCount() == 0 || row < 0) return std::nullopt;
+  if (!p || p != GridFor_ || p->VarCount() == 0 || row < 0) return std::nullopt;
   const TOperatorLayout &l = p->OpLayout;
   if (static_cast<std::size_t>(row) >= l.OpRows.size()) return std::nullopt;
   const std::int32_t e = l.OpRows[static_cast<std::size_t>(row)];

@@ -175,6 +175,8 @@ private:
   // The rules grid's shape at the last fill: rules per set.
   std::vector<std::size_t> RuleCounts_;
   const TProc *RulesFor_ = nullptr;
+  // The processor the control table was last filled for: another one's values never go into its rows.
+  const TProc *GridFor_ = nullptr;
   // The processor the charts were last built for.
   const TProc *ChartsFor_ = nullptr;
   // The variable the open dialog edits, by index and Order.

@@ -208,6 +208,25 @@ TEST_F(SimPageTest, ARowWhoseVariableIsDeletedGoesBlankAndOpensNothing) {
   EXPECT_EQ(dialog.Shown[0].Caption, "B");
 }
 
+TEST_F(SimPageTest, AnotherProcessorsValuesNeverGoIntoTheTable) {
+  Var("A", vrDV).CorrValue = 1;
+  Fill();
+  // A second processor with a layout of the same shape becomes current without the page's fill.
+  logic->Commands.AddProcessor();
+  TProc &q = *app->Processors[1];
+  const std::int32_t i = q.AddAndRegisterIndex(ctVar);
+  q.VarAt(i).Role = vrDV;
+  q.VarAt(i).CorrValue = 2;
+  q.VarSets[0]->AddMember(i);
+  q.OpLayout = p->OpLayout;
+  q.OpLayout.OpRows[2] = i;
+  q.OpLayout.OpOrders[2] = q.VarAt(i).Order;
+  page->RefreshOperatorGrid();
+  EXPECT_EQ(Row(2)[3], "1");
+  page->OperatorDoubleClick(2);
+  EXPECT_THAT(dialog.Shown, IsEmpty());
+}
+
 TEST_F(SimPageTest, ValueDialogOpensByRoleModeDirectionAndManualFlag) {
   struct Case {
     const char *what;
