@@ -29,10 +29,14 @@
 
 #include "files/znFile.h"
 #include "model/znContext.h"
+#include "ui/FormulaWidgets.h"
+#include "ui/MnemoCanvasQt.h"
+#include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
 #include "ui/SimPageWidget.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
+#include "ui/logic/MnemoPage.h"
 #include "ui/unit16.h"
 
 namespace zr::ui {
@@ -93,6 +97,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   Timer2_->setObjectName("Timer2");
   StepTimer_ = std::make_unique<QtStepTimer>(Timer1_);
   Progress_ = std::make_unique<QtProgress>(this);
+  Files_ = std::make_unique<QtFileChooser>(this);
   Logic_ = std::make_unique<MainLogic>(static_cast<MainView &>(*this), *Dialogs_, *StepTimer_, *Progress_,
                                        std::string());
 
@@ -122,7 +127,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   leftLayout->addWidget(Tree_, 1);
   auto *links = new QHBoxLayout;
   auto *report = new QLabel("<a href=\"report\">Отчет</a>", left);
-  report->setObjectName("Label2");
+  report->setObjectName("Label149");
   auto *about = new QLabel("<a href=\"about\">О программе</a>", left);
   about->setObjectName("Label4");
   links->addWidget(report);
@@ -166,8 +171,11 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
+  // The simulation page's grids exist before the mode selectors and grid colours bind to them.
   SimPage_ = new SimPageWidgets(*this, Logic_->State, Logic_->Run, *Dialogs_,
                                 [this](const std::function<void()> &slot) { Guarded(slot); });
+  BindModeSelectors();
+  BindMinorCommands();
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.
@@ -184,6 +192,8 @@ MainWindow::~MainWindow() {
   Timer2_->stop();
   // The sinks and the notifier must not outlive the widgets they write to.
   if (Started_) UnbindSinks();
+  // The term grid shows a table of the formula page, which goes before the widgets do.
+  delete FormulaUi_->StringGrid10;
 }
 
 void MainWindow::BuildTreeMenu() {

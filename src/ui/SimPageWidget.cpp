@@ -190,7 +190,7 @@ void SimPageWidgets::BuildAttributesTab() {
   bar->addWidget(refresh);
   bar->addStretch();
   layout->addLayout(bar);
-  AttrGrid_ = new StringGridView(AttrTable_, "StringGrid17", tab);
+  AttrGrid_ = new StringGridView(AttrTable_, "StringGrid15", tab);
   layout->addWidget(AttrGrid_, 1);
   connect(refresh, &QPushButton::clicked, this, [this] {
     Guard_([this] {

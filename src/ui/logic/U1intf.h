@@ -105,6 +105,8 @@ public:
   std::int32_t TuneRow = -1;
   std::int32_t TuneCol = -1;
   TDWantedAction WantedAction = waNoAction;
+  // The last key typed into the formula page's output selector.
+  char32_t LastOutputKey = 0;
 
   // The simulation charts are built for the current processor.
   bool SimChartsReady = false;
