@@ -29,10 +29,12 @@
 
 #include "files/znFile.h"
 #include "model/znContext.h"
+#include "ui/FormStep.h"
 #include "ui/FormulaWidgets.h"
 #include "ui/MnemoCanvasQt.h"
 #include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
+#include "ui/ScenarioPage.h"
 #include "ui/SimPageWidget.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
@@ -88,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   resize(1100, 720);
 
   // Dialogs are made once and reused.
+  Step_ = new FormStep(this);
+  NewScenario_ = new FormNewScenario(this);
   AskApp_ = new FormAskApp(this);
   About_ = new FormAbout(this);
   Dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this, AskApp_);
@@ -168,6 +172,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   bar->addPermanentWidget(VersionPanel_);
 
   BuildFrame();
+  BindScenarioDialogs();
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
