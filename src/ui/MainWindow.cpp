@@ -1,5 +1,8 @@
 #include "ui/MainWindow.h"
 
+#include "charts/GraphWindows.h"
+#include "charts/unitloadvar.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -181,6 +184,14 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
                                 [this](const std::function<void()> &slot) { Guarded(slot); });
   BindModeSelectors();
   BindMinorCommands();
+  Graphs_ = new GraphWindows(this, *Logic_, *Dialogs_, ProcTabs_, SimTabs_);
+  // The calibration grid's fill renews the calibration tab's list; "Обнулить смещение" takes its choice.
+  SimPage_->Page->RefreshCalibrationCVList = [this] {
+    Graphs_->Calibration.RefreshCalibrationCVList();
+    Graphs_->ShowCalibrationList();
+  };
+  SimPage_->Page->CalibVarIndex = [this] { return Graphs_->Calibration.CalibVarIndex(); };
+  CascadeCombos::CurrentApp = [this] { return Logic_->State.CurrentApp(); };
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.

@@ -161,14 +161,12 @@ void SimPageWidgets::BuildGridTabs() {
   };
   Grid11_ = gridTab("TabSheet9", "Нач. условия", Page->InitGrid, "StringGrid11");
   Grid12_ = gridTab("TabSheet10", "Калибровка", Page->CalibGrid, "StringGrid12");
+  // "Калибровка" stands on the calibration window's tab; the offset reset here.
   auto *calibButtons = new QHBoxLayout;
-  auto *calibrate = Named(new QPushButton("Калибровка", Grid12_->parentWidget()), "Button3");
   auto *zero = Named(new QPushButton("Обнулить смещение", Grid12_->parentWidget()), "Button1");
-  calibButtons->addWidget(calibrate);
   calibButtons->addWidget(zero);
   calibButtons->addStretch();
   qobject_cast<QVBoxLayout *>(Grid12_->parentWidget()->layout())->addLayout(calibButtons);
-  connect(calibrate, &QPushButton::clicked, this, [this] { Guard_([this] { Page->CalibrationByTable(); }); });
   connect(zero, &QPushButton::clicked, this, [this] { Guard_([this] { Page->ZeroOffset(); }); });
   Grid21_ = gridTab("TabSheet15", "Правила", Page->RulesGrid, "StringGrid21");
   SetGridPainter(*Grid21_, [this](int col, int row) { return Page->RulesCellStyle(col, row); });
