@@ -121,7 +121,7 @@ void SimPageWidgets::BuildTrendsTab() {
   auto *limits = Named(new QCheckBox("Показывать границы", tab), "CheckBoxLimits");
   limits->setChecked(true);
   auto *offsets = Named(new QCheckBox("Показывать смещения и средн.", tab), "CheckBoxOffsets");
-  auto *refresh = Named(new QPushButton("Обновить", tab), "Button7");
+  auto *refresh = Named(new QPushButton("Обновить", tab), "ButtonTrends");
   bar->addWidget(limits);
   bar->addWidget(offsets);
   bar->addWidget(refresh);

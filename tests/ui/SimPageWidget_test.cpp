@@ -110,7 +110,7 @@ protected:
 
 TEST_F(SimWindowTest, ControlTableRowsShowTheirColoursAndOnlyVariableRowsOpenTheDialog) {
   for (const char *name :
-       {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "ComboBox8", "Button7", "ScrollBox1",
+       {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "ComboBox8", "ButtonTrends", "ScrollBox1",
         "ComboBox9", "Label80", "Label81", "Label151", "Button1", "Button4", "StringGrid15"})
     find<QWidget>(name);
   EXPECT_NE(window->findChild<TFormValue *>("FormValue"), nullptr);
