@@ -51,6 +51,9 @@ class QtIntegrationForms;
 class WatchdogPages;
 class FormAskApp;
 class MemoScriptEditor;
+class RelationPageWidget;
+class ScriptPageWidget;
+class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
 class SimPageWidgets;
@@ -247,6 +250,10 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  // Tune, relation and script pages.
+  TunePageWidget *TunePage_ = nullptr;
+  RelationPageWidget *RelationPage_ = nullptr;
+  ScriptPageWidget *ScriptPage_ = nullptr;
   // Scenario tab and dialogs.
   FormStep *Step_ = nullptr;
   FormNewScenario *NewScenario_ = nullptr;
