@@ -57,6 +57,7 @@ class ScriptPageWidget;
 class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
+class SimPageWidgets;
 class StringGridView;
 
 // Title of the program and caption of its main window.
@@ -197,6 +198,8 @@ private:
   std::unique_ptr<MainLogic> Logic_;
   std::unique_ptr<MemoScriptEditor> ScriptMemo_;
   PagesUi *PagesUi_ = nullptr;
+  // The simulation page's grids, charts and value dialog.
+  SimPageWidgets *SimPage_ = nullptr;
   std::unique_ptr<FileChooser> Files_;
   std::unique_ptr<MnemoCanvasQt> MnemoCanvas_;
   std::unique_ptr<MnemoPage> Mnemo_;
