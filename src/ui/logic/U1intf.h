@@ -105,6 +105,11 @@ public:
   std::int32_t TuneRow = -1;
   std::int32_t TuneCol = -1;
   TDWantedAction WantedAction = waNoAction;
+  // The rule-set page: the rule whose terms are shown, the condition and the action open in the
+  // term dialog (-1 for a new one).
+  std::int32_t SelectedRule = 0;
+  std::int32_t SelectedCondition = -1;
+  std::int32_t SelectedAction = -1;
 
   // The simulation charts are built for the current processor.
   bool SimChartsReady = false;
