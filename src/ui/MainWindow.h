@@ -34,6 +34,7 @@ class FormAskApp;
 class MemoScriptEditor;
 class QtProgress;
 class QtStepTimer;
+class RulePage;
 class StringGridView;
 
 // Title of the program and caption of its main window.
@@ -172,6 +173,7 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  RulePage *RulePage_ = nullptr;
 
   std::string ProgramFolder_;
   bool Started_ = false;

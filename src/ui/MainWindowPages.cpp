@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ui/MainWindow.h"
+#include "ui/RulePage.h"
 #include "ui/StringGridView.h"
 
 namespace zr::ui {
@@ -301,7 +302,7 @@ void MainWindow::BuildFrame() {
   add(Sheet("TabSheet6"));
   add(Sheet("EstSheet"));
   add(BuildSimPage());
-  add(Sheet("RulSheet"));
+  add(RulePage_ = new RulePage(Logic_->State, *Dialogs_, this));
   add(Sheet("RelProp"));
   auto *var = Sheet("VarSheet");
   auto *varLayout = new QVBoxLayout(var);
