@@ -29,9 +29,13 @@
 
 #include "files/znFile.h"
 #include "model/znContext.h"
+#include "ui/FormulaWidgets.h"
+#include "ui/MnemoCanvasQt.h"
+#include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
+#include "ui/logic/MnemoPage.h"
 #include "ui/unit16.h"
 
 namespace zr::ui {
@@ -92,6 +96,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   Timer2_->setObjectName("Timer2");
   StepTimer_ = std::make_unique<QtStepTimer>(Timer1_);
   Progress_ = std::make_unique<QtProgress>(this);
+  Files_ = std::make_unique<QtFileChooser>(this);
   Logic_ = std::make_unique<MainLogic>(static_cast<MainView &>(*this), *Dialogs_, *StepTimer_, *Progress_,
                                        std::string());
 
@@ -121,7 +126,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   leftLayout->addWidget(Tree_, 1);
   auto *links = new QHBoxLayout;
   auto *report = new QLabel("<a href=\"report\">Отчет</a>", left);
-  report->setObjectName("Label2");
+  report->setObjectName("Label149");
   auto *about = new QLabel("<a href=\"about\">О программе</a>", left);
   about->setObjectName("Label4");
   links->addWidget(report);
@@ -165,6 +170,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
+  BindModeSelectors();
+  BindMinorCommands();
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.
@@ -181,6 +188,8 @@ MainWindow::~MainWindow() {
   Timer2_->stop();
   // The sinks and the notifier must not outlive the widgets they write to.
   if (Started_) UnbindSinks();
+  // The term grid shows a table of the formula page, which goes before the widgets do.
+  delete FormulaUi_->StringGrid10;
 }
 
 void MainWindow::BuildTreeMenu() {

@@ -7,7 +7,10 @@
 
 #include "model/sortgrid.h"
 #include "model/znStartup.h"
+#include "ui/logic/FormulaPage.h"
 #include "ui/logic/MainLogic.h"
+#include "ui/logic/ModeSelectors.h"
+#include "ui/logic/PageOps.h"
 #include "ui/logic/Switches.h"
 
 class QAbstractButton;
@@ -25,10 +28,16 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace zr::ui {
 
 class ArcFilterDialog;
+class FormVar2EF;
+class FormXLS;
+class MnemoCanvasQt;
+class MnemoPage;
+struct FormulaWidgets;
 class FormAbout;
 class FormAskApp;
 class MemoScriptEditor;
@@ -67,6 +76,10 @@ public:
   void SetCheckLabel(const QString &text);
 
   MainLogic &Logic() { return *Logic_; }
+  FormulaPage &Formula() { return *Formula_; }
+  MnemoPage &Mnemo() { return *Mnemo_; }
+  // The file dialogs of the pages (tests put a fake in).
+  void SetFileChooser(std::unique_ptr<FileChooser> files) { Files_ = std::move(files); }
   // The timers' slots, reachable for tests that drive the clock themselves.
   void Timer1Timer();
   void Timer2Timer();
@@ -97,11 +110,29 @@ private:
   QWidget *BuildProcPage();
   QWidget *BuildSimPage();
   QWidget *BuildScriptPage();
+  // The formula page (MainWindowFormula.cpp): its fields go into the logic's page before a
+  // command and come back after it.
+  QWidget *BuildFormulaPage();
+  void ReadFormulaPage();
+  // The processor page's parameter fields and archive box (MainWindowProcParams.cpp).
+  void BuildProcParams(QWidget *tab, QVBoxLayout *layout);
+  void VarGridMenu(const QPoint &at);
+  // Status bar, "Отчет", column fitting, wheel, calibration double click, spreadsheet import
+  // (MainWindowMinor.cpp).
+  void BindMinorCommands();
+  // The mimic diagram page (MainWindowMnemo.cpp).
+  QWidget *BuildMnemoPage();
+  void ShowFormulaPage();
+  template <class F> void FormulaCommand(F &&command);
   void BuildTreeMenu();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
   void BuildTrendMenu();
   void N34Click();
   void BindSlots();
+  // The requested-mode selectors, the control mode and the run scope (MainWindowModes.cpp).
+  void BindModeSelectors();
+  // A requested-mode selector acts on a user's choice only ("activated"), never on a fill.
+  void BindReqMode(QComboBox *box, ReqModeTarget target);
   void UnbindSinks();
   StringGridView *GridView(Grid grid) const;
   SimParams ReadSimParams() const;
@@ -135,6 +166,13 @@ private:
   std::unique_ptr<QtProgress> Progress_;
   std::unique_ptr<MainLogic> Logic_;
   std::unique_ptr<MemoScriptEditor> ScriptMemo_;
+  std::unique_ptr<FileChooser> Files_;
+  std::unique_ptr<MnemoCanvasQt> MnemoCanvas_;
+  std::unique_ptr<MnemoPage> Mnemo_;
+  FormVar2EF *TermDialog_ = nullptr;
+  FormXLS *Xls_ = nullptr;
+  std::unique_ptr<FormulaPage> Formula_;
+  std::unique_ptr<FormulaWidgets> FormulaUi_;
 
   QTreeWidget *Tree_ = nullptr;
   QMenu *TreeMenu_ = nullptr;
@@ -166,6 +204,7 @@ private:
   QCheckBox *SimModeBox_ = nullptr;
   QCheckBox *InitInnoBox_ = nullptr;
   QComboBox *ControlMode_ = nullptr;
+  QComboBox *SimReqMode_ = nullptr;
   QLabel *Countdown_ = nullptr;
   QLabel *NextAction_ = nullptr;
   QPushButton *StartStop_ = nullptr;

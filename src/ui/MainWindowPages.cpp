@@ -45,7 +45,7 @@ QWidget *Sheet(const char *name) {
 
 QComboBox *ModeBox(const char *name, QWidget *parent) {
   auto *box = Named(new QComboBox(parent), name);
-  box->addItems({"Активно", "Неактивно", "Наблюдение"});
+  box->addItems({"Активно", "Неактивно"});
   return box;
 }
 
@@ -128,7 +128,7 @@ QWidget *MainWindow::BuildProcPage() {
   drop->setObjectName("N9");
   VarGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(VarGrid_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint &at) { VarMenu_->popup(VarGrid_->viewport()->mapToGlobal(at)); });
+          [this](const QPoint &at) { Guarded([&] { VarGridMenu(at); }); });
   connect(edit, &QAction::triggered, this,
           [this] { Guarded([this] { Logic_->Commands.OpenVarPage(true); }); });
   connect(drop, &QAction::triggered, this,
@@ -139,6 +139,7 @@ QWidget *MainWindow::BuildProcPage() {
 
   auto *params = Sheet("TabSheet12");
   auto *paramsLayout = new QVBoxLayout(params);
+  BuildProcParams(params, paramsLayout);
   auto *mode = new QHBoxLayout;
   mode->addWidget(new QLabel("Запрошенный режим", params));
   ProcReqMode_ = ModeBox("ComboBox26", params);
@@ -215,12 +216,9 @@ QWidget *MainWindow::BuildSimPage() {
   paramsLayout->addWidget(InitInnoBox_);
   auto *packet = Named(new QGroupBox(" При нажатии на \"Старт\" запускать ", params), "RadioGroup1");
   auto *packetLayout = new QVBoxLayout(packet);
-  auto *all = Named(new QRadioButton("все процессоры приложения", packet), "RadioButton1");
-  auto *one = Named(new QRadioButton("только текущий процессор", packet), "RadioButton2");
+  auto *all = Named(new QRadioButton("все процессоры приложения", packet), "RadioButton10");
+  auto *one = Named(new QRadioButton("только текущий процессор", packet), "RadioButton11");
   all->setChecked(true);
-  // They show the application's flag; the page fill sets them.
-  all->setEnabled(false);
-  one->setEnabled(false);
   packetLayout->addWidget(all);
   packetLayout->addWidget(one);
   paramsLayout->addWidget(packet);
@@ -243,6 +241,13 @@ QWidget *MainWindow::BuildSimPage() {
   ControlMode_->setCurrentIndex(1);
   controlLayout->addWidget(Countdown_);
   controlLayout->addWidget(ControlMode_, 0, Qt::AlignLeft);
+  auto *reqMode = new QHBoxLayout;
+  reqMode->addWidget(new QLabel("Запраш. режим", control));
+  SimReqMode_ = ModeBox("ComboBox9", control);
+  SimReqMode_->setCurrentIndex(1);
+  reqMode->addWidget(SimReqMode_);
+  reqMode->addStretch();
+  controlLayout->addLayout(reqMode);
   controlLayout->addStretch();
   SimTabs_->addTab(control, "Управление");
 
@@ -300,7 +305,7 @@ void MainWindow::BuildFrame() {
   add(BuildProcPage());
   add(Sheet("VSSheet"));
   add(Sheet("TabSheet6"));
-  add(Sheet("EstSheet"));
+  add(BuildFormulaPage());
   add(BuildSimPage());
   add(RulePage_ = new RulePage(Logic_->State, *Dialogs_, this));
   add(Sheet("RelProp"));
@@ -310,7 +315,7 @@ void MainWindow::BuildFrame() {
   varLayout->addWidget(VarAttributes_);
   varLayout->addStretch();
   add(var);
-  add(Sheet("TabSheet21"));
+  add(BuildMnemoPage());
   add(BuildScriptPage());
 }
 

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <filesystem>
+#include <system_error>
 
 #include "model/znError.h"
 
@@ -20,8 +22,12 @@ QColor MnemoCanvasQt::ToQColor(TMnemoColor color) {
 }
 
 void MnemoCanvasQt::LoadBackground(const std::string &path) {
+  // Only a regular file: reading a FIFO or a device would block the GUI.
+  std::error_code error;
   QImage loaded;
-  if (!loaded.load(QString::fromStdString(path))) throw Error("Ошибка загрузки изображения: " + path);
+  if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error) ||
+      !loaded.load(QString::fromStdString(path)))
+    throw Error("Ошибка загрузки изображения: " + path);
   image_ = loaded.convertToFormat(QImage::Format_RGB32);
 }
 

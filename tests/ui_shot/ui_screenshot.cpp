@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "model/znApp.h"
@@ -69,6 +72,30 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "%s\n", box.c_str());
   std::printf("%s: %s, CurTime %s\n", argv[2], zr::AppAt(0)->Name.c_str(),
               zr::AppAt(0)->GetParam("curtime").c_str());
+  // The formula page in both layouts and the processor page's parameters, beside the picture.
+  const auto shoot = [&](std::int32_t kind, const char *suffix, const std::function<void()> &before) {
+    const auto &nodes = window.Logic().State.Nodes();
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+      if (nodes[n].Kind != kind) continue;
+      for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == static_cast<int>(n) + 1) tree->setCurrentItem(*it);
+      window.Logic().State.SyncSelection();
+      window.Logic().State.RefreshWindow();
+      if (before) before();
+      QApplication::processEvents();
+      const QString name = QString(argv[2]).replace(".png", QString(suffix) + ".png");
+      if (window.grab().save(name)) std::printf("%s\n", name.toStdString().c_str());
+      return;
+    }
+  };
+  shoot(zr::ui::nkFormula, "-formula-table", {});
+  shoot(zr::ui::nkFormula, "-formula-expression", [&] {
+    window.findChild<QAbstractButton *>("RadioGroupEFTyp1")->click();
+    window.findChild<QLineEdit *>("Edit28")->setText("FI_DIST=FI_FEED*0.25");
+    window.findChild<QPushButton *>("Button109")->click();
+  });
+  shoot(zr::ui::nkProc, "-proc-params",
+        [&] { window.findChild<QTabWidget *>("PageControl2")->setCurrentIndex(1); });
   // The window closes without its question.
   window.ShutDown();
   return 0;

@@ -102,6 +102,8 @@ struct Hooks {
   std::function<void()> ResetScenario, LoadAppScenario;
   // The dependency graph and the calibration page.
   std::function<void()> RestoreProcGraph, ResetCalibration;
+  // The offset dialog of the calibration page for a variable (list index).
+  std::function<void(std::int32_t)> EditVarInnovation;
   // Start-up steps of later pages, run in order at the end of the start-up.
   std::vector<std::function<void()>> StartUpSteps;
 };

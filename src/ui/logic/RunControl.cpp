@@ -45,6 +45,20 @@ std::int32_t PeriodSteps(double periodMinutes) {
   return static_cast<std::int32_t>(steps);
 }
 
+void SetRunTiming(U1intf &state, TApp &app, TProc *proc) {
+  if (app.SimMode) {
+    state.Timer1.SetInterval(kAcceleratedInterval);
+    app.TimeStep = 1.0;
+    if (proc) proc->procperiodsteps = 1;
+  } else if (proc) {
+    const double period = proc->procperiod;
+    state.Timer1.SetInterval(PeriodInterval(period));
+    app.TimeStep = period;
+    proc->procperiodsteps = PeriodSteps(period);
+  }
+  if (proc) app.TimeCounter = proc->procperiodsteps;
+}
+
 void RunControl::SetRunButton(bool stop) {
   RunButtonStop_ = stop;
   S.View.ShowRunButton(stop);
@@ -126,17 +140,7 @@ void RunControl::StartRun() {
     for (auto &p : app->Processors)
       p->goproc = true;
   SetRunButton(true);
-  if (app->SimMode) {
-    S.Timer1.SetInterval(kAcceleratedInterval);
-    app->TimeStep = 1.0;
-    if (proc) proc->procperiodsteps = 1;
-  } else if (proc) {
-    const double period = proc->procperiod;
-    S.Timer1.SetInterval(PeriodInterval(period));
-    app->TimeStep = period;
-    proc->procperiodsteps = PeriodSteps(period);
-  }
-  if (proc) app->TimeCounter = proc->procperiodsteps;
+  SetRunTiming(S, *app, proc);
   S.View.SetCountdownText(" ");
 }
 

@@ -51,6 +51,10 @@ private:
   bool StepsRunning_ = false;
 };
 
+// The step timer's interval, the application's time step and countdown and the processor's steps per
+// period, from the accelerated mode and the processor's period.
+void SetRunTiming(U1intf &state, TApp &app, TProc *proc);
+
 // The step timer's interval for a processor period in minutes (60000 x period, halves to even),
 // 0 for a period that gives no positive interval, at most the largest int.
 int PeriodInterval(double periodMinutes);

@@ -110,6 +110,8 @@ public:
   std::int32_t SelectedRule = 0;
   std::int32_t SelectedCondition = -1;
   std::int32_t SelectedAction = -1;
+  // The last key typed into the formula page's output selector.
+  char32_t LastOutputKey = 0;
 
   // The simulation charts are built for the current processor.
   bool SimChartsReady = false;

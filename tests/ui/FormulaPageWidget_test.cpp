@@ -1,0 +1,123 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "PageWindowFixture.h"
+#include "model/znEF.h"
+#include "model/znMnemo.h"
+#include "model/znVar.h"
+#include "ui/logic/MnemoPage.h"
+
+namespace zr::test {
+namespace {
+
+class FormulaWindowTest : public PageWindowTest {
+protected:
+  void SetUp() override {
+    PageWindowTest::SetUp();
+    for (const char *name : {"Pressure", "Pump", "Level"})
+      proc->AddAndRegister(ctVar)->SetName(name);
+    proc->AddAndRegister(ctEF)->SetName("Оценка");
+    f = proc->EFs[0].get();
+    window->resize(1100, 720);
+    window->show();
+  }
+  TEF *f = nullptr;
+};
+
+TEST_F(FormulaWindowTest, TypingInTheOutputSelectorCompletesAndEnterAddsNoItem) {
+  Select(ui::nkFormula);
+  auto *output = find<QComboBox>("ComboBox1");
+  ASSERT_EQ(output->count(), 3);
+  output->setFocus();
+  QTest::keyClicks(output, "pu");
+  EXPECT_EQ(output->currentText(), "Pump");
+  EXPECT_EQ(f->outputid, 1);
+  EXPECT_EQ(find<QLineEdit>("Edit35")->text(), "Pump");
+  // Backspace does not complete again.
+  QTest::keyClick(output, Qt::Key_Backspace);
+  EXPECT_EQ(output->currentText(), "Pum");
+  QTest::keyClick(output, Qt::Key_Return);
+  EXPECT_EQ(output->count(), 3);
+
+  // Applying takes the item equal to the text.
+  output->setEditText("Level");
+  find<QPushButton>("BitBtn49")->click();
+  EXPECT_EQ(f->outputid, 2);
+  EXPECT_EQ(f->Name, "Pump");
+  EXPECT_TRUE(boxes->Boxes.empty());
+}
+
+TEST_F(FormulaWindowTest, KindSwitchesTheLayoutAndTheCheckButtonShowsOneAmpersand) {
+  Select(ui::nkFormula);
+  auto *grid = find<QTableView>("StringGrid10");
+  auto *panel = find<QWidget>("Panel31");
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(find<QWidget>("GroupBox7")->isVisible());
+  find<QWidget>("RadioGroupEFTyp")->findChild<QAbstractButton *>("RadioGroupEFTyp1")->click();
+  EXPECT_EQ(f->EFtyp, efExpression);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_TRUE(panel->isVisible());
+  auto *check = find<QPushButton>("Button109");
+  EXPECT_EQ(check->text(), "Сохранить && Проверить");
+  find<QLineEdit>("Edit28")->setText("Pump=Pressure*2");
+  check->click();
+  EXPECT_EQ(f->expression.Expression, "Pump=Pressure*2");
+  EXPECT_EQ(find<QPlainTextEdit>("Memo4")->toPlainText(), "OK!");
+}
+
+TEST_F(FormulaWindowTest, ARefusedPeriodGivesOneBoxAndWideningATabWidensOnlyTheLastColumn) {
+  Select(ui::nkProc);
+  find<QLineEdit>("Edit17")->setText("0");
+  find<QPushButton>("BitBtn3")->click();
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: недопустимый период работы процессора"});
+  find<QLineEdit>("Edit17")->setText("3");
+  find<QPushButton>("BitBtn3")->click();
+  EXPECT_EQ(proc->procperiod, 3);
+  EXPECT_EQ(boxes->Boxes.size(), 1u);
+
+  auto *grid = find<QTableView>("StringGrid4");
+  window->Logic().State.VarGrid.SetColCount(4);
+  window->Logic().State.VarGrid.SetRowCount(2);
+  window->ReloadGrid(ui::Grid::ProcVars);
+  QHeaderView *header = grid->horizontalHeader();
+  QApplication::processEvents();
+  std::vector<int> before;
+  for (int c = 0; c < 4; ++c)
+    before.push_back(header->sectionSize(c));
+  window->resize(1400, 720);
+  QApplication::processEvents();
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(header->sectionSize(c), before[static_cast<std::size_t>(c)]) << c;
+  EXPECT_GT(header->sectionSize(3), before[3]);
+}
+
+TEST_F(FormulaWindowTest, ImportFromFileOpensNothingAndAFailedPictureGivesOneBox) {
+  Select(ui::nkProc);
+  const QWidgetList before = QApplication::topLevelWidgets();
+  find<QPushButton>("BitBtnXLS")->click();
+  EXPECT_EQ(window->findChild<QDialog *>("FormXLS")->findChild<QLabel *>("Label1")->text(),
+            "Функционал доступен в версии для Windows");
+  EXPECT_FALSE(window->findChild<QDialog *>("FormXLS")->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(boxes->Boxes.empty());
+
+  // The default picture of a program folder without it: one error box, the name kept.
+  proc->AddAndRegister(ctMnemo);
+  Select(ui::nkMnemo);
+  find<QPushButton>("Button7")->click();
+  ASSERT_EQ(boxes->Errors().size(), 1u);
+  EXPECT_EQ(boxes->Errors()[0].rfind("Ошибка", 0), 0u);
+  EXPECT_EQ(proc->Mnemos[0]->Background(), window->Mnemo().DefaultPicturePath());
+}
+
+} // namespace
+} // namespace zr::test

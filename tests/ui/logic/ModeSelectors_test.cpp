@@ -1,0 +1,120 @@
+#include <gmock/gmock.h>
+
+#include "LogicFixture.h"
+#include "calc/znTune.h"
+#include "model/znEF.h"
+#include "model/znVS.h"
+#include "rules/znScript.h"
+#include "ui/logic/ModeSelectors.h"
+
+namespace zr::test {
+namespace {
+
+using namespace zr::ui;
+using ::testing::ElementsAre;
+
+class ModeTest : public LogicTest {
+protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    app = &Create("Завод");
+    proc = app->Processors[0].get();
+    proc->SetName("П1");
+    for (TComponentType type : {ctVarSet, ctTune, ctEF, ctScript})
+      proc->AddAndRegister(type);
+    proc->VarSets[0]->SetName("Набор");
+    proc->Tunes[0]->SetName("Модель");
+    proc->EFs[0]->SetName("Оценка");
+    proc->Scripts[0]->SetName("Скрипт");
+    app->SetAllActive();
+    Click(2);
+    S().CurObj = 0;
+    view.LogMemo.clear();
+  }
+  TApp *app = nullptr;
+  TProc *proc = nullptr;
+};
+
+TEST_F(ModeTest, EverySelectorLogsOneExactLineAndRequestsTheMode) {
+  struct Case {
+    ReqModeTarget target;
+    const char *line;
+    std::function<TZantComponent &()> component;
+  };
+  const Case cases[] = {
+      {ReqModeTarget::App, "Изменение ReqMode=Неактивно для приложения Завод",
+       [&]() -> TZantComponent & { return *app; }},
+      {ReqModeTarget::Proc, "Изменение ReqMode=Неактивно для процессора П1",
+       [&]() -> TZantComponent & { return *proc; }},
+      {ReqModeTarget::VarSet, "Изменение ReqMode=Неактивно для набора Набор",
+       [&]() -> TZantComponent & { return *proc->VarSets[0]; }},
+      {ReqModeTarget::Tune, "Изменение ReqMode=Неактивно для конфигурации Модель",
+       [&]() -> TZantComponent & { return *proc->Tunes[0]; }},
+      {ReqModeTarget::Formula, "Изменение ReqMode=Неактивно для функции Оценка",
+       [&]() -> TZantComponent & { return *proc->EFs[0]; }},
+      {ReqModeTarget::Script, "Изменение ReqMode=Неактивно для скрипта Скрипт",
+       [&]() -> TZantComponent & { return *proc->Scripts[0]; }},
+      {ReqModeTarget::SimProc, "Изменение ReqMode=Неактивно для П1",
+       [&]() -> TZantComponent & { return *proc; }},
+  };
+  for (const Case &c : cases) {
+    c.component().SetModesActive();
+    view.LogMemo.clear();
+    ChangeReqMode(S(), c.target, 1, "Неактивно");
+    EXPECT_THAT(view.LogTexts(), ElementsAre(c.line));
+    EXPECT_EQ(c.component().ReqMode, cmInactive) << c.line;
+    ChangeReqMode(S(), c.target, 0, "Активно");
+    EXPECT_EQ(c.component().ReqMode, cmActive) << c.line;
+    EXPECT_EQ(view.LogMemo.size(), 2u);
+  }
+}
+
+TEST_F(ModeTest, ARefusedModeIsLoggedAndChangesNothingAndNoComponentLogsNothing) {
+  TVarSet &set = *proc->VarSets[0];
+  ChangeReqMode(S(), ReqModeTarget::VarSet, 2, "Наблюдение"); // only applications and processors
+  EXPECT_THAT(view.LogTexts(), ElementsAre("Изменение ReqMode=Наблюдение для набора Набор"));
+  EXPECT_EQ(set.ReqMode, cmActive);
+
+  view.LogMemo.clear();
+  S().CurObj = 5;
+  ChangeReqMode(S(), ReqModeTarget::Formula, 1, "Неактивно");
+  S().CurProcessor = nullptr;
+  ChangeReqMode(S(), ReqModeTarget::Proc, 1, "Неактивно");
+  EXPECT_TRUE(view.LogMemo.empty());
+  EXPECT_EQ(proc->ReqMode, cmActive);
+}
+
+TEST_F(ModeTest, ControlModeLogsOnlyAChangeButAlwaysRunsTheSolverAndRefills) {
+  int refills = 0;
+  int solves = 0;
+  S().Hook.SetupSimPage = [&] { ++refills; };
+  ctx().Solver = [&](TProc &) { ++solves; };
+  proc->controlmode = cmAut;
+  ChangeControlMode(S(), 1);
+  EXPECT_TRUE(view.LogMemo.empty());
+  EXPECT_EQ(solves, 1);
+  EXPECT_EQ(refills, 1);
+  ChangeControlMode(S(), 0);
+  EXPECT_EQ(proc->controlmode, cmMan);
+  EXPECT_EQ(solves, 1); // MAN: the solver is off
+  EXPECT_EQ(refills, 2);
+  ChangeControlMode(S(), 1);
+  EXPECT_THAT(view.LogTexts(), ElementsAre("Изменение режима управления на \"Ручной\" для П1",
+                                           "Изменение режима управления на \"Авт.\" для П1"));
+  ChangeControlMode(S(), -1); // nothing chosen
+  EXPECT_EQ(proc->controlmode, cmAut);
+  EXPECT_EQ(refills, 3);
+}
+
+TEST_F(ModeTest, RunScopeSetsTheApplicationsFlag) {
+  SetRunScope(S(), false);
+  EXPECT_FALSE(app->PacketGo);
+  SetRunScope(S(), true);
+  EXPECT_TRUE(app->PacketGo);
+  S().CurApp = -1;
+  SetRunScope(S(), false); // nothing current
+  EXPECT_TRUE(app->PacketGo);
+}
+
+} // namespace
+} // namespace zr::test
