@@ -29,10 +29,12 @@
 
 #include "files/znFile.h"
 #include "model/znContext.h"
+#include "ui/FormStep.h"
 #include "ui/FormulaWidgets.h"
 #include "ui/MnemoCanvasQt.h"
 #include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
+#include "ui/ScenarioPage.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
 #include "ui/logic/MnemoPage.h"
@@ -87,6 +89,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   resize(1100, 720);
 
   // Dialogs are made once and reused.
+  Step_ = new FormStep(this);
+  NewScenario_ = new FormNewScenario(this);
   AskApp_ = new FormAskApp(this);
   About_ = new FormAbout(this);
   Dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this, AskApp_);
@@ -167,6 +171,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   bar->addPermanentWidget(VersionPanel_);
 
   BuildFrame();
+  BindScenarioDialogs();
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();

@@ -33,6 +33,10 @@ class QVBoxLayout;
 namespace zr::ui {
 
 class ArcFilterDialog;
+class FormNewScenario;
+class FormStep;
+class QtScenarioDialogs;
+class ScenarioTab;
 class FormVar2EF;
 class FormXLS;
 class MnemoCanvasQt;
@@ -110,6 +114,9 @@ private:
   QWidget *BuildProcPage();
   QWidget *BuildSimPage();
   QWidget *BuildScriptPage();
+  // The simulation page's scenario tab and its dialogs (MainWindowScenario.cpp).
+  QWidget *BuildScenarioTab();
+  void BindScenarioDialogs();
   // The formula page (MainWindowFormula.cpp): its fields go into the logic's page before a
   // command and come back after it.
   QWidget *BuildFormulaPage();
@@ -213,6 +220,11 @@ private:
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
   RulePage *RulePage_ = nullptr;
+  // Scenario tab and dialogs.
+  FormStep *Step_ = nullptr;
+  FormNewScenario *NewScenario_ = nullptr;
+  ScenarioTab *ScenarioTab_ = nullptr;
+  std::unique_ptr<QtScenarioDialogs> ScenarioBoxes_;
 
   std::string ProgramFolder_;
   bool Started_ = false;

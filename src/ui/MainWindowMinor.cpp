@@ -13,12 +13,14 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include "ui/EditableGrid.h"
 #include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/PageWidgets.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitXLS.h"
 #include "ui/logic/GridLook.h"
+#include "ui/logic/PageOps.h"
 
 namespace zr::ui {
 
@@ -48,7 +50,10 @@ void MainWindow::BindMinorCommands() {
   paint("StringGrid11", [this](int col, int row) { return InitialConditionsLook(Logic_->State, col, row); });
   paint("StringGrid12", [this](int col, int row) { return CalibrationLook(Logic_->State, col, row); });
   paint("StringGridAppProcs", [](int, int row) { return ProcessorListLook(row); });
-  if (auto *all = Pages_->findChild<StringGridView *>("StringGrid15"))
+  auto *all = Pages_->findChild<StringGridView *>("StringGrid15");
+  if (!all)
+    if (auto *tab = Pages_->findChild<QWidget *>("TabSheet13")) all = tab->findChild<StringGridView *>();
+  if (all)
     SetGridPainter(*all, [this, all](int, int row) {
       const StringTable &table = all->Table();
       const std::string role = row < table.RowCount() && table.ColCount() > 4 ? table.Cell(4, row) : "";
@@ -64,7 +69,7 @@ void MainWindow::BindMinorCommands() {
     }
 
   // The wheel over the all-attributes grid scrolls columns, never rows.
-  if (auto *all = Pages_->findChild<QTableView *>("StringGrid15")) {
+  if (all) {
     all->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     new EventHook(all->viewport(), [all](QEvent &event) {
       if (event.type() != QEvent::Wheel) return false;
@@ -85,6 +90,17 @@ void MainWindow::BindMinorCommands() {
         if (var >= 0 && Logic_->State.Hook.EditVarInnovation) Logic_->State.Hook.EditVarInnovation(var);
       });
     });
+
+  // The initial conditions are edited in their grid and stored by the tab's "Применить".
+  if (auto *initial = Pages_->findChild<StringGridView *>("StringGrid11")) {
+    // The view shows the simulation page's own table, which is no constant.
+    auto *table = const_cast<StringTable *>(&initial->Table());
+    MakeGridEditable(*initial, *table);
+    auto *apply = Named(new QPushButton("Применить", initial->parentWidget()), "BitBtn46");
+    if (QLayout *layout = initial->parentWidget()->layout()) layout->addWidget(apply);
+    connect(apply, &QPushButton::clicked, this,
+            [this, table] { Guarded([&] { ApplyInitialConditions(Logic_->State, *table); }); });
+  }
 
   // The spreadsheet import is not available here: its window only learns so.
   Xls_ = new FormXLS(this);

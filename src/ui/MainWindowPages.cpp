@@ -251,12 +251,7 @@ QWidget *MainWindow::BuildSimPage() {
   controlLayout->addStretch();
   SimTabs_->addTab(control, "Управление");
 
-  auto *scenario = Sheet("TabSheet5");
-  auto *scenarioLayout = new QVBoxLayout(scenario);
-  NextAction_ = Named(new QLabel(scenario), "Label152");
-  scenarioLayout->addWidget(NextAction_);
-  scenarioLayout->addStretch();
-  SimTabs_->addTab(scenario, "Сценарий");
+  SimTabs_->addTab(BuildScenarioTab(), "Сценарий");
 
   auto *bar = Sheet("Panel7");
   auto *barLayout = new QHBoxLayout(bar);

@@ -13,6 +13,7 @@
 #include "model/znEF.h"
 #include "model/znMnemo.h"
 #include "model/znVar.h"
+#include "ui/FormVar2EF.h"
 #include "ui/logic/MnemoPage.h"
 
 namespace zr::test {
@@ -117,6 +118,41 @@ TEST_F(FormulaWindowTest, ImportFromFileOpensNothingAndAFailedPictureGivesOneBox
   ASSERT_EQ(boxes->Errors().size(), 1u);
   EXPECT_EQ(boxes->Errors()[0].rfind("Ошибка", 0), 0u);
   EXPECT_EQ(proc->Mnemos[0]->Background(), window->Mnemo().DefaultPicturePath());
+}
+
+TEST(FormVar2EFTest, ShowsTheOpeningStateAndReadsTheUsersFieldsBack) {
+  ui::FormVar2EF dialog;
+  ui::TermDialogState free;
+  free.Caption = "Свободный член выражения";
+  free.Vars = {"A(CV)", "B(MV)"};
+  free.VarText = "Свобод. член";
+  free.VarEnabled = false;
+  free.Coef = "0.5";
+  dialog.Load(free);
+  EXPECT_EQ(dialog.windowTitle(), "Свободный член выражения");
+  auto *var = dialog.findChild<QComboBox *>("ComboBox1");
+  EXPECT_EQ(var->currentText(), "Свобод. член");
+  EXPECT_FALSE(var->isEnabled());
+  dialog.findChild<QLineEdit *>("Edit1")->setText("0,75");
+  dialog.Save(free);
+  EXPECT_EQ(free.VarIndex, -1);
+  EXPECT_EQ(free.Coef, "0,75");
+
+  ui::TermDialogState term = free;
+  term.VarText.clear();
+  term.VarIndex = 1;
+  term.VarEnabled = true;
+  term.Attr = "ProcValue";
+  dialog.Load(term);
+  EXPECT_EQ(var->currentText(), "B(MV)");
+  auto *attr = dialog.findChild<QComboBox *>("ComboBox4");
+  EXPECT_EQ(attr->count(), 16);
+  EXPECT_EQ(attr->currentText(), "ProcValue");
+  var->setCurrentIndex(0);
+  attr->setEditText("Average (CorrAverage)");
+  dialog.Save(term);
+  EXPECT_EQ(term.VarIndex, 0);
+  EXPECT_EQ(term.Attr, "Average (CorrAverage)");
 }
 
 } // namespace

@@ -28,6 +28,12 @@ TEST_F(PageWindowTest, ModeSelectorsActOnAUsersChoiceOnly) {
   emit simMode->activated(0);
   EXPECT_EQ(LogTexts().back(), "Изменение ReqMode=Активно для " + QString::fromStdString(proc->Name));
   EXPECT_EQ(proc->ReqMode, cmActive);
+
+  // The formula page's selector, built with its page.
+  proc->AddAndRegister(ctEF)->SetName("Оценка");
+  Select(ui::nkFormula);
+  emit find<QComboBox>("ComboBox29")->activated(1);
+  EXPECT_EQ(LogTexts().back(), "Изменение ReqMode=Неактивно для функции Оценка");
 }
 
 TEST_F(PageWindowTest, ControlModeRunsOnEveryChoiceButNotOnAFill) {

@@ -2,6 +2,7 @@
 
 #include "model/znContext.h"
 #include "ui/logic/ArchiveBinding.h"
+#include "ui/logic/ScenarioBind.h"
 
 namespace zr::ui {
 
@@ -11,6 +12,7 @@ MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Pro
       Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
   State.Log = &Log;
   BindArchive(State);
+  BindScenario(State, Scenario);
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {

@@ -9,6 +9,7 @@
 #include "ui/logic/AppCommands.h"
 #include "ui/logic/DayLog.h"
 #include "ui/logic/RunControl.h"
+#include "ui/logic/ScenarioEngine.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
@@ -23,6 +24,7 @@ public:
   AppCommands Commands;
   RunControl Run;
   DayLog Log;
+  ScenarioEngine Scenario;
 
   // Busy until the first application exists or a run starts; nothing selected, the tree empty, the
   // grid headers set, no charts, the archive off; the core's start (locale, list, tables); then the

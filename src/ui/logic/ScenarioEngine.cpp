@@ -1,0 +1,256 @@
+#include "ui/logic/ScenarioEngine.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "model/znApp.h"
+#include "model/znConvert.h"
+#include "model/znProc.h"
+
+namespace zr::ui {
+
+namespace {
+
+constexpr const char *kHeaders[] = {"№",        "Переменная",      "Набор",
+                                    "Тип",      "Параметр",        "Значение параметра",
+                                    "Задержка", "Время активации", "ID переменной"};
+constexpr int kColumns = static_cast<int>(std::size(kHeaders));
+
+std::string LastComponent(const std::string &name) {
+  const std::size_t cut = name.find_last_of("/\\");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+} // namespace
+
+std::string AppScenarioPath(const TApp &app) {
+  const std::string name = LastComponent(app.ScenarioFileName);
+  if (name.empty() || name == "." || name == "..") return {};
+  return (std::filesystem::path(app.filestr).parent_path() / name).string();
+}
+
+ScenarioEngine::ScenarioEngine() {
+  Table.SetColCount(kColumns);
+  Table.SetRowCount(1);
+  Table.SetFixedRows(1);
+  SetGridHeaders();
+}
+
+void ScenarioEngine::SetGridHeaders() {
+  for (int c = 0; c < kColumns; ++c)
+    Table.SetCell(c, 0, kHeaders[c]);
+}
+
+void ScenarioEngine::ShowLabel(const std::string &text, bool visible) {
+  LabelText = text;
+  LabelVisible = visible;
+  if (View) View->ShowNextAction(LabelText, LabelVisible);
+}
+
+void ScenarioEngine::TableChange() {
+  Scenario.Rebuild();
+  const std::int32_t n = Scenario.ActionCount();
+  Table.SetRowCount(n + 1);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const TAction &a = Scenario.RunAt(k);
+    const std::string cells[kColumns] = {IntToText(a.StepNo),
+                                         a.VarName,
+                                         a.VarSetName,
+                                         a.RoleName,
+                                         a.ParamName,
+                                         RunTimeFloatText(a.ParamValue),
+                                         IntToText(a.StepDelay),
+                                         IntToText(a.ActivationTime),
+                                         IntToText(a.VarIndex)};
+    for (int c = 0; c < kColumns; ++c)
+      Table.SetCell(c, k, cells[c]);
+  }
+  if (View) View->ShowActions();
+  OrdRefresh();
+}
+
+void ScenarioEngine::OrdRefresh() {
+  const TApp *app = CurrentApp ? CurrentApp() : nullptr;
+  NextAction = Scenario.NextDue(app ? app->CurTime : 0.0);
+  if (NextAction == 0)
+    ShowLabel(LabelText, false);
+  else
+    ShowLabel("Следующий сценарий=" + IntToText(NextAction), true);
+}
+
+void ScenarioEngine::List(double time) {
+  if (NextAction == 0) return;
+  const TAction &a = Scenario.RunAtOrDefault(NextAction);
+  ShowLabel("Следующее действие: " + IntToText(NextAction) + " " + a.ParamName + " " + FloatToText(time) +
+                "  " + IntToText(a.ActivationTime),
+            LabelVisible);
+  if (!(a.ActivationTime <= time) || NextAction > Scenario.ActionCount()) return;
+  TProc *proc = CurrentProc ? CurrentProc() : nullptr;
+  // The action is passed by in any case: a failing one must not stop the ones after it.
+  ++NextAction;
+  if (!proc) return;
+  const std::string failure = ApplyScenarioAction(*proc, a);
+  if (!failure.empty() && LogLine) LogLine(failure);
+}
+
+void ScenarioEngine::ActionAdd(const TAction &action) {
+  Scenario.Add(action);
+  TableChange();
+  NextAction = 1;
+}
+
+void ScenarioEngine::ActionEdit(const TAction &action) {
+  Scenario.Replace(action);
+  TableChange();
+  NextAction = 1;
+}
+
+void ScenarioEngine::ActionDel(std::int32_t position) {
+  if (Scenario.Delete(position)) TableChange();
+}
+
+void ScenarioEngine::ActionUpDown(bool up, std::int32_t position) {
+  if (position < 1 || position > Scenario.ActionCount()) return;
+  const bool moved = Scenario.Move(up, position);
+  TableChange();
+  if (moved && View) View->SelectActionRow(up ? position - 1 : position + 1);
+}
+
+void ScenarioEngine::Go(bool on) {
+  Enabled = on;
+  if (View) View->EnableScenario(on);
+}
+
+void ScenarioEngine::Refresh() {
+  // The boxes write back what they are given, so take copies first.
+  const std::string name = Scenario.ScenarioName;
+  const std::string comment = Scenario.ScenarioComment;
+  if (View) View->ShowScenarioTexts(name, comment);
+}
+
+void ScenarioEngine::ResetToStart() {
+  NextAction = 1;
+  ShowLabel("Следующее действие: 1", LabelVisible);
+}
+
+void ScenarioEngine::LoadAppScenario() {
+  const TApp *app = CurrentApp ? CurrentApp() : nullptr;
+  ScenarioPath = app ? AppScenarioPath(*app) : std::string();
+  bool loaded = false;
+  std::error_code ec;
+  if (!ScenarioPath.empty() && std::filesystem::is_regular_file(ScenarioPath, ec)) {
+    TScenario read = Scenario;
+    try {
+      read.LoadFile(ScenarioPath);
+      Scenario = std::move(read);
+      loaded = true;
+    } catch (const std::exception &e) {
+      // The application is loaded all the same; another application's scenario must not run on it.
+      if (Boxes) Boxes->Error(e.what());
+    }
+  }
+  if (loaded)
+    Go(true);
+  else
+    Scenario.Init();
+  TableChange();
+  Refresh();
+}
+
+std::int32_t ScenarioEngine::TakeActionID() {
+  const std::int32_t id = ActionCounter;
+  ActionCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(ActionCounter) + 1u);
+  return id;
+}
+
+bool ScenarioEngine::NewScenario(const std::string &name, const std::string &comment) {
+  Scenario.Init();
+  Scenario.ScenarioName = name;
+  Scenario.ScenarioComment = comment;
+  Refresh();
+  if (!name.empty()) Go(true);
+  // Also without a name: the page must not keep showing the rows of the scenario just reset.
+  TableChange();
+  return !name.empty();
+}
+
+int ScenarioEngine::SelectedRow() const {
+  return View ? View->SelectedActionRow() : -1;
+}
+
+bool ScenarioEngine::AskReplace() {
+  if (!Scenario.Exists()) return true;
+  return Boxes && Boxes->AskYesNo("Предупреждение", "Текущий сценарий будет удален. Продолжить?");
+}
+
+void ScenarioEngine::CreateClick() {
+  if (!AskReplace()) return;
+  if (Boxes) Boxes->ShowNewScenario();
+}
+
+void ScenarioEngine::LoadClick() {
+  if (!AskReplace() || !Boxes) return;
+  std::string path;
+  if (Boxes->OpenScenarioFile(path)) {
+    TScenario read = Scenario;
+    read.LoadFile(path);
+    Scenario = std::move(read);
+    ScenarioPath = path;
+    Go(true);
+    // The box may have let a tick change the selection: take the application as it is now.
+    if (TApp *app = CurrentApp ? CurrentApp() : nullptr)
+      app->ScenarioFileName = std::filesystem::path(path).filename().string();
+  }
+  TableChange();
+  Refresh();
+  NextAction = 1;
+}
+
+void ScenarioEngine::SaveClick() {
+  if (!Boxes) return;
+  if (!Scenario.Exists()) {
+    Boxes->Information(kNoScenarioText);
+    return;
+  }
+  std::string path;
+  if (Boxes->SaveScenarioFile(path)) {
+    if (path.size() < 3 || path.compare(path.size() - 3, 3, "scn") != 0) path += ".scn";
+    Scenario.SaveFile(path);
+    ScenarioPath = path;
+    if (TApp *app = CurrentApp ? CurrentApp() : nullptr)
+      app->ScenarioFileName = std::filesystem::path(path).filename().string();
+  }
+  TableChange();
+  Refresh();
+}
+
+void ScenarioEngine::MoveSelected(bool up) {
+  ActionUpDown(up, SelectedRow());
+}
+
+void ScenarioEngine::AddClick() {
+  if (!Scenario.Exists()) {
+    if (Boxes) Boxes->Information(kNoScenarioText);
+    return;
+  }
+  if (!CurrentProc || !CurrentProc() || !Boxes) return;
+  Boxes->ShowStep(false, 0);
+}
+
+void ScenarioEngine::DeleteClick() {
+  const int row = SelectedRow();
+  if (row <= 0) return;
+  if (!Scenario.Exists()) {
+    if (Boxes) Boxes->Information(kNoScenarioText);
+    return;
+  }
+  if (Scenario.ActionCount() > 0 && row <= Scenario.ActionCount()) ActionDel(row);
+}
+
+void ScenarioEngine::TableDoubleClick() {
+  const int row = SelectedRow();
+  if (row <= 0 || row > Scenario.ActionCount() || !Boxes) return;
+  Boxes->ShowStep(true, row);
+}
+
+} // namespace zr::ui
