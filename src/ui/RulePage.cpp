@@ -45,15 +45,15 @@ RulePage::RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent) : Boxes
   auto *layout = new QVBoxLayout(this);
   auto *top = new QHBoxLayout;
   top->addWidget(new QLabel("Название", this));
-  Name_ = Named(new QLineEdit("Набор правил", this), "Edit33");
+  Name_ = Named(new QLineEdit("Набор правил", this), "RuleSetName");
   top->addWidget(Name_, 1);
   top->addWidget(new QLabel("Комментарий", this));
-  Comment_ = Named(new QLineEdit(this), "Edit34");
+  Comment_ = Named(new QLineEdit(this), "RuleSetComment");
   top->addWidget(Comment_, 2);
   auto *apply = Named(new QPushButton("Применить", this), "BitBtn10");
   apply->setToolTip("Подтвердить изменения");
   top->addWidget(apply);
-  Active_ = Named(new QCheckBox("Активный набор правил", this), "CheckBox13");
+  Active_ = Named(new QCheckBox("Активный набор правил", this), "RuleSetActive");
   Active_->setChecked(true);
   top->addWidget(Active_);
   layout->addLayout(top);
@@ -91,7 +91,7 @@ RulePage::RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent) : Boxes
   help->addWidget(new QLabel("P - правило импульсное (срабатывание несколько раз подряд запрещено)", this));
   help->addWidget(new QLabel("Зеленый цвет - правило активное, красный - отключено", this));
   layout->addLayout(help);
-  auto *back = Named(new QPushButton("Назад", this), "BitBtn11");
+  auto *back = Named(new QPushButton("Назад", this), "RuleSetBack");
   back->hide();
   connect(back, &QPushButton::clicked, this,
           [this, &state] { Guarded([&state] { state.View.ShowPage(pgProc); }); });

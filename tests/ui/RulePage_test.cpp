@@ -79,9 +79,9 @@ protected:
 
 TEST_F(RulePageWidgetTest, ShowsTheRuleSetInItsNamedWidgetsAndClicksSelectRules) {
   EXPECT_EQ(find<QStackedWidget>(window.get(), "PageControl1")->currentWidget(), page);
-  EXPECT_EQ(find<QLineEdit>(page, "Edit33")->text().toStdString(), rs->Name);
+  EXPECT_EQ(find<QLineEdit>(page, "RuleSetName")->text().toStdString(), rs->Name);
   const bool wasActive = rs->ReqMode == cmActive;
-  EXPECT_EQ(find<QCheckBox>(page, "CheckBox13")->isChecked(), wasActive);
+  EXPECT_EQ(find<QCheckBox>(page, "RuleSetActive")->isChecked(), wasActive);
   auto *rules = find<StringGridView>(page, "StringGrid18");
   auto *conditions = find<StringGridView>(page, "StringGrid19");
   ASSERT_NE(rules, nullptr);
@@ -106,7 +106,7 @@ TEST_F(RulePageWidgetTest, ShowsTheRuleSetInItsNamedWidgetsAndClicksSelectRules)
   EXPECT_EQ(boxes->Boxes.back(), "? Удалить правило \"Второе\"?");
 
   // The active box stores the mode at once.
-  find<QCheckBox>(page, "CheckBox13")->click();
+  find<QCheckBox>(page, "RuleSetActive")->click();
   EXPECT_EQ(rs->ReqMode, wasActive ? cmInactive : cmActive);
 }
 
