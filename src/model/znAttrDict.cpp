@@ -125,7 +125,7 @@ constexpr std::array<TAttrRecord, 4> ShortAttrs = {{
     {"ActMode", "Режим работы", "0", 3, 2, 1},
 }};
 
-constexpr std::array<TAttrRecordVar, 114> VarAttrs = {{
+constexpr std::array<TAttrRecordVar, 116> VarAttrs = {{
     {{"Name", "Название переменной", "Var", 0, 1, 2}, 6},
     {{"UnitStr", "Ед. изм.", "", 0, 2, 1}, 6},
     {{"Comment", "Комментарий", "", 0, 2, 2}, 6},
@@ -242,6 +242,9 @@ constexpr std::array<TAttrRecordVar, 114> VarAttrs = {{
     {{"bias", "Отклонение виртуального анализатора (для лаб. переменных)", "0", 2, 2, 1}, 6},
     {{"predictionSSValue", "", "0", 2, 1, 0}, 1},
     {{"predictionT", "", "0", 2, 1, 0}, 1},
+    // The node's place on the dependency graph, so a saved application keeps its drawing.
+    {{"x", "Положение на графе связей по горизонтали", "0", 1, 2, 1}, 6},
+    {{"y", "Положение на графе связей по вертикали", "0", 1, 2, 1}, 6},
 }};
 
 namespace {

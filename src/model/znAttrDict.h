@@ -37,7 +37,7 @@ extern const std::array<TAttrRecord, 5> RuleSetAttrs;
 extern const std::array<TAttrRecord, 5> RuleAttrs;
 // Name, Comment, Order and ActMode only.
 extern const std::array<TAttrRecord, 4> ShortAttrs;
-extern const std::array<TAttrRecordVar, 114> VarAttrs;
+extern const std::array<TAttrRecordVar, 116> VarAttrs;
 
 // The first row whose name equals the given one under ASCII lower-casing; a copy, or none.
 std::optional<TAttrRecord> FindAppAttr(std::string_view name);

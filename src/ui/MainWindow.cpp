@@ -1,5 +1,8 @@
 #include "ui/MainWindow.h"
 
+#include "charts/GraphWindows.h"
+#include "charts/unitloadvar.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -177,6 +180,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BindSlots();
   BindModeSelectors();
   BindMinorCommands();
+  Graphs_ = new GraphWindows(this, *Logic_, *Dialogs_, ProcTabs_, SimTabs_);
+  CascadeCombos::CurrentApp = [this] { return Logic_->State.CurrentApp(); };
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();
   // Applications are read and written by the one application-file object.

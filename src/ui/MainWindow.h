@@ -184,6 +184,8 @@ private:
   QTreeWidget *Tree_ = nullptr;
   QMenu *TreeMenu_ = nullptr;
   ArcFilterDialog *ArcFilter_ = nullptr;
+  // The dependency graph, the calibration tab and the chart window.
+  class GraphWindows *Graphs_ = nullptr;
   QLabel *Header_ = nullptr;
   QStackedWidget *Pages_ = nullptr;
   QPlainTextEdit *MessageMemo_ = nullptr;

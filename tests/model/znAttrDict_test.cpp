@@ -59,7 +59,7 @@ TEST(AttrDict, TablesHoldTheirRowsInOrder) {
       {RuleSetAttrs.size(), RuleSetAttrs.front().Name, RuleSetAttrs.back().Name, 5, "NRule"},
       {RuleAttrs.size(), RuleAttrs.front().Name, RuleAttrs.back().Name, 5, "ResultC"},
       {ShortAttrs.size(), ShortAttrs.front().Name, ShortAttrs.back().Name, 4, "ActMode"},
-      {VarAttrs.size(), VarAttrs.front().Name, VarAttrs.back().Name, 114, "predictionT"},
+      {VarAttrs.size(), VarAttrs.front().Name, VarAttrs.back().Name, 116, "y"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.count, c.wantCount) << c.wantLast;

@@ -53,7 +53,7 @@ TEST_F(StartupTest, TakesTheLocaleAndLoadsTheTablesOrWarnsOncePerMissingFile) {
     std::vector<std::string> notes;
   };
   const Case cases[] = {
-      {{',', "dd.MM.yyyy", "HH:mm:ss"}, std::string(ZR_SETTINGS_DIR) + "/", 114, {}},
+      {{',', "dd.MM.yyyy", "HH:mm:ss"}, std::string(ZR_SETTINGS_DIR) + "/", 116, {}},
       {{'.', "d MMM yyyy", "h:mm:ss AP"}, elsewhere, 0, missing},
   };
   for (const Case &c : cases) {

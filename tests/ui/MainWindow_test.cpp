@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, StartsQuietlyWithTheSinksBoundToTheMemos) {
   EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("; ").toStdString();
   EXPECT_EQ(w.windowTitle(), QString("Morvane ZR"));
   EXPECT_EQ(find<QLabel>(w, "StatusPanel1")->text(), QString("Версия 1.0.40529      "));
-  EXPECT_EQ(ctx().VarParamTable.Count(), 114);
+  EXPECT_EQ(ctx().VarParamTable.Count(), 116);
   EXPECT_EQ(ctx().DecimalMark, QLocale::system().decimalPoint() == "," ? ',' : '.');
 
   // The message memo takes LogPrn and CalcPrn, the log memo DetailPrn without a time stamp.

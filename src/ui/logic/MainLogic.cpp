@@ -1,6 +1,7 @@
 #include "ui/logic/MainLogic.h"
 
 #include "model/znContext.h"
+#include "model/znCreate.h"
 #include "ui/logic/ArchiveBinding.h"
 #include "ui/logic/ScenarioBind.h"
 
@@ -37,6 +38,8 @@ void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsF
 
 void MainLogic::ShutDown() {
   ctx().Busy = true;
+  for (std::int32_t i = 0; AppAt(i); ++i)
+    State.ForgetApp(i);
   State.ClearSelection();
   ShutDownCore();
 }

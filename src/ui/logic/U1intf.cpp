@@ -187,6 +187,11 @@ void U1intf::ClearSelection() {
 void U1intf::ForgetApp(std::int32_t appIndex) {
   TApp *app = AppAt(appIndex);
   if (!app) return;
+  for (const auto &proc : app->Processors)
+    for (const auto &told : ProcReleasing)
+      told(proc.get());
+  for (const auto &told : AppReleasing)
+    told(app);
   if (CurProcessor && CurProcessor->App() == app) {
     CurProcessor = nullptr;
     SimChartsReady = false;
@@ -201,6 +206,9 @@ void U1intf::ForgetApp(std::int32_t appIndex) {
 }
 
 void U1intf::ForgetProcessor(const TProc *proc) {
+  if (proc)
+    for (const auto &told : ProcReleasing)
+      told(proc);
   if (!proc || proc != CurProcessor) return;
   CurProcessor = nullptr;
   CurProc = -1;

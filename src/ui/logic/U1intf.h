@@ -156,6 +156,10 @@ public:
   // Called before an application or a processor is freed: drops the selection's references into it.
   void ForgetApp(std::int32_t appIndex);
   void ForgetProcessor(const TProc *proc);
+  // Told of every processor about to be freed (alone or with its application).
+  std::vector<std::function<void(const TProc *)>> ProcReleasing;
+  // Told of every application about to be freed.
+  std::vector<std::function<void(const TApp *)>> AppReleasing;
 
   // "<date> <time> | <text>" to the log memo and the day's file.
   void LogLine(const std::string &text);

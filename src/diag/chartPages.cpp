@@ -1,0 +1,219 @@
+#include "diag/chartPages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include "diag/chartLimits.h"
+#include "model/znContext.h"
+
+namespace zr {
+
+namespace {
+const TChartGridRow kGridHeaders = {"", "Название", "Тип", "Значение", "Ед. изм.", "Комментарий", ""};
+constexpr double kWheelStep = 0.8;
+
+std::size_t StepNumbers(const TChartPage &p) {
+  return static_cast<std::size_t>(p.Count) + 1;
+}
+} // namespace
+
+TChartPages::TChartPages() {
+  for (TChartPage &p : Pages)
+    p.GridRows[0] = kGridHeaders;
+}
+
+std::size_t TChartPages::KeptNumbers() const {
+  std::size_t n = 0;
+  for (const TChartPage &p : Pages)
+    if (p.Points)
+      n += static_cast<std::size_t>(std::min<std::uint64_t>(p.Points->Steps(), ChartWindowNumbers)) *
+           StepNumbers(p);
+  return n;
+}
+
+// The first page loaded may take the whole budget; the others keep at least a few thousand steps,
+// so the window stays under its byte budget however the pages are loaded.
+std::size_t TChartPages::RecentStepsFor(int page) const {
+  if (page < 0 || page >= ChartPageCount) return ChartWindowNumbers;
+  std::size_t others = 0;
+  for (int i = 0; i < ChartPageCount; ++i) {
+    const TChartPage &p = Pages[static_cast<std::size_t>(i)];
+    if (i == page || !p.Points) continue;
+    others += static_cast<std::size_t>(std::min<std::uint64_t>(p.Points->Steps(), ChartWindowNumbers)) *
+              StepNumbers(p);
+  }
+  const std::size_t left = others >= ChartWindowNumbers ? 0 : ChartWindowNumbers - others;
+  return std::max(ChartPageMinSteps, left / StepNumbers(Pages[static_cast<std::size_t>(page)]));
+}
+
+void TChartPages::StartPoints(int page) {
+  TChartPage &p = Pages[static_cast<std::size_t>(page)];
+  p.Points.reset();
+  p.Points = std::make_unique<TTrendBuffer>(static_cast<std::size_t>(p.Count), RecentStepsFor(page),
+                                            ChartPageBlocks);
+}
+
+void TChartPages::ChangePage(int page) {
+  ValuesAbsolute = true;
+  RelativeShown = false;
+  Time = {};
+  Values = {};
+  CurrentPage = std::clamp(page, 0, ChartPageCount - 1);
+}
+
+bool TChartPages::ShowRelative() {
+  TChartPage &p = Current();
+  if (p.Count == 0 || !p.Points) return false;
+  if (ValuesAbsolute) {
+    Values = {false, -100, 100};
+    for (int j = 0; j < p.Count; ++j) {
+      const TTrendExtent &e = p.Points->Extent(static_cast<std::size_t>(j));
+      const double lo = e.Empty ? 0 : e.MinY, hi = e.Empty ? 0 : e.MaxY;
+      const double s = std::fabs(hi - lo);
+      const auto k = static_cast<std::size_t>(j);
+      p.Span[k] = s;
+      if (s != 0) {
+        p.Scale[k] = 160 / s;
+        p.Offset[k] = -0.5 * (lo * p.Scale[k] + hi * p.Scale[k]);
+      } else {
+        p.Scale[k] = 1;
+        p.Offset[k] = -hi;
+      }
+    }
+    ValuesAbsolute = false;
+  }
+  RelativeShown = true;
+  return true;
+}
+
+void TChartPages::ShowAbsolute() {
+  // The stored points never changed: the view only stops transforming them.
+  ValuesAbsolute = true;
+  RelativeShown = false;
+  Time = {};
+  Values = {};
+}
+
+double TChartPages::Shown(int series, double value) const {
+  if (ValuesAbsolute) return value;
+  const TChartPage &p = Current();
+  const auto k = static_cast<std::size_t>(series);
+  return p.Scale[k] != 0 ? value * p.Scale[k] + p.Offset[k] : value;
+}
+
+std::string TChartPages::ValueAxisLabel(double mark) const {
+  if (!RelativeShown || ValuesAbsolute) return {};
+  const TChartPage &p = Current();
+  const auto k = static_cast<std::size_t>(SelectedSeries);
+  if (p.Scale[k] == 0) return {};
+  return RelativeLabelText((mark - p.Offset[k]) / p.Scale[k]);
+}
+
+void TChartPages::ZoomTime(double factor, double timeLo, double timeHi, double valueLo, double valueHi) {
+  Values = {false, valueLo, valueHi};
+  Time = {false, timeLo, timeLo + factor * (timeHi - timeLo)};
+}
+
+void TChartPages::ZoomValues(double factor, double valueLo, double valueHi) {
+  Values = {false, valueLo, valueLo + factor * (valueHi - valueLo)};
+}
+
+void TChartPages::WheelTime(int notches, double x, double timeLo, double timeHi, double valueLo,
+                            double valueHi) {
+  const double f = std::pow(kWheelStep, notches);
+  Values = {false, valueLo, valueHi};
+  Time = {false, x - (x - timeLo) * f, x + (timeHi - x) * f};
+}
+
+void TChartPages::AutoTime() {
+  Time = {};
+}
+
+void TChartPages::AutoValues() {
+  Values = {};
+}
+
+void TChartPages::AutoBoth() {
+  Time = {};
+  Values = {};
+}
+
+void TChartPages::SetTimeRange(double from, double to) {
+  Time = {false, from, to};
+}
+
+void TChartPages::Thin(int series, double x0, double x1, int columns, std::vector<TTrendPoint> &out) const {
+  out.clear();
+  const TChartPage &p = Current();
+  if (!p.Points || series < 0 || series >= p.Count) return;
+  p.Points->Thin(static_cast<std::size_t>(series), x0, x1, columns, out);
+  if (!ValuesAbsolute)
+    for (TTrendPoint &pt : out)
+      pt.Y = Shown(series, pt.Y);
+}
+
+TTrendExtent TChartPages::ShownExtent() const {
+  TTrendExtent all;
+  const TChartPage &p = Current();
+  if (!p.Points) return all;
+  for (int j = 0; j < p.Count; ++j) {
+    const TTrendExtent &e = p.Points->Extent(static_cast<std::size_t>(j));
+    if (e.Empty) continue;
+    all.Add(e.MinX, Shown(j, e.MinY));
+    all.Add(e.MaxX, Shown(j, e.MaxY));
+  }
+  return all;
+}
+
+std::vector<double> TimeTicks(double lo, double hi, int maxTicks) {
+  std::vector<double> ticks;
+  if (!(hi > lo) || maxTicks < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
+  static const double kSteps[] = {1,     2,     5,      10,     15,      30,      60,      120,
+                                  300,   600,   900,    1800,   3600,    7200,    10800,   21600,
+                                  43200, 86400, 172800, 604800, 2592000, 7776000, 31536000};
+  const double span = (hi - lo) * 86400.0;
+  double step = kSteps[std::size(kSteps) - 1];
+  for (double s : kSteps)
+    if (span / s <= maxTicks) {
+      step = s;
+      break;
+    }
+  const double first = std::ceil(lo * 86400.0 / step - 1e-9) * step;
+  for (double t = first; t <= hi * 86400.0 + 1e-6 && static_cast<int>(ticks.size()) < maxTicks + 1; t += step)
+    ticks.push_back(t / 86400.0);
+  return ticks;
+}
+
+std::vector<double> ValueTicks(double lo, double hi, int maxTicks) {
+  std::vector<double> ticks;
+  if (!(hi > lo) || maxTicks < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
+  const double raw = (hi - lo) / maxTicks;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power * 10;
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (power * m >= raw) {
+      step = power * m;
+      break;
+    }
+  for (double t = std::ceil(lo / step) * step;
+       t <= hi + step * 1e-9 && static_cast<int>(ticks.size()) <= maxTicks; t += step)
+    ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
+  return ticks;
+}
+
+std::string RelativeLabelText(double value) {
+  char text[64];
+  if (!std::isfinite(value)) return {};
+  if (std::fabs(value) >= 1e8)
+    std::snprintf(text, sizeof text, "%.7E", value);
+  else
+    std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  for (char &c : s)
+    if (c == '.') c = ctx().DecimalMark;
+  return s;
+}
+
+} // namespace zr

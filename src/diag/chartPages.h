@@ -1,0 +1,103 @@
+#pragma once
+// The pages of the trend and archive chart window, apart from any chart library: each page's chosen
+// variables, grid texts and points (in trend buffers under one window budget), and the view state
+// the window shows them in (relative units, fixed or automatic ranges, zoom, value-axis labels).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "diag/trendBuffer.h"
+
+namespace zr {
+
+inline constexpr int ChartPageCount = 101;
+inline constexpr int ChartPageSeries = 10;
+// Recent steps a page keeps at least, and blocks of older steps per page.
+inline constexpr std::size_t ChartPageMinSteps = 4096;
+inline constexpr std::size_t ChartPageBlocks = 1024;
+
+using TChartVarRow = std::array<std::string, 10>;
+using TChartGridRow = std::array<std::string, 7>;
+
+struct TChartPage {
+  int Count = 0;
+  // Rows 1..Count: the chooser's ten texts; row 0 unused.
+  std::array<TChartVarRow, ChartPageSeries + 1> VarRows{};
+  // Row 0 the grid headers, rows 1..Count the grid texts.
+  std::array<TChartGridRow, ChartPageSeries + 1> GridRows{};
+  // Per series while relative units are shown.
+  std::array<double, ChartPageSeries + 1> Scale{};
+  std::array<double, ChartPageSeries + 1> Span{};
+  std::array<double, ChartPageSeries + 1> Offset{};
+  // Series j - 1 holds the points of row j; none until the page is loaded.
+  std::unique_ptr<TTrendBuffer> Points;
+};
+
+// One axis: automatic, or fixed to [Min, Max].
+struct TChartRange {
+  bool Auto = true;
+  double Min = 0;
+  double Max = 0;
+};
+
+class TChartPages {
+public:
+  TChartPages();
+
+  std::array<TChartPage, ChartPageCount> Pages;
+  int CurrentPage = 0;
+  bool ValuesAbsolute = true;
+  bool RelativeShown = false;
+  int SelectedSeries = 0;
+  TChartRange Time;
+  TChartRange Values;
+
+  TChartPage &Current() { return Pages[static_cast<std::size_t>(CurrentPage)]; }
+  const TChartPage &Current() const { return Pages[static_cast<std::size_t>(CurrentPage)]; }
+
+  // A fresh buffer for the page's Count series, its recent steps taken from what the other pages
+  // leave of the window budget.
+  void StartPoints(int page);
+  std::size_t RecentStepsFor(int page) const;
+  // Numbers held by the pages' recent steps, times included.
+  std::size_t KeptNumbers() const;
+
+  // Goes to another page: the view back to its own units and automatic ranges.
+  void ChangePage(int page);
+  // Relative units for the current page; false when it has no series.
+  bool ShowRelative();
+  void ShowAbsolute();
+  // A value of series j (0-based) of the current page as shown.
+  double Shown(int series, double value) const;
+  // The value-axis mark text in relative units; empty when marks keep their own text.
+  std::string ValueAxisLabel(double mark) const;
+
+  // The buttons, given the view as it is (lo..hi of each axis).
+  void ZoomTime(double factor, double timeLo, double timeHi, double valueLo, double valueHi);
+  void ZoomValues(double factor, double valueLo, double valueHi);
+  // The wheel: the time axis about x by 0.8 per notch (negative notches zoom out).
+  void WheelTime(int notches, double x, double timeLo, double timeHi, double valueLo, double valueHi);
+  void AutoTime();
+  void AutoValues();
+  void AutoBoth();
+  void SetTimeRange(double from, double to);
+
+  // The shown points of series j of the current page between x0 and x1, at most four per column.
+  void Thin(int series, double x0, double x1, int columns, std::vector<TTrendPoint> &out) const;
+  // The extent of the shown values of the current page (relative units applied); Empty when none.
+  TTrendExtent ShownExtent() const;
+};
+
+// Marks of the time axis (TDateTime days) between lo and hi at a round step of seconds, minutes,
+// hours or days, at most maxTicks of them.
+std::vector<double> TimeTicks(double lo, double hi, int maxTicks);
+// Marks of a value axis at a step of 1, 2 or 5 times a power of ten, at most maxTicks of them.
+std::vector<double> ValueTicks(double lo, double hi, int maxTicks);
+
+// Two fixed decimals, the exponent form past 8 integer digits, the system's mark.
+std::string RelativeLabelText(double value);
+
+} // namespace zr

@@ -1,0 +1,152 @@
+#include "ui/logic/CalibrationPage.h"
+
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+
+namespace zr::ui {
+
+namespace {
+constexpr std::int32_t kMargin = 5;
+// Up to every member of a set.
+constexpr std::size_t kMaxEntries = TVarSet::kMaxMembers;
+} // namespace
+
+const std::array<CalibSeries, 6> CalibrationSeries = {{
+    {"ProcValue", "procvalue", 0xFF0000, 0},
+    {"CalcValue", "calcvalue", 0, 0},
+    {"ProcAverage", "procaverage", 255, 0},
+    {"CalcAverage", "calcaverage", 0x8000, 0},
+    {"innovation", "innovation", 0xFF0000, 1},
+    {"CalibrationError", "predictionerror", 255, 2},
+}};
+
+std::optional<std::array<CalibChartBox, 3>> ArrangeCalibrationCharts(std::int32_t width, std::int32_t height,
+                                                                     std::int32_t labelHeight) {
+  // A box without width has no proportions yet: it is arranged once it has a size.
+  if (width <= 0) return std::nullopt;
+  const std::int64_t w = std::max<std::int64_t>(RoundToInt(width * 0.96), 200);
+  const std::int64_t h =
+      RoundToInt(static_cast<double>(height) / static_cast<double>(width) * static_cast<double>(w)) / 3;
+  std::array<CalibChartBox, 3> boxes;
+  for (int k = 0; k < 3; ++k) {
+    CalibChartBox &b = boxes[static_cast<std::size_t>(k)];
+    b.LabelLeft = kMargin;
+    b.LabelTop = static_cast<std::int32_t>(k * h + kMargin);
+    b.Left = kMargin;
+    b.Top = b.LabelTop + labelHeight;
+    b.Width = static_cast<std::int32_t>(std::max<std::int64_t>(w - kMargin, 0));
+    b.Height = static_cast<std::int32_t>(std::max<std::int64_t>(h - labelHeight - kMargin, 0));
+  }
+  return boxes;
+}
+
+std::vector<std::string> CalibrationValueLines(TVar &var) {
+  return {"ProcValue=" + FloatToText(var.ProcValue),
+          "OldProcValue=" + FloatToText(var.OldValue),
+          "ProcAverage=" + FloatToText(var.ProcAverage),
+          "CalcValue=" + FloatToText(var.CalcValue),
+          "OldCalcValue=" + FloatToText(var.OldCalcValue),
+          "CalcAverage=" + FloatToText(var.CalcAverage),
+          "CorrValue=" + FloatToText(var.CorrValue),
+          "OldCorrValue=" + FloatToText(var.OldCorrValue),
+          "CorrAverage=" + FloatToText(var.CorrAverage),
+          "innovation=" + FloatToText(var.Innovation),
+          "predictionError=" + FloatToText(var.PredictionError)};
+}
+
+CalibrationPage::CalibrationPage(U1intf &state) : S(state) {
+  S.ProcReleasing.push_back([this](const TProc *proc) {
+    if (proc == Proc_) {
+      Proc_ = nullptr;
+      Order_ = -1;
+    }
+  });
+}
+
+void CalibrationPage::Reset() {
+  ChartsBuilt = false;
+  Proc_ = nullptr;
+  Order_ = -1;
+  Names.clear();
+  Orders.clear();
+}
+
+TVar *CalibrationPage::CalibVar() const {
+  if (!Proc_) return nullptr;
+  const std::int32_t index = Proc_->VarIndexOfOrder(Order_);
+  return index < 0 ? nullptr : Proc_->Vars[static_cast<std::size_t>(index)].get();
+}
+
+std::int32_t CalibrationPage::CalibVarIndex() const {
+  // Only the current processor's variables are offered to the page's buttons.
+  if (!Proc_ || Proc_ != S.CurProcessor) return -1;
+  return Proc_->VarIndexOfOrder(Order_);
+}
+
+namespace {
+std::int32_t KindItemOf(const TVar &var) {
+  // "Не выполнять", "MinMax", "По среднему"; the flow calibration has no item.
+  return var.CalibrationStatus <= 2 ? var.CalibrationStatus : -1;
+}
+} // namespace
+
+void CalibrationPage::RefreshCalibrationCVList() {
+  Names.clear();
+  Orders.clear();
+  ListText.clear();
+  TProc *proc = S.CurProcessor;
+  if (proc && proc->vsid >= 0 && proc->vsid < proc->VarSetCount()) {
+    const TVarSet &set = *proc->VarSets[static_cast<std::size_t>(proc->vsid)];
+    const auto &cvs = set.RoleList(vrCV);
+    const std::int32_t n = set.RoleCount(vrCV);
+    for (std::int32_t i = 1; i <= n && Orders.size() < kMaxEntries; ++i) {
+      const std::int32_t index = cvs[static_cast<std::size_t>(i)];
+      if (index < 0 || index >= proc->VarCount()) continue;
+      const TVar &var = *proc->Vars[static_cast<std::size_t>(index)];
+      Names.push_back(var.Name);
+      Orders.push_back(var.Order);
+    }
+  }
+  if (TVar *var = CalibVarIndex() >= 0 ? CalibVar() : nullptr) {
+    ListText = var->Name;
+    KindItem = KindItemOf(*var);
+  }
+}
+
+bool CalibrationPage::SelectCalibrationVar(int entry) {
+  if (entry < 0 || static_cast<std::size_t>(entry) >= Orders.size() || !S.CurProcessor) return false;
+  const std::int32_t index = S.CurProcessor->VarIndexOfOrder(Orders[static_cast<std::size_t>(entry)]);
+  if (index < 0) return false;
+  TVar &var = *S.CurProcessor->Vars[static_cast<std::size_t>(index)];
+  Proc_ = S.CurProcessor;
+  Order_ = var.Order;
+  ChartName = var.Name;
+  for (std::size_t i = 0; i < CalibrationSeries.size(); ++i)
+    ChartValues[i] = var.GetParamValue(CalibrationSeries[i].Key);
+  ChartsBuilt = true;
+  KindItem = KindItemOf(var);
+  Fields = {FloatToText(var.CalibrationHiLimit), FloatToText(var.CalibrationLoLimit),
+            FloatToText(var.MaxInnovationSize), FloatToText(var.AverageTime)};
+  return true;
+}
+
+std::optional<std::string> CalibrationPage::EditVarInnovation(std::int32_t order) {
+  TProc *proc = S.CurProcessor;
+  const std::int32_t index = proc ? proc->VarIndexOfOrder(order) : -1;
+  if (index < 0 || !AskOffset) return std::nullopt;
+  std::string value = FloatToText(proc->Vars[static_cast<std::size_t>(index)]->Innovation);
+  const std::string label = "Переменная " + proc->Vars[static_cast<std::size_t>(index)]->Name;
+  if (!AskOffset(label, value)) return std::nullopt;
+  // Timers tick under the dialog: the variable is looked up again.
+  proc = S.CurProcessor;
+  const std::int32_t now = proc ? proc->VarIndexOfOrder(order) : -1;
+  if (now < 0) return std::nullopt;
+  TVar &var = *proc->Vars[static_cast<std::size_t>(now)];
+  var.SetInnovation(TextToFloat(value));
+  return FloatToText(var.Innovation);
+}
+
+} // namespace zr::ui

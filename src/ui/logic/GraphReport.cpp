@@ -1,0 +1,179 @@
+#include "ui/logic/GraphReport.h"
+
+#include <cmath>
+
+#include "files/UnitArchive.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "ui/logic/BusyGuard.h"
+
+namespace zr::ui {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+} // namespace
+
+std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,
+                                    const std::string &key) {
+  if (!app || procIndex < 0 || static_cast<std::size_t>(procIndex) >= app->Processors.size())
+    return std::nullopt;
+  TProc &proc = *app->Processors[static_cast<std::size_t>(procIndex)];
+  const std::int32_t index = proc.VarIndexOfOrder(order);
+  if (index < 0) return std::nullopt;
+  TVar &var = *proc.Vars[static_cast<std::size_t>(index)];
+  const std::string k = Lower(key);
+  // The chart shows process values where the parameter interface gives corrected ones.
+  if (k == "value") return var.ProcValue;
+  if (k == "average") return var.ProcAverage;
+  return var.GetParamValue(k);
+}
+
+std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex) {
+  return "App" + IntToText(appIndex + 1) + ".Processor" + IntToText(TextToInt(row[9]) + 1) + ".PV" + row[8] +
+         "." + row[5];
+}
+
+GraphReport::GraphReport(U1intf &state, TArchiveSource *source)
+    : Reader(source ? *source : FileSource), S(state) {
+  S.AppReleasing.push_back([this](const TApp *app) {
+    for (const TApp *&p : PageApps_)
+      if (p == app) p = nullptr;
+  });
+}
+
+TApp *GraphReport::PageApp(int page, std::int32_t *appIndex) const {
+  const TApp *want = PageApps_[static_cast<std::size_t>(page)];
+  if (!want) return nullptr;
+  for (std::int32_t i = 0; TApp *app = AppAt(i); ++i)
+    if (app == want) {
+      if (appIndex) *appIndex = i;
+      return app;
+    }
+  return nullptr;
+}
+
+void GraphReport::ChooseVariables() {
+  if (AppCount() == 0) {
+    S.Boxes.Message("Созданных приложений не найдено!");
+    return;
+  }
+  if (Archive().ArchiveFileName.empty()) {
+    S.Boxes.Message("Архив не найден!");
+    return;
+  }
+  TChartPage &page = Charts.Current();
+  const int pageIndex = Charts.CurrentPage;
+  Chooser.ClearRows();
+  for (int j = 1; j <= page.Count; ++j)
+    Chooser.LoadVar(page.VarRows[static_cast<std::size_t>(j)], j, page.Count);
+  if (ShowChooser && ShowChooser(Chooser)) {
+    // Timers tick under the dialog: the page is the one it was opened for.
+    TChartPage &p = Charts.Pages[static_cast<std::size_t>(pageIndex)];
+    for (int j = 1; j <= Chooser.Count; ++j) {
+      const TChooserRow &row = Chooser.Rows[static_cast<std::size_t>(j)];
+      const std::string name = RemoveBlanks(row[1] + "." + row[2] + "." + row[4] + "." + row[5]);
+      p.GridRows[static_cast<std::size_t>(j)] = {row[0], name, row[3], "", row[6], row[7], ""};
+      p.VarRows[static_cast<std::size_t>(j)] = row;
+    }
+    for (int j = Chooser.Count + 1; j <= ChartPageSeries; ++j) {
+      p.GridRows[static_cast<std::size_t>(j)] = {};
+      p.VarRows[static_cast<std::size_t>(j)] = {};
+    }
+    p.Count = Chooser.Count;
+    PageApps_[static_cast<std::size_t>(pageIndex)] = S.CurrentApp();
+    LoadFromArchive(pageIndex);
+  }
+  Chooser.ClearRows();
+  if (Changed) Changed();
+}
+
+bool GraphReport::LoadFromArchive(int pageIndex) {
+  TChartPage &page = Charts.Pages[static_cast<std::size_t>(pageIndex)];
+  if (pageIndex == Charts.CurrentPage) Charts.ChangePage(pageIndex);
+  Charts.StartPoints(pageIndex);
+  std::int32_t appIndex = -1;
+  PageApp(pageIndex, &appIndex);
+  std::vector<std::string> keys;
+  for (int j = 1; j <= page.Count; ++j)
+    keys.push_back(ArchiveKeyOf(page.VarRows[static_cast<std::size_t>(j)], appIndex));
+
+  BusyGuard busy;
+  const std::int64_t start = ctx().MonotonicNs();
+  bool shown = false;
+  bool read = false;
+  try {
+    read = Reader.Load(
+        Archive().ArchiveFileName, keys,
+        [&](double stamp, std::span<const double> values) { page.Points->Append(stamp, values); },
+        [&](std::uint64_t done, std::uint64_t total) {
+          if (!shown) {
+            if (ctx().MonotonicNs() - start < ProgressAfterNs) return true;
+            S.Steps.Begin(static_cast<int>(std::min<std::uint64_t>(total, 1u << 30)));
+            shown = true;
+          }
+          return S.Steps.Advance(static_cast<int>(std::min<std::uint64_t>(done, 1u << 30)));
+        });
+  } catch (...) {
+    if (shown) S.Steps.End();
+    page.Points->Clear();
+    throw;
+  }
+  if (shown) S.Steps.End();
+  // Cancelled: the page keeps no points.
+  if (!read) page.Points->Clear();
+  RefreshValueTexts(page);
+  return read;
+}
+
+void GraphReport::RefreshValueTexts(TChartPage &page) {
+  std::vector<TTrendPoint> kept;
+  for (int j = 1; j <= page.Count; ++j) {
+    std::string &text = page.GridRows[static_cast<std::size_t>(j)][3];
+    text.clear();
+    if (!page.Points) continue;
+    kept.clear();
+    page.Points->Kept(static_cast<std::size_t>(j - 1), kept);
+    if (!kept.empty()) text = RunTimeFloatText(kept.back().Y);
+  }
+}
+
+void GraphReport::AppendOnlineTrendPoints(double now) {
+  // The moment without its milliseconds.
+  const double x = std::floor(now * 86400.0 + 1e-7) / 86400.0;
+  std::vector<double> values;
+  for (int p = 0; p < ChartPageCount; ++p) {
+    TChartPage &page = Charts.Pages[static_cast<std::size_t>(p)];
+    if (page.Count == 0 || !page.Points) continue;
+    TApp *app = PageApp(p);
+    if (!app) continue;
+    values.assign(static_cast<std::size_t>(page.Count), std::nan(""));
+    bool any = false;
+    for (int j = 1; j <= page.Count; ++j) {
+      const TChartVarRow &row = page.VarRows[static_cast<std::size_t>(j)];
+      const std::optional<double> v = VarParamValue(app, TextToInt(row[9]), TextToInt(row[8]), row[5]);
+      if (!v) continue;
+      values[static_cast<std::size_t>(j - 1)] = *v;
+      page.GridRows[static_cast<std::size_t>(j)][3] = RunTimeFloatText(*v);
+      any = true;
+    }
+    if (any) page.Points->Append(x, values);
+  }
+  if (Changed) Changed();
+}
+
+void GraphReport::ChangePage(int page) {
+  Charts.ChangePage(page);
+  if (Changed) Changed();
+}
+
+} // namespace zr::ui

@@ -1,0 +1,62 @@
+#pragma once
+// The trend and archive chart window "Графики", without Qt: choosing a page's variables, reading
+// them back from the run-time archive, the online points of every archiving tick and the value of a
+// variable attribute as the window charts it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "diag/archiveReader.h"
+#include "diag/chartPages.h"
+#include "ui/logic/U1intf.h"
+#include "ui/logic/VarChooser.h"
+
+namespace zr {
+class TApp;
+} // namespace zr
+
+namespace zr::ui {
+
+// The attribute of the variable with that Order in processor procIndex of the application, as the
+// window charts it; none when the processor or the variable is not there.
+std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,
+                                    const std::string &key);
+
+// The archive column key of a chooser row in the application at list position appIndex.
+std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex);
+
+class GraphReport {
+public:
+  explicit GraphReport(U1intf &state, TArchiveSource *source = nullptr);
+
+  TChartPages Charts;
+  VarChooser Chooser;
+  TArchiveFileSource FileSource;
+  TArchiveReader Reader;
+
+  // The chooser shown modally over the current page's rows; true on "Сохранить".
+  std::function<bool(VarChooser &chooser)> ShowChooser;
+  // The page's points or texts changed: the window shows them again.
+  std::function<void()> Changed;
+
+  // "Выбрать переменные".
+  void ChooseVariables();
+  // Reads the page's variables back from the archive; false when nothing was read (no file,
+  // cancel); a bad stamp raises zr::Error.
+  bool LoadFromArchive(int page);
+  // The main timer's archiving tick: one point per chosen variable of every page.
+  void AppendOnlineTrendPoints(double now);
+  // The page's application and its list position; none while it is closed.
+  TApp *PageApp(int page, std::int32_t *appIndex = nullptr) const;
+  // The up-down control moved to another page.
+  void ChangePage(int page);
+
+private:
+  U1intf &S;
+  // The application each page was chosen in; none once it is closed.
+  std::array<const TApp *, ChartPageCount> PageApps_{};
+  void RefreshValueTexts(TChartPage &page);
+};
+
+} // namespace zr::ui

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "diag/archiveReader.h"
+#include "model/znContext.h"
+#include "model/znError.h"
+#include "support/ContextFixture.h"
+
+namespace zr {
+namespace {
+
+TEST(ArchiveColumns, FindsEachKeyByTheEndOfItsField) {
+  const std::string header =
+      "SystemTime;App1.Processor1.PV5.procvalue;App1.Processor1.PV15.procvalue;"
+      "App1.Processor1.PV5.sv ;App2.Processor1.PV5.ProcValue;App1.Processor1.PV5.valuexy;tail";
+  struct Case {
+    std::string key;
+    std::int32_t field;
+    const char *why;
+  };
+  const Case cases[] = {
+      {"Processor1.PV5.procvalue", 5, "letters folded; the later application's column wins"},
+      {"App1.Processor1.PV5.procvalue", 2, "the application named"},
+      {"Processor1.PV15.procvalue", 3, ""},
+      {"Processor1.PV5.sv", 4, "ends at the next-to-last character"},
+      {"Processor1.PV5.value", 0, "ends two characters early; text after the last ; is no field"},
+      {"tail", 0, "after the last ;"},
+      {"nothing", 0, ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(FindArchiveColumns(header, std::vector<std::string>{c.key})[0], c.field)
+        << c.key << " " << c.why;
+  // A field goes to the first key that matches it.
+  const std::vector<std::string> both{"PV5.procvalue", "Processor1.PV5.procvalue"};
+  const auto indices = FindArchiveColumns("T;A.PV5.procvalue;", both);
+  EXPECT_EQ(indices[0], 2);
+  EXPECT_EQ(indices[1], 0);
+}
+
+TEST(ArchiveColumns, NumbersUseTheSystemDecimalMark) {
+  ResetContext();
+  struct Case {
+    char mark;
+    const char *text;
+    double value;
+  };
+  const Case cases[] = {
+      {',', "1,5", 1.5},           {',', "1.5", 0}, {'.', "1.5", 1.5},
+      {'.', "-2.5E+3", -2500},     {',', "", 0},    {',', "abc", 0},
+      {',', "12abc", 0},           {',', "+4", 4},  {'.', "1e400", 0},
+      {',', "0,000123", 0.000123},
+  };
+  for (const Case &c : cases) {
+    ctx().DecimalMark = c.mark;
+    EXPECT_EQ(ArchiveNumber(c.text), c.value) << c.mark << " " << c.text;
+  }
+  ResetContext();
+}
+
+// An archive in memory that counts what is read.
+class MemorySource : public TArchiveSource {
+public:
+  std::string Text;
+  std::uint64_t BytesRead = 0;
+  std::optional<std::uint64_t> Size(const std::string &) override { return Text.size(); }
+  void Read(const std::string &, std::uint64_t offset,
+            const std::function<bool(std::string_view)> &onChunk) override {
+    for (std::uint64_t at = offset; at < Text.size(); at += 7) {
+      const std::string_view chunk = std::string_view(Text).substr(at, 7);
+      BytesRead += chunk.size();
+      if (!onChunk(chunk)) return;
+    }
+  }
+};
+
+struct Row {
+  double Stamp;
+  std::vector<double> Values;
+  bool operator==(const Row &) const = default;
+};
+
+class ArchiveReaderTest : public test::ContextTest {
+protected:
+  std::vector<Row> Load(TArchiveReader &reader, std::vector<std::string> keys) {
+    std::vector<Row> rows;
+    EXPECT_TRUE(reader.Load("arc.csv", keys, [&](double stamp, std::span<const double> values) {
+      rows.push_back({stamp, {values.begin(), values.end()}});
+    }));
+    return rows;
+  }
+  std::vector<Row> Fresh(std::vector<std::string> keys) {
+    MemorySource copy;
+    copy.Text = source.Text;
+    TArchiveReader reader(copy);
+    return Load(reader, std::move(keys));
+  }
+  MemorySource source;
+  TArchiveReader reader{source};
+};
+
+TEST_F(ArchiveReaderTest, ReadsColumnsCarriesShortLinesAndZeroesTheRest) {
+  source.Text = "SystemTime;App1.Processor1.PV1.sv;App1.Processor1.PV2.sv;\n"
+                "01.12.2026/10:00:00;1,5;7;\n"
+                "01.12.2026/10:00:30;x;8;\n"
+                "01.12.2026/10:01:00;2;\n"
+                "01.12.2026/10:01:30;";
+  ctx().DecimalMark = ',';
+  const auto rows = Load(reader, {"PV2.sv", "PV1.sv", "PV9.sv"});
+  ASSERT_EQ(rows.size(), 3u); // the unfinished last line waits
+  const double day = 46357;   // 01.12.2026
+  EXPECT_DOUBLE_EQ(rows[0].Stamp, day + 10.0 / 24);
+  EXPECT_DOUBLE_EQ(rows[1].Stamp, day + (10 * 60 + 0.5) / 1440);
+  EXPECT_EQ(rows[0].Values, (std::vector<double>{7, 1.5, 0}));
+  EXPECT_EQ(rows[1].Values, (std::vector<double>{8, 0, 0})); // not a number: 0
+  EXPECT_EQ(rows[2].Values, (std::vector<double>{8, 2, 0})); // too short: the previous value
+}
+
+TEST_F(ArchiveReaderTest, GrowthReadsOnlyNewRowsAndEveryCachedLoadEqualsAFreshRead) {
+  source.Text = "SystemTime;A.PV1.sv;A.PV2.sv;A.PV3.sv;\n";
+  for (int i = 0; i < 50; ++i)
+    source.Text += "01.12.2026/10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ";" +
+                   std::to_string(i) + ";" + std::to_string(2 * i) + ";" + std::to_string(3 * i) + ";\n";
+  EXPECT_EQ(Load(reader, {"PV1.sv"}), Fresh({"PV1.sv"}));
+  const std::uint64_t whole = source.Text.size();
+  EXPECT_LE(source.BytesRead, whole + 8);
+
+  // The archive grows: the new rows and a check of the header and the last line, no more.
+  const std::string more = "01.12.2026/10:01:00;100;200;300;\n";
+  source.Text += more;
+  source.BytesRead = 0;
+  const auto grown = Load(reader, {"PV1.sv"});
+  EXPECT_EQ(grown, Fresh({"PV1.sv"}));
+  EXPECT_EQ(grown.size(), 51u);
+  EXPECT_LT(source.BytesRead, 200u);
+
+  // A new column costs one pass over the rows.
+  source.BytesRead = 0;
+  EXPECT_EQ(Load(reader, {"PV3.sv", "PV1.sv"}), Fresh({"PV3.sv", "PV1.sv"}));
+  EXPECT_LE(source.BytesRead, source.Text.size() + 200);
+
+  // A shortened or rotated file is read afresh.
+  source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/11:00:00;42;\n";
+  const auto rotated = Load(reader, {"PV1.sv", "PV3.sv"});
+  ASSERT_EQ(rotated.size(), 1u);
+  EXPECT_EQ(rotated[0].Values, (std::vector<double>{42, 0}));
+  // The same length but other rows: the last line no longer matches.
+  source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/11:00:00;43;\n";
+  EXPECT_EQ(Load(reader, {"PV1.sv"})[0].Values[0], 43);
+}
+
+TEST_F(ArchiveReaderTest, ABadStampRaisesOnceAndLeavesNothingCached) {
+  source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/10:00:00;1;\nгрязь;2;\n01.12.2026/10:00:02;3;\n";
+  EXPECT_THROW(Load(reader, {"PV1.sv"}), Error);
+  EXPECT_EQ(reader.CachedNumbers(), 0u);
+  source.Text = "SystemTime;A.PV1.sv;\n";
+  EXPECT_TRUE(Load(reader, {"PV1.sv"}).empty());
+}
+
+TEST_F(ArchiveReaderTest, CancelLeavesNoRows) {
+  source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/10:00:00;1;\n01.12.2026/10:00:01;2;\n";
+  int rows = 0;
+  EXPECT_FALSE(reader.Load(
+      "arc.csv", std::vector<std::string>{"PV1.sv"}, [&](double, std::span<const double>) { ++rows; },
+      [](std::uint64_t, std::uint64_t) { return false; }));
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(reader.CachedNumbers(), 0u);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "diag/chartLimits.h"
+#include "diag/chartPages.h"
+#include "model/znContext.h"
+
+namespace zr {
+namespace {
+
+// Page 0 with the given series, each a list of values at x = 0, 1, 2...
+void Fill(TChartPages &c, const std::vector<std::vector<double>> &series) {
+  TChartPage &p = c.Pages[0];
+  p.Count = static_cast<int>(series.size());
+  c.StartPoints(0);
+  for (std::size_t i = 0; i < series[0].size(); ++i) {
+    std::vector<double> ys;
+    for (const auto &s : series)
+      ys.push_back(s[i]);
+    p.Points->Append(static_cast<double>(i), ys);
+  }
+}
+
+TEST(ChartPages, RelativeUnitsScaleEachTrendAndAbsoluteReturnsExactly) {
+  TChartPages c;
+  EXPECT_FALSE(c.ShowRelative()); // no series
+  Fill(c, {{10, 30, 20}, {5, 5, 5}, {0.1, 0.7, 0.3}});
+  ASSERT_TRUE(c.ShowRelative());
+  EXPECT_FALSE(c.Values.Auto);
+  EXPECT_EQ(c.Values.Min, -100);
+  EXPECT_EQ(c.Values.Max, 100);
+  EXPECT_DOUBLE_EQ(c.Shown(0, 10), -80);
+  EXPECT_DOUBLE_EQ(c.Shown(0, 30), 80);
+  EXPECT_DOUBLE_EQ(c.Shown(0, 20), 0);
+  EXPECT_EQ(c.Pages[0].Span[0], 20);
+  // A constant trend: scale 1, offset -value.
+  EXPECT_EQ(c.Pages[0].Scale[1], 1);
+  EXPECT_EQ(c.Shown(1, 5), 0);
+  std::vector<TTrendPoint> pts;
+  c.Thin(2, 0, 2, 10, pts);
+  ASSERT_EQ(pts.size(), 3u);
+  EXPECT_DOUBLE_EQ(pts[1].Y, 80);
+  // The value axis reads back the first series' own units.
+  ctx().DecimalMark = ',';
+  EXPECT_EQ(c.ValueAxisLabel(80), "30,00");
+  EXPECT_EQ(c.ValueAxisLabel(-40), "15,00");
+  c.ShowAbsolute();
+  EXPECT_EQ(c.ValueAxisLabel(80), "");
+  c.Thin(2, 0, 2, 10, pts);
+  EXPECT_EQ(pts[1].Y, 0.7); // exactly the stored value
+  EXPECT_TRUE(c.Values.Auto);
+  ResetContext();
+}
+
+TEST(ChartPages, RelativeLabelTexts) {
+  ResetContext();
+  struct Case {
+    double v;
+    const char *text;
+  };
+  const Case cases[] = {
+      {12.345, "12.35"}, {-0.004, "-0.00"}, {99999999.5, "99999999.50"}, {123456789, "1.2345679E+08"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(RelativeLabelText(c.v), c.text) << c.v;
+}
+
+TEST(ChartPages, ZoomButtonsAndTheWheel) {
+  TChartPages c;
+  c.ZoomTime(0.8, 0, 10, -1, 1);
+  EXPECT_FALSE(c.Time.Auto);
+  EXPECT_EQ(c.Time.Max, 8);
+  EXPECT_FALSE(c.Values.Auto); // the time zoom freezes the value axis too
+  c.ZoomTime(1 / 0.8, c.Time.Min, c.Time.Max, -1, 1);
+  EXPECT_EQ(c.Time.Min, 0);
+  EXPECT_EQ(c.Time.Max, 10);
+  c.AutoTime();
+  EXPECT_TRUE(c.Time.Auto);
+  EXPECT_FALSE(c.Values.Auto);
+  c.ZoomValues(1.2, 0, 10);
+  EXPECT_EQ(c.Values.Max, 12);
+  c.WheelTime(1, 5, 0, 10, 0, 1);
+  EXPECT_DOUBLE_EQ(c.Time.Min, 1);
+  EXPECT_DOUBLE_EQ(c.Time.Max, 9);
+  c.AutoBoth();
+  EXPECT_TRUE(c.Time.Auto && c.Values.Auto);
+  // Another page: its own units and automatic ranges.
+  Fill(c, {{1, 2}});
+  c.ShowRelative();
+  c.ChangePage(3);
+  EXPECT_TRUE(c.ValuesAbsolute);
+  EXPECT_FALSE(c.RelativeShown);
+  EXPECT_EQ(c.CurrentPage, 3);
+}
+
+TEST(ChartPages, OneWindowBudgetForEveryPage) {
+  TChartPages c;
+  c.Pages[0].Count = 10;
+  // A lone page of ten series keeps a 1,000,000-row archive point by point.
+  EXPECT_EQ(c.RecentStepsFor(0), ChartWindowNumbers / 11);
+  EXPECT_GE(c.RecentStepsFor(0), 1'000'000u);
+  c.StartPoints(0);
+  const std::vector<double> ys(10, 1.0);
+  const int steps = 200'000;
+  for (int i = 0; i < steps; ++i)
+    c.Pages[0].Points->Append(i, ys);
+  EXPECT_EQ(c.Pages[0].Points->BlockCount(), 0u);
+  EXPECT_EQ(c.KeptNumbers(), std::size_t{11} * steps);
+  // The next page gets what the first leaves, and never less than the floor.
+  c.Pages[1].Count = 4;
+  EXPECT_EQ(c.RecentStepsFor(1), (ChartWindowNumbers - std::size_t{11} * steps) / 5);
+  c.Pages[1].Count = 0;
+  c.Pages[0].Count = 10;
+  c.Pages[2].Count = 10;
+  EXPECT_GE(c.RecentStepsFor(2), ChartPageMinSteps);
+}
+
+TEST(ChartPages, AxisMarksAtRoundSteps) {
+  const auto t = TimeTicks(46357 + 10.0 / 24, 46357 + 11.0 / 24, 8); // one hour
+  ASSERT_EQ(t.size(), 7u);                                           // every 10 minutes
+  EXPECT_NEAR(t[1] - t[0], 10.0 / 1440, 1e-9);
+  EXPECT_DOUBLE_EQ(t[0], 46357 + 10.0 / 24);
+  EXPECT_TRUE(TimeTicks(1, 1, 8).empty());
+  const auto v = ValueTicks(-0.3, 1.1, 5);
+  EXPECT_EQ(v, (std::vector<double>{0.0, 0.5, 1.0}));
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <fstream>
+
+#include "charts/GraphWindows.h"
+#include "charts/MolecImageQt.h"
+#include "charts/unitgraphreport.h"
+#include "charts/unitloadvar.h"
+#include "files/ArchiveStamp.h"
+#include "files/UnitArchive.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znEF.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "model/znVocabulary.h"
+#include "support/ContextFixture.h"
+#include "support/TempDir.h"
+#include "ui/MainWindow.h"
+
+namespace zr::ui {
+namespace {
+
+// Counts the boxes instead of showing them.
+class CountingDialogs : public Dialogs {
+public:
+  bool AskNewApp(std::string &, std::string &) override { return false; }
+  bool OpenAppFile(std::string &) override { return false; }
+  bool SaveAppFile(std::string &) override { return false; }
+  bool Confirm(const std::string &) override { return true; }
+  void Message(const std::string &text) override { messages.push_back(text); }
+  void Error(const std::string &text) override { errors.push_back(text); }
+  std::vector<std::string> messages, errors;
+};
+
+class GraphWindowsTest : public test::ContextTest {
+protected:
+  void SetUp() override {
+    test::ContextTest::SetUp();
+    auto d = std::make_unique<CountingDialogs>();
+    boxes = d.get();
+    w = std::make_unique<MainWindow>(nullptr, std::move(d));
+    MainWindow::Folders folders;
+    folders.Settings = std::string(ZR_SETTINGS_DIR) + "/";
+    folders.Program = program.Path().string() + "/";
+    w->StartUp(folders);
+    graphs = w->findChild<GraphWindows *>();
+    ASSERT_NE(graphs, nullptr);
+  }
+  void TearDown() override {
+    w->ShutDown();
+    w.reset();
+    test::ContextTest::TearDown();
+  }
+  // One application, one processor, two variables joined by a formula.
+  TProc &Joined() {
+    TApp &app = *AppAt(NewApp());
+    TProc &proc = *app.AddProcessor();
+    auto &set = static_cast<TVarSet &>(*proc.AddAndRegister(ctVarSet));
+    set.SetName("S");
+    for (int i = 0; i < 2; ++i) {
+      auto &v = static_cast<TVar &>(*proc.AddAndRegister(ctVar));
+      v.Role = vrCV;
+      set.AddMember(i);
+    }
+    set.RebuildLists();
+    auto &ef = static_cast<TEF &>(*proc.AddAndRegister(ctEF));
+    ef.pvnum = 1;
+    ef.pvid[1] = 0;
+    ef.pvorder[1] = proc.Vars[0]->Order;
+    ef.outputid = 1;
+    ef.outputorder = proc.Vars[1]->Order;
+    w->Logic().State.CurApp = 0;
+    w->Logic().State.CurProcessor = &proc;
+    return proc;
+  }
+  test::TempDir program;
+  CountingDialogs *boxes = nullptr;
+  std::unique_ptr<MainWindow> w;
+  GraphWindows *graphs = nullptr;
+};
+
+TEST_F(GraphWindowsTest, DesignerNames) {
+  for (const char *name : {"Image4", "Button2", "ComboBox6", "Button3", "ScrollBox2"})
+    EXPECT_NE(w->findChild<QObject *>(name), nullptr) << name;
+  FormGraphReport *report = graphs->ReportWindow();
+  EXPECT_EQ(report->windowTitle(), "Графики");
+  for (const char *name :
+       {"Chart1", "StringGrid1", "UpDown1", "Button1", "formDaT", "FormVarLoad", "FormColor"})
+    EXPECT_NE(report->findChild<QObject *>(name), nullptr) << name;
+}
+
+TEST_F(GraphWindowsTest, AMoveWithNoButtonColoursANode) {
+  Joined();
+  MolecImageQt *image = graphs->Image();
+  image->resize(400, 300);
+  w->findChild<QPushButton *>("Button2")->click();
+  const TMolec &node = graphs->Graph.Graf.Nodes[0];
+  ASSERT_GT(node.X, 0);
+  EXPECT_FALSE(image->Picture().isNull());
+  // The platform reports moves without a button only under tracking; the move itself as it comes.
+  EXPECT_TRUE(image->hasMouseTracking());
+  const QPointF at(node.X + 15, node.Y);
+  QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(image, &move);
+  EXPECT_EQ(graphs->Graph.Graf.Mode, 1);
+  EXPECT_EQ(image->Picture().pixelColor(node.X + 15, node.Y), QColor(0xBC, 0xBC, 0x99));
+  EXPECT_TRUE(boxes->errors.empty());
+}
+
+TEST_F(GraphWindowsTest, ACodeSetListDoesNotCascadeAUsersChoiceDoes) {
+  Joined();
+  FormVarLoad *chooser = graphs->ReportWindow()->Chooser();
+  graphs->Report.Chooser.Init(AppAt(0));
+  chooser->Lists()->Show();
+  QComboBox *procs = chooser->Lists()->Box[0];
+  QComboBox *sets = chooser->Lists()->Box[1];
+  ASSERT_EQ(procs->count(), 1);
+  procs->setCurrentIndex(0);
+  EXPECT_EQ(sets->count(), 0);
+  emit procs->activated(0);
+  EXPECT_EQ(sets->count(), 1);
+  EXPECT_EQ(sets->itemText(0), "S");
+}
+
+TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits) {
+  TProc &proc = Joined();
+  const std::string path = program.Path().string() + "/arc.csv";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "SystemTime;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
+    const std::string pattern = ArchiveStampPattern();
+    for (int i = 0; i < 20000; ++i)
+      out << FormatLocalDateTime(46357 + i / 86400.0, pattern) << ";" << (i * 37) % 101 << ";\n";
+  }
+  Archive().ArchiveFileName = path;
+  FormGraphReport *report = graphs->ReportWindow();
+  report->resize(800, 600);
+  report->ShowNormal();
+  graphs->Report.ShowChooser = [&](VarChooser &c) {
+    c.LoadVar(
+        {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
+        1, 1);
+    return true;
+  };
+  graphs->Report.ChooseVariables();
+  report->Refresh();
+  QChart *chart = report->ChartView()->chart();
+  ASSERT_EQ(chart->series().size(), 1);
+  auto *series = qobject_cast<QLineSeries *>(chart->series()[0]);
+  const int columns = static_cast<int>(chart->plotArea().width());
+  EXPECT_GT(series->count(), 0);
+  EXPECT_LE(series->count(), 4 * std::max(columns, 1));
+  EXPECT_LT(series->count(), 20000);
+  // Relative units: the value axis reads back the trend's own units (0 to 100).
+  ASSERT_TRUE(graphs->Report.Charts.ShowRelative());
+  report->Refresh();
+  const auto axes = chart->axes(Qt::Vertical);
+  ASSERT_EQ(axes.size(), 1);
+  const QStringList labels = qobject_cast<QCategoryAxis *>(axes[0])->categoriesLabels();
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_TRUE(labels.contains(QString::fromStdString(RelativeLabelText(50))))
+      << labels.join("|").toStdString();
+  report->close();
+}
+
+TEST_F(GraphWindowsTest, OneBoxPerThrowingSlot) {
+  TProc &proc = Joined();
+  const std::string path = program.Path().string() + "/arc.csv";
+  std::ofstream(path, std::ios::binary) << "SystemTime;X;\nnonsense;1;\n";
+  Archive().ArchiveFileName = path;
+  graphs->Report.ShowChooser = [&](VarChooser &c) {
+    c.LoadVar(
+        {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
+        1, 1);
+    return true;
+  };
+  graphs->ReportWindow()->findChild<QPushButton *>("Button1")->click();
+  EXPECT_EQ(boxes->errors.size(), 1u);
+}
+
+} // namespace
+} // namespace zr::ui

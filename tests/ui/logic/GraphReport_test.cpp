@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "LogicFixture.h"
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "model/znVar.h"
+#include "ui/logic/GraphReport.h"
+
+namespace zr::test {
+namespace {
+
+using namespace zr::ui;
+
+class GraphReportTest : public LogicTest {
+protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    report = std::make_unique<GraphReport>(S());
+  }
+  void TearDown() override {
+    LogicTest::TearDown();
+    report.reset();
+  }
+  // An application with one processor and one variable of the given process value.
+  TVar &AppWithVar(double value) {
+    TApp &app = *AppAt(NewApp());
+    TProc &proc = *app.AddProcessor();
+    auto &var = static_cast<TVar &>(*proc.AddAndRegister(ctVar));
+    var.ProcValue = value;
+    var.CorrValue = value + 100;
+    return var;
+  }
+  TChartVarRow Row(const TVar &var, const std::string &key) {
+    return {"$000000FF", "P", "S", "CV", var.Name, key, "", "", IntToText(var.Order), "0"};
+  }
+  void WriteArchive(const std::string &text) {
+    Archive().ArchiveFileName = program.Path().string() + "/arc.csv";
+    std::ofstream(Archive().ArchiveFileName, std::ios::binary) << text;
+  }
+  std::unique_ptr<GraphReport> report;
+};
+
+TEST_F(GraphReportTest, VarParamValueAsTheWindowChartsIt) {
+  TVar &var = AppWithVar(7);
+  var.ProcAverage = 3;
+  var.CorrAverage = 4;
+  var.SetAverageTime(4);
+  var.Status = 5;
+  TApp *app = AppAt(0);
+  struct Case {
+    const char *key;
+    double value;
+  };
+  const Case cases[] = {{"value", 7},     {"VALUE", 7},     {"corrvalue", 107},        {"average", 3},
+                        {"kalman", 0.25}, {"varstatus", 5}, {"role", double(var.Role)}};
+  for (const Case &c : cases)
+    EXPECT_EQ(VarParamValue(app, 0, var.Order, c.key), c.value) << c.key;
+  EXPECT_EQ(VarParamValue(app, 1, var.Order, "value"), std::nullopt);
+  EXPECT_EQ(VarParamValue(app, 0, var.Order + 50, "value"), std::nullopt);
+  EXPECT_EQ(VarParamValue(nullptr, 0, var.Order, "value"), std::nullopt);
+}
+
+TEST_F(GraphReportTest, ChoosingNeedsAnApplicationAndAnArchive) {
+  report->ShowChooser = [](VarChooser &) {
+    ADD_FAILURE() << "no chooser expected";
+    return false;
+  };
+  report->ChooseVariables();
+  AppWithVar(1);
+  Archive().ArchiveFileName.clear();
+  report->ChooseVariables();
+  EXPECT_THAT(boxes.Boxes,
+              ::testing::ElementsAre("! Созданных приложений не найдено!", "! Архив не найден!"));
+}
+
+TEST_F(GraphReportTest, APageReadsItsOwnApplicationsColumnAndItsOnlinePoints) {
+  TVar &first = AppWithVar(1);
+  TVar &second = AppWithVar(2);
+  ASSERT_EQ(first.Order, second.Order);
+  const std::string col = ".Processor1.PV" + IntToText(first.Order) + ".ProcValue;";
+  WriteArchive("SystemTime;App1" + col + "App2" + col +
+               "\n01.12.2026/10:00:00;11;22;\n01.12.2026/10:00:05;12;23;\n");
+  // The page is chosen while the first application is current.
+  S().CurApp = 0;
+  report->ShowChooser = [&](VarChooser &c) {
+    EXPECT_EQ(c.Count, 0);
+    c.LoadVar(Row(first, "ProcValue"), 1, 1);
+    return true;
+  };
+  int changed = 0;
+  report->Changed = [&] { ++changed; };
+  report->ChooseVariables();
+  EXPECT_EQ(report->Chooser.Count, 0); // emptied after use
+  TChartPage &page = report->Charts.Pages[0];
+  ASSERT_EQ(page.Count, 1);
+  EXPECT_EQ(page.GridRows[1][1], "P.S." + first.Name + ".ProcValue");
+  EXPECT_EQ(page.GridRows[1][3], "12");
+  std::vector<TTrendPoint> kept;
+  page.Points->Kept(0, kept);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].Y, 11);
+  EXPECT_DOUBLE_EQ(kept[1].X, 46357 + (10 * 3600 + 5) / 86400.0);
+  EXPECT_GE(changed, 1);
+
+  // Online points come from the page's application, whichever is current, at whole seconds.
+  S().CurApp = 1;
+  first.ProcValue = 5;
+  report->AppendOnlineTrendPoints(46357.5 + 0.4 / 86400);
+  page.Points->Kept(0, kept);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_DOUBLE_EQ(kept[2].X, 46357.5);
+  EXPECT_EQ(kept[2].Y, 5);
+  EXPECT_EQ(page.GridRows[1][3], "5");
+  // Once it is closed, none come.
+  S().ForgetApp(0);
+  DeleteApp(0);
+  report->AppendOnlineTrendPoints(46358);
+  page.Points->Kept(0, kept);
+  EXPECT_EQ(kept.size(), 3u);
+}
+
+TEST_F(GraphReportTest, ABadStampRaisesAndLeavesThePageWithoutPoints) {
+  TVar &var = AppWithVar(1);
+  WriteArchive("SystemTime;App1.Processor1.PV" + IntToText(var.Order) + ".sv;\nnonsense;1;\n");
+  S().CurApp = 0;
+  report->ShowChooser = [&](VarChooser &c) {
+    c.LoadVar(Row(var, "sv"), 1, 1);
+    return true;
+  };
+  EXPECT_THROW(report->ChooseVariables(), Error);
+  EXPECT_EQ(report->Charts.Pages[0].Points->Steps(), 0u);
+}
+
+TEST(ArchiveKey, NamesApplicationProcessorOrderAndKey) {
+  const TChartVarRow row{"", "P", "S", "CV", "V", "ProcValue", "", "", "15", "1"};
+  EXPECT_EQ(ArchiveKeyOf(row, 0), "App1.Processor2.PV15.ProcValue");
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,0 +1,127 @@
+// Loads an application into the main window and saves pictures of "Граф связей" after "Построить",
+// of "Калибровка по таблице" with a CV chosen and of "Графики" with a page read from an archive of a
+// few hundred ticks: graph_screenshots <application.json> <folder>.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "charts/GraphWindows.h"
+#include "charts/unitgraphreport.h"
+#include "files/UnitArchive.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "support/UiFakes.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+void Select(zr::ui::MainWindow &window, const QString &caption) {
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return;
+  tree->setCurrentItem(found.front());
+  window.Logic().State.SyncSelection();
+  window.Logic().State.RefreshWindow();
+}
+
+bool Save(QWidget &w, const QString &path) {
+  QApplication::processEvents();
+  if (w.grab().save(path)) {
+    std::printf("%s\n", path.toUtf8().constData());
+    return true;
+  }
+  std::fprintf(stderr, "cannot write %s\n", path.toUtf8().constData());
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc != 3) {
+    std::fprintf(stderr, "graph_screenshots <application.json> <folder>\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
+  zr::test::FakeDialogs &boxes = *dialogs;
+  boxes.OpenPaths.push_back(argv[1]);
+  const QString folder = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(folder);
+  const QString program = QDir::temp().filePath("morvane-zr-graph-shots/");
+  QDir().mkpath(program);
+  zr::ui::MainWindow window(nullptr, std::move(dialogs));
+  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
+  window.resize(1280, 800);
+  window.show();
+  window.Logic().Commands.LoadApp();
+  if (zr::AppCount() == 0) {
+    for (const std::string &box : boxes.Boxes)
+      std::fprintf(stderr, "%s\n", box.c_str());
+    return 1;
+  }
+  auto *graphs = window.findChild<zr::ui::GraphWindows *>();
+  zr::TApp &a = *zr::AppAt(0);
+  zr::TProc &proc = *a.Processors[0];
+
+  // The processor page's graph tab, laid out.
+  Select(window, QString::fromStdString(proc.Name));
+  auto *procTabs = window.findChild<QTabWidget *>("PageControl2");
+  procTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheet15"));
+  QApplication::processEvents();
+  window.findChild<QPushButton *>("Button2")->click();
+  bool ok = Save(window, folder + "/graph.png");
+
+  // The calibration tab with the first CV chosen.
+  Select(window, "Симуляция");
+  graphs->Calibration.RefreshCalibrationCVList();
+  graphs->ShowCalibrationList();
+  auto *simTabs = window.findChild<QTabWidget *>("PageControl4");
+  simTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheet24"));
+  QApplication::processEvents();
+  auto *list = window.findChild<QComboBox *>("ComboBox6");
+  if (list->count() > 0) emit list->activated(0);
+  ok = Save(window, folder + "/calibration.png") && ok;
+
+  // A few hundred archived ticks, then a page of two attributes read back from them.
+  const std::string archive = program.toStdString() + "arc.csv";
+  QFile::remove(QString::fromStdString(archive));
+  zr::AssignArchiveFile(archive);
+  zr::WriteArchiveHeader();
+  const double start = zr::ctx().Now ? zr::ctx().Now() : zr::SystemNow();
+  for (int i = 0; i < 300; ++i) {
+    zr::ctx().Now = [start, i] { return start + i / 86400.0; };
+    for (std::size_t v = 0; v < proc.Vars.size(); ++v)
+      proc.Vars[v]->ProcValue = 50 + 20 * std::sin(i / (15.0 + 5 * v)) + v * 3;
+    zr::WriteArchiveRow();
+  }
+  graphs->Report.ShowChooser = [&](zr::ui::VarChooser &c) {
+    for (int j = 0; j < 2 && j < static_cast<int>(proc.Vars.size()); ++j) {
+      const zr::TVar &v = *proc.Vars[static_cast<std::size_t>(j)];
+      c.LoadVar({j == 0 ? "$00FF0000" : "$000000FF", proc.Name, "", "CV", v.Name, "ProcValue", v.UnitStr,
+                 v.Comment, zr::IntToText(v.Order), "0"},
+                j + 1, j + 1);
+    }
+    return true;
+  };
+  zr::ui::FormGraphReport *report = graphs->ReportWindow();
+  report->resize(1100, 700);
+  report->ShowNormal();
+  graphs->Report.ChooseVariables();
+  report->Refresh();
+  ok = Save(*report, folder + "/charts.png") && ok;
+  for (const std::string &box : boxes.Boxes)
+    std::fprintf(stderr, "%s\n", box.c_str());
+  window.ShutDown();
+  return ok ? 0 : 1;
+}
