@@ -5,9 +5,11 @@
 // FreeOPCUALibrary, since the library's clear functions go with it.
 #include "servers/OPCUA.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
@@ -15,6 +17,20 @@ namespace zr {
 std::string BaseNameNoExt(std::string_view path);
 // Everything after the last point; the whole text when it has none.
 std::string TextAfterLastPoint(std::string_view text);
+
+// A list of lines, each with the object attached to it.
+struct TStringObject {
+  std::string Text;
+  std::int64_t Object = 0;
+};
+using TStringsWithObjects = std::vector<TStringObject>;
+// Appends every line with its object to the item list of a list control (anything with
+// AddItem(text, object)).
+template <class ListControl>
+void CopyStringsWithObjects(const TStringsWithObjects &lines, ListControl &list) {
+  for (const TStringObject &line : lines)
+    list.AddItem(line.Text, line.Object);
+}
 
 // "<code in upper-case hexadecimal>:<library name of the code>", e.g. "803A0000:BadNotReadable".
 std::string UAStatusText(UA_StatusCode code);

@@ -34,13 +34,17 @@
 #include "model/znContext.h"
 #include "ui/FormStep.h"
 #include "ui/FormulaWidgets.h"
+#include "ui/IntegrationForms.h"
 #include "ui/MnemoCanvasQt.h"
 #include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
 #include "ui/ScenarioPage.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
+#include "ui/logic/IntegrationPage.h"
 #include "ui/logic/MnemoPage.h"
+#include "ui/logic/UaConnectionTest.h"
+#include "ui/logic/WatchdogPages.h"
 #include "ui/unit16.h"
 
 namespace zr::ui {
@@ -173,6 +177,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   bar->addWidget(HintPanel_);
   bar->addPermanentWidget(VersionPanel_);
 
+  CreateIntegrationForms();
   BuildFrame();
   BindScenarioDialogs();
   BuildTreeMenu();
@@ -268,7 +273,11 @@ void MainWindow::StartUp(const Folders &folders) {
   c.LogPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
   c.DetailPrn.SetCallback([this](const std::string &piece) { Logic_->State.LogMemoLine(piece); });
   c.ModePrn.SetCallback([this](const std::string &piece) { OPCLabel_->setText(FromUtf8(piece)); });
-  c.CheckPrn.SetCallback([this](const std::string &piece) { CheckLabel_->setText(FromUtf8(piece)); });
+  c.CheckPrn.SetCallback([this](const std::string &piece) {
+    CheckLabel_->setText(FromUtf8(piece));
+    // The probes block: the label is painted now, without letting the step timer in.
+    CheckLabel_->repaint();
+  });
   c.CalcPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
   c.Notifier = [this](const std::string &text) { Dialogs_->Message(text); };
   c.TextCollator = LocaleCollator(QLocale::system());
@@ -362,6 +371,10 @@ StringGridView *MainWindow::GridView(Grid grid) const {
     return LinkGrid_;
   case Grid::WDLinks:
     return WDGrid_;
+  case Grid::Servers:
+    return ServerGrid_;
+  case Grid::ProcWD:
+    return ProcWDGrid_;
   }
   return nullptr;
 }

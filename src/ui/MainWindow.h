@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/sortgrid.h"
 #include "model/znStartup.h"
@@ -43,6 +45,10 @@ class MnemoCanvasQt;
 class MnemoPage;
 struct FormulaWidgets;
 class FormAbout;
+class IntegrationPage;
+class LibraryUaConnectionTest;
+class QtIntegrationForms;
+class WatchdogPages;
 class FormAskApp;
 class MemoScriptEditor;
 class QtProgress;
@@ -80,6 +86,10 @@ public:
   void SetCheckLabel(const QString &text);
 
   MainLogic &Logic() { return *Logic_; }
+  // The servers, links and watchdog pages and their forms (MainWindowIntegration.cpp).
+  IntegrationPage &Integration() { return *Integration_; }
+  WatchdogPages &Watchdogs() { return *Watchdogs_; }
+  QtIntegrationForms &IntegrationForms() { return *Forms_; }
   FormulaPage &Formula() { return *Formula_; }
   MnemoPage &Mnemo() { return *Mnemo_; }
   // The file dialogs of the pages (tests put a fake in).
@@ -132,6 +142,10 @@ private:
   void ShowFormulaPage();
   template <class F> void FormulaCommand(F &&command);
   void BuildTreeMenu();
+  void CreateIntegrationForms();
+  void BuildIntegrationTabs();
+  void ShowRowButtons();
+  void PaintIntegrationGrids();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).
   void BuildTrendMenu();
   void N34Click();
@@ -204,6 +218,16 @@ private:
   StringGridView *WDGrid_ = nullptr;
   QMenu *VarMenu_ = nullptr;
   QLabel *CheckLabel_ = nullptr;
+  StringGridView *ServerGrid_ = nullptr;
+  StringGridView *ProcWDGrid_ = nullptr;
+  QComboBox *LinkSort_ = nullptr;
+  QLabel *LinkCount_ = nullptr;
+  QLabel *WDCount_ = nullptr;
+  std::vector<std::pair<StringGridView *, std::vector<QPushButton *>>> RowButtons_;
+  std::unique_ptr<LibraryUaConnectionTest> UaTest_;
+  std::unique_ptr<QtIntegrationForms> Forms_;
+  std::unique_ptr<IntegrationPage> Integration_;
+  std::unique_ptr<WatchdogPages> Watchdogs_;
   // Variable page.
   QWidget *VarAttributes_ = nullptr;
   // Simulation page.

@@ -171,15 +171,7 @@ QWidget *MainWindow::BuildProcPage() {
   OnClick(back, [this] { Logic_->Commands.BackToApp(); });
   ProcTabs_->addTab(params, "Параметры");
 
-  auto *links = Sheet("TabSheet14");
-  auto *linksLayout = new QVBoxLayout(links);
-  LinkGrid_ = new StringGridView(Logic_->State.LinkGrid, "StringGrid5", links);
-  WDGrid_ = new StringGridView(Logic_->State.WDGrid, "StringGrid16", links);
-  CheckLabel_ = Named(new QLabel("Проверка не выполнена", links), "Label142");
-  linksLayout->addWidget(LinkGrid_, 2);
-  linksLayout->addWidget(WDGrid_, 1);
-  linksLayout->addWidget(CheckLabel_);
-  ProcTabs_->addTab(links, "Связи");
+  BuildIntegrationTabs();
 
   ProcTabs_->addTab(Sheet("TabSheet13"), "Все атрибуты переменных");
   connect(ProcTabs_, &QTabWidget::currentChanged, this, [this] {

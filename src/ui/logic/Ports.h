@@ -21,7 +21,7 @@ struct TreeNode {
 };
 
 // The grids whose selected row a command reads.
-enum class Grid { ProcVars, Links, WDLinks };
+enum class Grid { ProcVars, Links, WDLinks, Servers, ProcWD };
 
 class MainView {
 public:

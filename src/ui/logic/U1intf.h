@@ -127,6 +127,11 @@ public:
   StringTable VarGrid;
   StringTable LinkGrid;
   StringTable WDGrid;
+  // The servers grid and the processor watchdog grid.
+  StringTable ServerGrid;
+  StringTable ProcWDGrid;
+  // The server the server dialog works on.
+  std::int32_t SelectedServer = -1;
 
   // The script page's memo, handed to every script the window adds or loads.
   ScriptEditor *ScriptMemo = nullptr;
