@@ -201,6 +201,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
 MainWindow::~MainWindow() {
   Timer1_->stop();
   Timer2_->stop();
+  // No script may keep the memo that dies with the window.
+  Logic_->Tunes.Script.DetachAll();
   // The sinks and the notifier must not outlive the widgets they write to.
   if (Started_) UnbindSinks();
   // The term grid shows a table of the formula page, which goes before the widgets do.

@@ -51,6 +51,9 @@ class QtIntegrationForms;
 class WatchdogPages;
 class FormAskApp;
 class MemoScriptEditor;
+class RelationPageWidget;
+class ScriptPageWidget;
+class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
 class RulePage;
@@ -246,6 +249,10 @@ private:
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
   RulePage *RulePage_ = nullptr;
+  // Tune, relation and script pages.
+  TunePageWidget *TunePage_ = nullptr;
+  RelationPageWidget *RelationPage_ = nullptr;
+  ScriptPageWidget *ScriptPage_ = nullptr;
   // Scenario tab and dialogs.
   FormStep *Step_ = nullptr;
   FormNewScenario *NewScenario_ = nullptr;

@@ -16,7 +16,9 @@
 
 #include "ui/MainWindow.h"
 #include "ui/RulePage.h"
+#include "ui/ScriptPageWidget.h"
 #include "ui/StringGridView.h"
+#include "ui/TunePageWidget.h"
 
 namespace zr::ui {
 
@@ -273,16 +275,10 @@ QWidget *MainWindow::BuildSimPage() {
 }
 
 QWidget *MainWindow::BuildScriptPage() {
-  auto *page = Sheet("TabSheet22");
-  auto *layout = new QVBoxLayout(page);
-  ScriptText_ = Named(new QPlainTextEdit(page), "Memo7");
-  ScriptText_->setReadOnly(true);
-  ScriptText_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  layout->addWidget(ScriptText_, 1);
-  auto *results = Check("CheckBox17", "Отображать результаты расчетов", true, page);
-  layout->addWidget(results);
-  OnToggle(results, Switch::ScriptRunMemo);
-  return page;
+  ScriptPage_ = new ScriptPageWidget(Logic_->Tunes.Script, Logic_->State, Header_,
+                                     [this](const std::function<void()> &slot) { Guarded(slot); });
+  ScriptText_ = ScriptPage_->Memo();
+  return ScriptPage_;
 }
 
 void MainWindow::BuildFrame() {
@@ -291,11 +287,14 @@ void MainWindow::BuildFrame() {
   add(BuildAppPage());
   add(BuildProcPage());
   add(Sheet("VSSheet"));
-  add(Sheet("TabSheet6"));
+  const SlotGuard guard = [this](const std::function<void()> &slot) { Guarded(slot); };
+  TunePage_ = new TunePageWidget(Logic_->Tunes, Logic_->State, Header_, guard);
+  add(TunePage_);
   add(BuildFormulaPage());
   add(BuildSimPage());
   add(RulePage_ = new RulePage(Logic_->State, *Dialogs_, this));
-  add(Sheet("RelProp"));
+  RelationPage_ = new RelationPageWidget(Logic_->Tunes.Relation, guard);
+  add(RelationPage_);
   auto *var = Sheet("VarSheet");
   auto *varLayout = new QVBoxLayout(var);
   VarAttributes_ = Named(new QGroupBox(" Атрибуты переменной ", var), "GroupBox1");

@@ -10,7 +10,7 @@ namespace zr::ui {
 MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress &progress,
                      const std::string &programFolder)
     : State(view, dialogs, stepTimer, progress), Commands(State), Run(State),
-      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }) {
+      Log(programFolder, [&dialogs](const std::string &text) { dialogs.Error(text); }), Tunes(State) {
   State.Log = &Log;
   BindArchive(State);
   BindScenario(State, Scenario);
@@ -38,6 +38,7 @@ void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsF
 
 void MainLogic::ShutDown() {
   ctx().Busy = true;
+  Tunes.Script.DetachAll();
   for (std::int32_t i = 0; AppAt(i); ++i)
     State.ForgetApp(i);
   State.ClearSelection();

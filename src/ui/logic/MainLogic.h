@@ -9,6 +9,7 @@
 #include "ui/logic/AppCommands.h"
 #include "ui/logic/DayLog.h"
 #include "ui/logic/RunControl.h"
+#include "ui/logic/TunePages.h"
 #include "ui/logic/ScenarioEngine.h"
 #include "ui/logic/U1intf.h"
 
@@ -24,6 +25,7 @@ public:
   AppCommands Commands;
   RunControl Run;
   DayLog Log;
+  TunePages Tunes;
   ScenarioEngine Scenario;
 
   // Busy until the first application exists or a run starts; nothing selected, the tree empty, the

@@ -1,0 +1,233 @@
+#include "ui/logic/RelationPage.h"
+
+#include "calc/znTune.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "rules/uExpr.h"
+#include "ui/logic/TuneRef.h"
+#include "ui/logic/U1intf.h"
+
+namespace zr::ui {
+
+namespace {
+
+constexpr std::size_t kTextMax = 255;
+
+std::string NameOf(const TVar *v) {
+  return v ? v->Name : std::string();
+}
+
+// Reads a coefficient list as the element will, so that a malformed text raises before anything
+// is stored.
+std::string CheckedCoefficients(const std::string &text) {
+  std::string cut = CutUtf8(text, kTextMax);
+  NumVector v;
+  std::int32_t count = 0;
+  TextToNumVector(cut, v, count);
+  return cut;
+}
+
+} // namespace
+
+int RelationElementKind(int relationKind) {
+  switch (relationKind) {
+  case rkEquality:
+    return etfPass;
+  case rkLinear:
+    return etfStatic;
+  case rkAlgebraic:
+    return etfExpression;
+  case rkTransfer:
+    return etfTransfer;
+  default:
+    return etfNone;
+  }
+}
+
+TTune *RelationPage::Tune() const {
+  TTune *tune = TuneRef::Current(S).Resolve();
+  if (!tune || S.TuneRow < 1 || S.TuneRow > tune->HVN || S.TuneCol < 1 || S.TuneCol > tune->VVN)
+    return nullptr;
+  return tune;
+}
+
+TETF *RelationPage::Element() const {
+  TTune *tune = Tune();
+  return tune ? tune->TF(S.TuneRow, S.TuneCol).get() : nullptr;
+}
+
+TVar *RelationPage::InputVar() const {
+  TTune *tune = Tune();
+  return tune ? VarAtOrNull(*S.CurProcessor, tune->HVID[S.TuneRow]) : nullptr;
+}
+
+TVar *RelationPage::OutputVar() const {
+  TTune *tune = Tune();
+  return tune ? VarAtOrNull(*S.CurProcessor, tune->VVID[S.TuneCol]) : nullptr;
+}
+
+void RelationPage::Reset() {
+  LinearK = "1";
+  LinearA = "0";
+  Output = "1";
+  Num = "1";
+  Den = "3 1";
+  Delay = "0";
+  TransferK = "1";
+  FreeTerm = "0";
+  KResult = "Проверка не проведена";
+}
+
+void RelationPage::Show() {
+  TTune *tune = Tune();
+  if (!tune) return;
+  const std::int32_t r = S.TuneRow, c = S.TuneCol;
+  const TVar *in = InputVar();
+  Title = "Параметры связи  " + NameOf(in) + " -> " + NameOf(OutputVar());
+  if (tune->Ctrl(r, c) == 0 || !tune->TF(r, c)) {
+    if (tune->Ctrl(r, c) == 0) tune->Ctrl(r, c) = 2;
+    tune->CreateElement(r, c);
+  }
+  TETF &e = *tune->TF(r, c);
+  const std::string expression = e.expression ? e.expression->Expression : std::string();
+  LinearK = RunTimeFloatText(e.k);
+  LinearA = RunTimeFloatText(e.c);
+  Output = expression;
+  Num = e.num;
+  Den = e.denum;
+  Delay = RunTimeFloatText(e.timeDelay);
+  FreeTerm = RunTimeFloatText(e.c);
+  KResult = "Проверка не проведена";
+  KFunction = e.KFunction;
+  TransferK = KFunction ? expression : RunTimeFloatText(e.k);
+  switch (e.ETFtyp) {
+  case etfStatic:
+    Kind = rkLinear;
+    break;
+  case etfTransfer:
+    Kind = rkTransfer;
+    break;
+  case etfPass:
+    Kind = rkEquality;
+    break;
+  case etfExpression:
+    Kind = rkAlgebraic;
+    break;
+  default:
+    Kind = rkNone;
+    if (e.ETFtyp == etfNone && in && in->Role == vrMV) tune->Ctrl(r, c) = 1;
+    break;
+  }
+  Control = tune->Ctrl(r, c) == 1;
+  ControlVisible = !(in && in->Role == vrDV);
+  S.View.ShowPage(pgRelation);
+  Notify();
+}
+
+void RelationPage::SelectKind(int kind) {
+  Kind = kind;
+}
+
+void RelationPage::SetKFunction(bool on) {
+  KFunction = on;
+  if (TETF *e = Element()) e->KFunction = on;
+}
+
+void RelationPage::SubstituteOutput() {
+  Output += NameOf(InputVar());
+  Notify();
+}
+
+void RelationPage::SubstituteK() {
+  TransferK += NameOf(InputVar());
+  Notify();
+}
+
+void RelationPage::CheckOutput() {
+  OutputCheck.clear();
+  TETF *e = Element();
+  if (e && e->expression) {
+    std::string message;
+    e->expression->Expression = CutUtf8(Output, kTextMax);
+    e->expression->Compile(message);
+    OutputCheck.push_back(message);
+  }
+  Notify();
+}
+
+void RelationPage::CheckK() {
+  KResult.clear();
+  TETF *e = Element();
+  if (e && e->expression) {
+    e->expression->Expression = CutUtf8(TransferK, kTextMax);
+    e->expression->Compile(KResult);
+  }
+  Notify();
+}
+
+void RelationPage::Apply() {
+  TTune *tune = Tune();
+  if (!tune) return;
+  const std::int32_t r = S.TuneRow, c = S.TuneCol;
+  const int kind = RelationElementKind(Kind);
+  TProc &proc = *S.CurProcessor;
+  std::string warning;
+  if (kind != etfNone) {
+    TETF *e = tune->TF(r, c).get();
+    const TVar *in = InputVar(), *out = OutputVar();
+    if (!e || !in || !out) return;
+    // Every field is read before anything is stored.
+    double k = e->k, free = e->c, delay = e->timeDelay;
+    std::string num = e->num, den = e->denum, expression = e->expression ? e->expression->Expression : "";
+    if (kind == etfStatic) {
+      k = TextToFloat(LinearK);
+      free = TextToFloat(LinearA);
+    } else if (kind == etfTransfer) {
+      num = CheckedCoefficients(Num);
+      den = CheckedCoefficients(Den);
+      delay = TextToFloat(Delay);
+      free = TextToFloat(FreeTerm);
+      if (KFunction)
+        expression = CutUtf8(TransferK, kTextMax);
+      else
+        k = TextToFloat(TransferK);
+    } else if (kind == etfExpression) {
+      expression = CutUtf8(Output, kTextMax);
+    }
+    tune->Ctrl(r, c) = Control ? 1 : 2;
+    e->inputOrder = in->Order;
+    e->OutputOrder = out->Order;
+    e->ETFtyp = kind;
+    e->k = k;
+    e->c = free;
+    if (kind == etfTransfer) {
+      e->num = num;
+      e->denum = den;
+      e->timeDelay = delay;
+      e->KFunction = KFunction;
+    }
+    if (e->expression) e->expression->Expression = expression;
+    {
+      FullElementResetGuard restart;
+      e->Prepare();
+    }
+    warning = e->message;
+  } else {
+    tune->FreeElement(r, c);
+  }
+  if (TApp *app = proc.App()) app->PrepareNeeded = true;
+  S.CurKind = nkTune;
+  S.RefreshWindow();
+  if (!warning.empty()) S.Boxes.Message(warning);
+}
+
+void RelationPage::Back() {
+  S.CurKind = nkTune;
+  S.RefreshWindow();
+}
+
+} // namespace zr::ui

@@ -1,0 +1,13 @@
+#include "ui/logic/TunePages.h"
+
+#include "ui/logic/U1intf.h"
+
+namespace zr::ui {
+
+TunePages::TunePages(U1intf &state)
+    : Relation(state), Dynamics(state), Tune(state, Relation, Dynamics), Script(state) {
+  state.Hook.ShowTune = [this] { Tune.ShowTune(); };
+  state.Hook.ShowScript = [this] { Script.ShowScript(); };
+}
+
+} // namespace zr::ui

@@ -1,0 +1,212 @@
+#include <gmock/gmock.h>
+
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "rules/uExpr.h"
+#include "ui/logic/TuneFixture.h"
+
+namespace zr::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+class RelationTest : public TunePageTest {
+protected:
+  TTune &Opened(int row, int col) {
+    TTune &t = Standard();
+    Open();
+    ui::PriorityTarget none;
+    Page().CellCommand(row, col, none);
+    return t;
+  }
+};
+
+TEST_F(RelationTest, EmptyMVCellStartsInControlAndKindNoneFreesItAgain) {
+  TTune &t = Opened(1, 2);
+  ui::RelationPage &r = Relation();
+  EXPECT_EQ(view.PageShown, ui::pgRelation);
+  EXPECT_EQ(r.Title, "Параметры связи  MV1 -> CV2");
+  EXPECT_EQ(r.Kind, ui::rkNone);
+  EXPECT_FALSE(r.LinearPanel() || r.AlgebraicPanel() || r.TransferPanel());
+  EXPECT_EQ(t.Ctrl(1, 2), 1);
+  EXPECT_TRUE(r.Control);
+  EXPECT_TRUE(r.ControlVisible);
+  EXPECT_EQ(r.KResult, "Проверка не проведена");
+  ASSERT_NE(t.TF(1, 2), nullptr);
+  r.Apply();
+  EXPECT_EQ(t.Ctrl(1, 2), 0);
+  EXPECT_EQ(t.TF(1, 2), nullptr);
+  EXPECT_EQ(view.PageShown, ui::pgTune);
+  EXPECT_TRUE(AppAt(0)->PrepareNeeded);
+}
+
+TEST_F(RelationTest, EachKindAppliesForAnMVAndADVUnderACommaMark) {
+  InitDecimalSeparator(',');
+  struct Case {
+    int kind;
+    std::function<void(ui::RelationPage &)> type;
+    std::function<void(const TETF &)> check;
+    std::string cell;
+  };
+  const std::vector<Case> cases = {
+      {ui::rkEquality, [](ui::RelationPage &) {}, [](const TETF &) {}, " = "},
+      {ui::rkLinear,
+       [](ui::RelationPage &r) {
+         r.LinearK = "1,5";
+         r.LinearA = "-2.5";
+       },
+       [](const TETF &e) {
+         EXPECT_EQ(e.k, 1.5);
+         EXPECT_EQ(e.c, -2.5);
+       },
+       "1,5*x -2,5"},
+      {ui::rkAlgebraic, [](ui::RelationPage &r) { r.Output = "CV1=MV1*2"; },
+       [](const TETF &e) { EXPECT_EQ(e.expression->Expression, "CV1=MV1*2"); }, "CV1=MV1*2"},
+      {ui::rkTransfer,
+       [](ui::RelationPage &r) {
+         r.TransferK = "2,5";
+         r.Num = "1";
+         r.Den = "4 1";
+         r.Delay = "2";
+       },
+       [](const TETF &e) {
+         EXPECT_EQ(e.k, 2.5);
+         EXPECT_EQ(e.denum, "4 1");
+         EXPECT_EQ(e.timeDelay, 2);
+         EXPECT_FALSE(e.KFunction);
+       },
+       "W(s), K = 2,5"},
+  };
+  TTune &t = Standard();
+  Open();
+  for (const Case &c : cases)
+    for (const int row : {1, 3}) { // MV1, DV1
+      ui::PriorityTarget none;
+      Page().CellCommand(row, 1, none);
+      ui::RelationPage &r = Relation();
+      r.SelectKind(c.kind);
+      c.type(r);
+      r.Apply();
+      const TETF &e = *t.TF(row, 1);
+      EXPECT_EQ(e.ETFtyp, ui::RelationElementKind(c.kind));
+      EXPECT_EQ(e.inputOrder, t.HVOrder[row]);
+      EXPECT_EQ(e.OutputOrder, cv1->Order);
+      c.check(e);
+      // The DV's box is hidden and stays as it opened, so its element stays model only.
+      EXPECT_EQ(t.Ctrl(row, 1), row == 1 ? 1 : 2) << c.cell;
+      EXPECT_EQ(Page().Matrix.Cell(1, row), c.cell);
+      EXPECT_EQ(ctx().FullElementReset, 0);
+    }
+  EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(RelationTest, ReopenedElementShowsItsFieldsInTheRunTimeFormat) {
+  InitDecimalSeparator(',');
+  TTune &t = Standard();
+  TETF &e = Link(t, 2, 1, etfTransfer, 2);
+  e.k = 0.125;
+  e.num = "1 1";
+  e.denum = "2 3 1";
+  e.timeDelay = 1.5;
+  Open();
+  ui::PriorityTarget none;
+  Page().CellCommand(2, 1, none);
+  ui::RelationPage &r = Relation();
+  EXPECT_EQ(r.Kind, ui::rkTransfer);
+  EXPECT_TRUE(r.TransferPanel());
+  EXPECT_FALSE(r.KPanel());
+  EXPECT_EQ(r.TransferK, "0,125");
+  EXPECT_EQ(r.LinearK, "0,125");
+  EXPECT_EQ(r.Num, "1 1");
+  EXPECT_EQ(r.Den, "2 3 1");
+  EXPECT_EQ(r.Delay, "1,5");
+  EXPECT_FALSE(r.Control);
+}
+
+TEST_F(RelationTest, MalformedFieldChangesNothing) {
+  TTune &t = Opened(1, 1);
+  ui::RelationPage &r = Relation();
+  r.SelectKind(ui::rkLinear);
+  r.LinearK = "3";
+  r.LinearA = "E5";
+  EXPECT_THROW(r.Apply(), Error);
+  EXPECT_EQ(t.TF(1, 1)->ETFtyp, etfNone);
+  EXPECT_EQ(t.TF(1, 1)->k, 1);
+  r.SelectKind(ui::rkTransfer);
+  r.Den = "1 2";
+  r.Delay = "E5";
+  EXPECT_THROW(r.Apply(), Error);
+  EXPECT_EQ(t.TF(1, 1)->denum, "1");
+  EXPECT_EQ(ctx().FullElementReset, 0);
+}
+
+TEST_F(RelationTest, KFunctionChangesTheElementAtOnceAndKeepsTheExpression) {
+  TTune &t = Opened(1, 1);
+  ui::RelationPage &r = Relation();
+  r.SelectKind(ui::rkTransfer);
+  r.SetKFunction(true);
+  EXPECT_TRUE(t.TF(1, 1)->KFunction);
+  EXPECT_TRUE(r.KPanel());
+  r.TransferK = "MV1*";
+  r.SubstituteK();
+  EXPECT_EQ(r.TransferK, "MV1*MV1");
+  r.Apply();
+  EXPECT_EQ(t.TF(1, 1)->expression->Expression, "MV1*MV1");
+  EXPECT_EQ(t.TF(1, 1)->k, 1);
+  EXPECT_EQ(Page().Matrix.Cell(1, 1), "W(s), K = F(x)");
+  // Off again: the same edit is a number.
+  ui::PriorityTarget none;
+  Page().CellCommand(1, 1, none);
+  r.SetKFunction(false);
+  r.TransferK = "4";
+  r.Apply();
+  EXPECT_EQ(t.TF(1, 1)->k, 4);
+  EXPECT_EQ(t.TF(1, 1)->expression->Expression, "MV1*MV1");
+}
+
+TEST_F(RelationTest, ChecksShowTheExpressionCompilersMessages) {
+  TTune &t = Opened(1, 1);
+  ui::RelationPage &r = Relation();
+  struct Case {
+    const char *text;
+    const char *message;
+  };
+  for (const Case c : {Case{"CV1=MV1*2", "OK!"}, Case{"CV1=XX1*2", "Не найдены переменные: "},
+                       Case{"CV1=MV1*(2", "Некорректное выражение"}, Case{"", "Нет выражения"}}) {
+    r.Output = c.text;
+    r.CheckOutput();
+    ASSERT_EQ(r.OutputCheck.size(), 1u);
+    EXPECT_THAT(r.OutputCheck[0], StartsWith(c.message)) << c.text;
+    r.TransferK = c.text;
+    r.CheckK();
+    EXPECT_THAT(r.KResult, StartsWith(c.message)) << c.text;
+  }
+  EXPECT_EQ(t.TF(1, 1)->expression->Expression, "");
+  r.Output = "CV1=";
+  r.SubstituteOutput();
+  EXPECT_EQ(r.Output, "CV1=MV1");
+}
+
+TEST_F(RelationTest, ElementErrorIsShownOnceAfterApply) {
+  TTune &t = Opened(1, 1);
+  ui::RelationPage &r = Relation();
+  r.SelectKind(ui::rkTransfer);
+  r.Delay = "1E9";
+  r.Apply();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_THAT(boxes.Boxes[0], StartsWith("! Ошибка: запаздывание"));
+  EXPECT_EQ(t.TF(1, 1)->message, boxes.Boxes[0].substr(2));
+}
+
+TEST_F(RelationTest, BackReturnsToTheTuneKeepingTheOpenedElement) {
+  TTune &t = Opened(3, 2);
+  Relation().Back();
+  EXPECT_EQ(view.PageShown, ui::pgTune);
+  EXPECT_EQ(t.Ctrl(3, 2), 2);
+  EXPECT_NE(t.TF(3, 2), nullptr);
+  EXPECT_EQ(Page().Matrix.Cell(2, 3), " - ");
+}
+
+} // namespace
+} // namespace zr::test

@@ -1,0 +1,207 @@
+#include <gmock/gmock.h>
+
+#include "model/znConvert.h"
+#include "model/znError.h"
+#include "ui/logic/TuneFixture.h"
+
+namespace zr::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> Row(const StringTable &t, int row) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < t.ColCount(); ++c)
+    cells.push_back(t.Cell(c, row));
+  return cells;
+}
+
+TEST_F(TunePageTest, DynamicsGridsShowMVsAndCVsWithTheirLoop) {
+  TTune &t = Standard();
+  mv2->Comment = "клапан";
+  mv2->SetMaxMoveUp(1.5);
+  mv2->SetMaxMoveDown(-2);
+  mv2->SetMinMove(0.01);
+  t.T[2] = 30;
+  t.K0[2] = 0.5;
+  t.KK[2] = -3;
+  t.SettleTime[2] = 12;
+  cv2->Penalty = 10;
+  t.LoopN = 1;
+  t.Loops[1].CVIndex = P().IndexOfComponent(cv2);
+  t.Loops[1].MVIndex = P().IndexOfComponent(mv2);
+  t.Loops[1].Kp = 2;
+  t.Loops[1].Ki = 0.25;
+  t.Loops[1].Kd = 0;
+  Open();
+  const StringTable &mv = Dynamics().MVGrid;
+  ASSERT_EQ(mv.RowCount(), 3);
+  EXPECT_THAT(Row(mv, 0), ElementsAre("Название", "Комментарий", "maxMoveUp", "maxMoveDown", "MinMove", "T"));
+  EXPECT_THAT(Row(mv, 2), ElementsAre("MV2", "клапан", "1.5", "2", "0.01", "30"));
+  const StringTable &cv = Dynamics().CVGrid;
+  ASSERT_EQ(cv.RowCount(), 3);
+  EXPECT_THAT(Row(cv, 0), ElementsAre("Название", "Комментарий", "KI", "KK", "Tp\xD0\xB5\xD0\xB3", "Штраф",
+                                      "Контур управления"));
+  EXPECT_THAT(Row(cv, 2), ElementsAre("CV2", " ", "0.5", "-3", "12", "10", "MV2 (K1=2, K0=0.25, K2=0)"));
+  EXPECT_EQ(cv.Cell(6, 1), "");
+  EXPECT_EQ(mv.ColWidth(1), 220);
+  EXPECT_EQ(cv.ColWidth(6), 234);
+}
+
+TEST_F(TunePageTest, LagDenominatorUsesTheTypedTextOnlyWhenItReadsAsT) {
+  InitDecimalSeparator(',');
+  struct Case {
+    const char *typed;
+    const char *den;
+  };
+  for (const Case c : {Case{"5", "5 1"}, Case{"2,5", "2,5 1"}, Case{"2.5", "2.5 1"}, Case{"0", "1"},
+                       Case{"abc", "1"}, Case{"1e-9", "1"}, Case{"1 000", "1000 1"}, Case{"0,1x", "0,1x 1"}})
+    EXPECT_EQ(ui::LagDenominator(c.typed, TextToFloat(c.typed)), c.den) << c.typed;
+}
+
+TEST_F(TunePageTest, ApplyMVStoresLimitsNamesAndTheLagOfEveryRow) {
+  InitDecimalSeparator(',');
+  TTune &t = Standard();
+  Open();
+  StringTable &g = Dynamics().MVGrid;
+  g.SetCell(0, 1, "MV1a");
+  g.SetCell(2, 1, "-1,5");
+  g.SetCell(3, 1, "2");
+  g.SetCell(4, 1, "0,1");
+  g.SetCell(5, 1, "2,5");
+  g.SetCell(5, 2, "0");
+  Dynamics().ApplyMV();
+  EXPECT_EQ(mv1->Name, "MV1a");
+  EXPECT_EQ(mv1->MaxMoveUp, 1.5);
+  EXPECT_EQ(mv1->MaxMoveDown, 2);
+  EXPECT_EQ(mv1->MinMove, 0.1);
+  EXPECT_EQ(t.T[1], 2.5);
+  EXPECT_EQ(t.MVTF[1]->denum, "2,5 1");
+  EXPECT_EQ(t.MVTF[1]->num, "1");
+  EXPECT_EQ(t.MVTF[1]->inputOrder, mv1->Order);
+  EXPECT_EQ(t.MVTF[2]->denum, "1");
+  EXPECT_TRUE(AppAt(0)->PrepareNeeded);
+}
+
+TEST_F(TunePageTest, ApplyMVReadsEveryRowBeforeStoringAndSkipsMovedRows) {
+  TTune &t = Standard();
+  Open();
+  StringTable &g = Dynamics().MVGrid;
+  g.SetCell(5, 1, "7");
+  g.SetCell(5, 2, "E5");
+  EXPECT_THROW(Dynamics().ApplyMV(), Error);
+  EXPECT_EQ(t.T[1], 0);
+  // A refused name stores nothing either.
+  g.SetCell(5, 2, "3");
+  g.SetCell(0, 2, "MV1");
+  Dynamics().NameAllowed = [](TProc &, std::int32_t, const std::string &name) { return name != "MV1"; };
+  Dynamics().ApplyMV();
+  EXPECT_EQ(t.T[1], 0);
+  EXPECT_EQ(mv2->Name, "MV2");
+  // Input 1 now holds another variable: its row is skipped.
+  g.SetCell(0, 2, "MV2");
+  std::swap(t.HVID[1], t.HVID[3]);
+  Dynamics().ApplyMV();
+  EXPECT_EQ(t.T[1], 0);
+  EXPECT_EQ(t.T[2], 3);
+}
+
+class FormKTest : public TunePageTest {
+protected:
+  // CV1 and CV2 share MV1; CV3 is driven by DV1 alone and MV2 drives nothing.
+  TTune &Chain() {
+    TTune &t = Standard();
+    cv3 = &Var("CV3", vrCV);
+    P().VarSets[0]->AddMember(P().IndexOfComponent(cv3));
+    P().VarSets[0]->RebuildLists();
+    t.AssociateVarSet(0);
+    Link(t, 1, 1, etfPass);
+    Link(t, 1, 2, etfPass);
+    Link(t, 3, 2, etfPass, 2);
+    Link(t, 3, 3, etfPass, 2);
+    Open();
+    return t;
+  }
+  ui::FormKState OpenRow(int row) {
+    ui::FormKState k;
+    EXPECT_TRUE(Dynamics().OpenK(row, k));
+    return k;
+  }
+  TVar *cv3 = nullptr;
+};
+
+TEST_F(FormKTest, OpensWithTheCVsSettingsAndOnlyOnCVRows) {
+  TTune &t = Chain();
+  t.K0[2] = 0.5;
+  t.KK[2] = 3;
+  cv2->Penalty = 12;
+  t.IRegulatorOn = true;
+  Open();
+  const ui::FormKState k = OpenRow(2);
+  EXPECT_EQ(k.Caption, "Настройки динамики CV2");
+  EXPECT_EQ(k.KI, "0.5");
+  EXPECT_EQ(k.KK, "3");
+  EXPECT_EQ(k.Penalty, "12");
+  EXPECT_TRUE(k.IRegulator);
+  ui::FormKState none;
+  EXPECT_FALSE(Dynamics().OpenK(0, none));
+  EXPECT_FALSE(Dynamics().OpenK(4, none));
+}
+
+TEST_F(FormKTest, SpeedFactorIsClampedAndSpreadsOneHop) {
+  TTune &t = Chain();
+  ui::FormKState k = OpenRow(1);
+  k.KK = "25";
+  k.KI = "0,50";
+  k.Penalty = "7.0";
+  Dynamics().ApplyK(k);
+  EXPECT_EQ(t.KK[1], 10);
+  EXPECT_EQ(t.KK[2], 10); // shares MV1
+  EXPECT_EQ(t.KK[3], 0);  // reached only through CV2's DV1: a closure would cross, one hop does not
+  EXPECT_EQ(t.K0[1], 0.5);
+  EXPECT_EQ(cv1->Penalty, 7);
+  const StringTable &g = Dynamics().CVGrid;
+  EXPECT_EQ(g.Cell(2, 1), "0,50"); // as typed
+  EXPECT_EQ(g.Cell(5, 1), "7.0");
+  EXPECT_EQ(g.Cell(3, 1), "10"); // formatted, limited
+  EXPECT_EQ(g.Cell(3, 2), "10");
+  EXPECT_EQ(g.Cell(3, 3), "0");
+  EXPECT_TRUE(t.CorrectorOn);
+  EXPECT_TRUE(AppAt(0)->PrepareNeeded);
+
+  k = OpenRow(3);
+  k.KK = "-12";
+  Dynamics().ApplyK(k);
+  EXPECT_EQ(t.KK[3], -10);
+  EXPECT_EQ(t.KK[2], -10);
+  EXPECT_EQ(t.KK[1], 10);
+}
+
+TEST_F(FormKTest, NegligibleSpeedFactorLeavesTheCorrectorAlone) {
+  TTune &t = Chain();
+  ui::FormKState k = OpenRow(2);
+  k.KK = "0";
+  k.IRegulator = true;
+  Dynamics().ApplyK(k);
+  EXPECT_FALSE(t.CorrectorOn);
+  EXPECT_TRUE(t.IRegulatorOn);
+  EXPECT_EQ(t.KK[1], 0);
+}
+
+TEST_F(FormKTest, MalformedTextOrAMovedTargetStoresNothing) {
+  TTune &t = Chain();
+  ui::FormKState k = OpenRow(1);
+  k.KK = "5";
+  k.Penalty = "E5";
+  EXPECT_THROW(Dynamics().ApplyK(k), Error);
+  EXPECT_EQ(t.KK[1], 0);
+  k.Penalty = "1";
+  cv1->Penalty = 3;
+  t.DeleteOutput(1); // the output moved while the dialog was open
+  Dynamics().ApplyK(k);
+  EXPECT_EQ(t.KK[1], 0);
+  EXPECT_EQ(cv1->Penalty, 3);
+}
+
+} // namespace
+} // namespace zr::test
