@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/znComponent.h"
+#include "model/znOperatorLayout.h"
 
 namespace zr {
 
@@ -110,6 +111,8 @@ public:
   std::int32_t CurCVN = 0;
   std::int32_t CurDVN = 0;
   std::int32_t CurPOVN = 0;
+  // The operator view's control table.
+  TOperatorLayout OpLayout;
   std::unique_ptr<TTimeDiag> TimeDiag;
   std::int32_t ProcTimer = 0;
   std::int32_t TimerWaitingActiveVS = 0;

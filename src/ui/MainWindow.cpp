@@ -39,6 +39,7 @@
 #include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
 #include "ui/ScenarioPage.h"
+#include "ui/SimPageWidget.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitAskApp.h"
 #include "ui/logic/IntegrationPage.h"
@@ -183,9 +184,18 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BuildTreeMenu();
   BuildTrendMenu();
   BindSlots();
+  // The simulation page's grids exist before the mode selectors and grid colours bind to them.
+  SimPage_ = new SimPageWidgets(*this, Logic_->State, Logic_->Run, *Dialogs_,
+                                [this](const std::function<void()> &slot) { Guarded(slot); });
   BindModeSelectors();
   BindMinorCommands();
   Graphs_ = new GraphWindows(this, *Logic_, *Dialogs_, ProcTabs_, SimTabs_);
+  // The calibration grid's fill renews the calibration tab's list; "Обнулить смещение" takes its choice.
+  SimPage_->Page->RefreshCalibrationCVList = [this] {
+    Graphs_->Calibration.RefreshCalibrationCVList();
+    Graphs_->ShowCalibrationList();
+  };
+  SimPage_->Page->CalibVarIndex = [this] { return Graphs_->Calibration.CalibVarIndex(); };
   CascadeCombos::CurrentApp = [this] { return Logic_->State.CurrentApp(); };
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();

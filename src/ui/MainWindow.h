@@ -57,6 +57,7 @@ class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
 class RulePage;
+class SimPageWidgets;
 class StringGridView;
 
 // Title of the program and caption of its main window.
@@ -190,6 +191,8 @@ private:
   std::unique_ptr<QtProgress> Progress_;
   std::unique_ptr<MainLogic> Logic_;
   std::unique_ptr<MemoScriptEditor> ScriptMemo_;
+  // The simulation page's grids, charts and value dialog.
+  SimPageWidgets *SimPage_ = nullptr;
   std::unique_ptr<FileChooser> Files_;
   std::unique_ptr<MnemoCanvasQt> MnemoCanvas_;
   std::unique_ptr<MnemoPage> Mnemo_;

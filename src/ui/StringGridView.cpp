@@ -41,6 +41,22 @@ StringGridView::StringGridView(const StringTable &table, const char *name, QWidg
   verticalHeader()->hide();
 }
 
+void StringTableModel::Changed() {
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void StringGridView::Refresh() {
+  // A table whose shape moved needs the full reload.
+  if (verticalHeader()->count() != Model_->rowCount() ||
+      horizontalHeader()->count() != Model_->columnCount()) {
+    Reload();
+    return;
+  }
+  Model_->Changed();
+}
+
 void StringGridView::Reload() {
   Model_->Reload();
   for (int row = Table_.FixedRows(); row < Table_.RowCount(); ++row)

@@ -16,6 +16,8 @@ public:
   QVariant data(const QModelIndex &index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   void Reload();
+  // The same rows and columns with new texts.
+  void Changed();
 
 private:
   const StringTable &Table_;
@@ -27,6 +29,8 @@ public:
   StringGridView(const StringTable &table, const char *name, QWidget *parent);
   // Shows the table as it is now.
   void Reload();
+  // Shows new texts in rows and columns that stayed as they were.
+  void Refresh();
   // The table row of the current cell; -1 when none.
   int TableRow() const;
   // Makes a table row current (tests and the page fills).

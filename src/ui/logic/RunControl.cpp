@@ -64,6 +64,10 @@ void RunControl::SetRunButton(bool stop) {
   S.View.ShowRunButton(stop);
 }
 
+void RunControl::ShowRunButton() {
+  SetRunButton(S.CurProcessor && S.CurProcessor->goproc);
+}
+
 void RunControl::Timer1Tick() {
   if (InTick1_ || StepsRunning_) return;
   Held held(InTick1_);

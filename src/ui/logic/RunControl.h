@@ -31,6 +31,8 @@ public:
   // "Старт"/"Стоп".
   void StartStop();
   bool Running() const { return RunButtonStop_; }
+  // The run button as the current processor's run flag says.
+  void ShowRunButton();
   void StartRun();
   void StopRun();
   void OneStep();

@@ -1,0 +1,76 @@
+// Loads an application into the main window, opens its simulation page, runs 500 steps with
+// "  На N шагов", draws the trend charts and saves pictures of the tabs "Управление" and "Тренды":
+// sim_screenshot <application.json> <control.png> <trends.png>.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cstdio>
+#include <memory>
+
+#include "charts/simGraphs.h"
+#include "model/znApp.h"
+#include "model/znCreate.h"
+#include "support/UiFakes.h"
+#include "ui/MainWindow.h"
+#include "ui/SimPageWidget.h"
+
+namespace {
+
+bool Save(QWidget &window, QTabWidget &tabs, const char *tab, const char *path) {
+  for (int i = 0; i < tabs.count(); ++i)
+    if (tabs.widget(i)->objectName() == tab) tabs.setCurrentIndex(i);
+  QApplication::processEvents();
+  window.findChild<zr::ui::SimPageWidgets *>()->Charts().flushNow();
+  QApplication::processEvents();
+  if (window.grab().save(path)) return true;
+  std::fprintf(stderr, "cannot write %s\n", path);
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc != 4) {
+    std::fprintf(stderr, "sim_screenshot <application.json> <control.png> <trends.png>\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
+  zr::test::FakeDialogs &boxes = *dialogs;
+  boxes.OpenPaths.push_back(argv[1]);
+  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
+  QDir().mkpath(program);
+  zr::ui::MainWindow window(nullptr, std::move(dialogs));
+  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
+  window.resize(1400, 900);
+  window.show();
+  window.Logic().Commands.LoadApp();
+  if (zr::AppCount() == 0) {
+    for (const std::string &box : boxes.Boxes)
+      std::fprintf(stderr, "%s\n", box.c_str());
+    return 1;
+  }
+  zr::AppAt(0)->SetAllActive();
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
+  if (sim.isEmpty()) return 1;
+  tree->setCurrentItem(sim.front());
+  window.Logic().State.SyncSelection();
+  window.Logic().State.RefreshWindow();
+  auto *tabs = window.findChild<QTabWidget *>("PageControl4");
+  // The charts are laid out once their tab shows.
+  Save(window, *tabs, "TabSheet8", argv[3]);
+  window.findChild<QLineEdit *>("Edit13")->setText("500");
+  window.findChild<QPushButton *>("BitBtn44")->click();
+  window.findChild<QPushButton *>("BitBtn43")->click();
+  const bool saved = Save(window, *tabs, "TabSheet4", argv[2]) && Save(window, *tabs, "TabSheet8", argv[3]);
+  for (const std::string &box : boxes.Boxes)
+    std::fprintf(stderr, "%s\n", box.c_str());
+  std::printf("%s, %s: %s, CurTime %s\n", argv[2], argv[3], zr::AppAt(0)->Name.c_str(),
+              zr::AppAt(0)->GetParam("curtime").c_str());
+  window.ShutDown();
+  return saved ? 0 : 1;
+}
