@@ -137,6 +137,11 @@ void TGSimulationWindow::BuildCharts() {
   if (TimeLabel_) TimeLabel_->setText("0");
   Graph.Build(S.CurProcessor, SetCombo_ ? SetCombo_->currentIndex() : -1);
   FreeCharts();
+  Building_ = true;
+  struct Done {
+    bool &flag;
+    ~Done() { flag = false; }
+  } done{Building_};
   std::unique_ptr<QProgressDialog> progress;
   if (Graph.Count >= kProgressCharts) {
     progress = std::make_unique<QProgressDialog>("Построение графиков...", QString(), 0, Graph.Count,
@@ -193,6 +198,8 @@ void TGSimulationWindow::BuildCharts() {
     w.View->show();
     if (progress) progress->setValue(static_cast<int>(i) + 1);
   }
+  progress.reset();
+  Building_ = false;
   ArrangeCharts();
   AppendValues();
 }
@@ -253,7 +260,7 @@ void TGSimulationWindow::ScheduleFlush() {
 }
 
 bool TGSimulationWindow::InView(const ChartWidgets &w) const {
-  if (!ScrollBox_ || !ScrollBox_->isVisible() || ArrangePending_) return false;
+  if (!w.View || !ScrollBox_ || !ScrollBox_->isVisible() || ArrangePending_) return false;
   const QRect seen(ScrollBox_->horizontalScrollBar()->value(), ScrollBox_->verticalScrollBar()->value(),
                    ScrollBox_->viewport()->width(), ScrollBox_->viewport()->height());
   return seen.intersects(w.View->geometry());
@@ -261,6 +268,8 @@ bool TGSimulationWindow::InView(const ChartWidgets &w) const {
 
 void TGSimulationWindow::flushNow() {
   Repaint_->stop();
+  // The progress box of a build lets the timer in while charts are still being made.
+  if (Building_) return;
   for (std::size_t i = 0; i < Widgets_.size() && i < Graph.Charts.size(); ++i)
     if (InView(Widgets_[i])) Draw(i);
 }

@@ -98,6 +98,7 @@ private:
   QTimer *Repaint_ = nullptr;
   std::vector<ChartWidgets> Widgets_;
   bool ArrangePending_ = false;
+  bool Building_ = false;
 };
 
 } // namespace zr::ui

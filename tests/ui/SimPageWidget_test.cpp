@@ -110,8 +110,8 @@ protected:
 
 TEST_F(SimWindowTest, ControlTableRowsShowTheirColoursAndOnlyVariableRowsOpenTheDialog) {
   for (const char *name :
-       {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "ComboBox8", "ButtonTrends", "ScrollBox1",
-        "ComboBox9", "Label80", "Label81", "Label151", "Button1", "Button4", "StringGrid15"})
+       {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "ComboBox8", "ButtonTrends",
+        "ScrollBox1", "ComboBox9", "Label80", "Label81", "Label151", "Button1", "Button4", "StringGrid15"})
     find<QWidget>(name);
   EXPECT_NE(window->findChild<TFormValue *>("FormValue"), nullptr);
   Var("CV1", vrCV).Comment = "x";
@@ -216,6 +216,17 @@ TEST_F(SimWindowTest, EachMemberGetsAChartOfNineSeriesThinnedPerPixelColumn) {
   columns->activated(0);
   EXPECT_NE(charts.ChartView(1)->geometry(), before);
   EXPECT_EQ(charts.Columns(), 1);
+}
+
+TEST_F(SimWindowTest, ALargeSetBuildsItsChartsUnderAProgressBoxWhileTheRepaintTimerRuns) {
+  for (int i = 0; i < 25; ++i)
+    Var("V" + std::to_string(i), vrCV);
+  sim->Charts().AppendValues(); // a repaint is due while the charts are made
+  OpenSimPage(TabOf("TabSheet8"));
+  ASSERT_EQ(sim->Charts().ChartCount(), 25);
+  sim->Charts().flushNow();
+  EXPECT_EQ(sim->Charts().Series(0, 4)->count(), 1);
+  EXPECT_EQ(sim->Charts().Series(24, 4)->count(), 0) << "out of view: not drawn";
 }
 
 } // namespace
