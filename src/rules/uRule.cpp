@@ -109,6 +109,22 @@ double NumberInText(const std::string &t) {
 
 } // namespace
 
+std::int32_t LastFuzzySetOf(const TFuzzySetList &sets, std::int32_t varOrder) {
+  if (varOrder < 0) return -1;
+  for (std::size_t k = sets.size(); k-- > 0;)
+    if (sets[k]->varOrder == varOrder) return Count(k);
+  return -1;
+}
+
+std::optional<double> TruthLetterValue(const std::string &text) {
+  static const char *const yes[] = {"T", "t", "Y", "y", "Д", "д"};
+  static const char *const no[] = {"F", "f", "N", "n", "Н", "н"};
+  const std::string first = FirstChar(text);
+  if (std::find(std::begin(yes), std::end(yes), first) != std::end(yes)) return 1.0;
+  if (std::find(std::begin(no), std::end(no), first) != std::end(no)) return 0.0;
+  return std::nullopt;
+}
+
 // ---- Operand ----
 
 TTermVar::TTermVar(TProc *owner) : Owner(owner) {}
@@ -214,17 +230,8 @@ void TTermVar::SetText(const std::string &t) {
     Text = t;
     return;
   }
-  static const char *const yes[] = {"T", "t", "Y", "y", "Д", "д"};
-  static const char *const no[] = {"F", "f", "N", "n", "Н", "н"};
-  const std::string first = FirstChar(t);
-  double x = 0;
-  if (std::find(std::begin(yes), std::end(yes), first) != std::end(yes))
-    x = 1;
-  else if (std::find(std::begin(no), std::end(no), first) != std::end(no))
-    x = 0;
-  else
-    x = NumberInText(t);
-  Value = x;
+  const std::optional<double> truth = TruthLetterValue(t);
+  Value = truth ? *truth : NumberInText(t);
   Text = t;
 }
 
@@ -623,15 +630,7 @@ void TFRuleSet::Link() {
     t.SetOwner(Owner);
     // An "is" term's set: the last one over the left operand's variable (matched by Order, as the
     // variable's list index is not yet checked).
-    t.Right.FuzzySetIndex = -1;
-    if (t.Left.Typ == okVar && t.Left.Order >= 0) {
-      for (std::size_t k = FuzzySets.size(); k-- > 0;) {
-        if (FuzzySets[k]->varOrder == t.Left.Order) {
-          t.Right.FuzzySetIndex = Count(k);
-          break;
-        }
-      }
-    }
+    t.Right.FuzzySetIndex = t.Left.Typ == okVar ? LastFuzzySetOf(FuzzySets, t.Left.Order) : -1;
     t.Right.BindFuzzySets(&FuzzySets);
     t.Left.BindFuzzySets(&FuzzySets);
     t.Left.Link();

@@ -3,6 +3,7 @@
 // groups, pulse, event counting and delay; fuzzy rules with max-min inference over fuzzy sets.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ inline constexpr TRuleEventType etEveryNth = 1;
 inline constexpr TRuleEventType etStopAfterN = 2;
 
 using TFuzzySetList = std::vector<std::unique_ptr<TFuzzySet>>;
+
+// Position of the last set over the variable of that Order; -1 when none (always for a negative Order).
+std::int32_t LastFuzzySetOf(const TFuzzySetList &sets, std::int32_t varOrder);
+// The value a truth letter ("T", "Y", "Д" and their lower case: 1; "F", "N", "Н": 0) gives as the
+// first character of an operand's text; empty for any other text.
+std::optional<double> TruthLetterValue(const std::string &text);
 
 class TTermVar {
 public:

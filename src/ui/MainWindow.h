@@ -57,6 +57,7 @@ class ScriptPageWidget;
 class TunePageWidget;
 class QtProgress;
 class QtStepTimer;
+class RulePage;
 class SimPageWidgets;
 class StringGridView;
 
@@ -260,6 +261,7 @@ private:
   QLabel *OPCLabel_ = nullptr;
   // Script page.
   QPlainTextEdit *ScriptText_ = nullptr;
+  RulePage *RulePage_ = nullptr;
   // Tune, relation and script pages.
   TunePageWidget *TunePage_ = nullptr;
   RelationPageWidget *RelationPage_ = nullptr;

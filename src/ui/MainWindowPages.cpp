@@ -16,6 +16,7 @@
 
 #include "ui/MainWindow.h"
 #include "ui/PagesUi.h"
+#include "ui/RulePage.h"
 #include "ui/ScriptPageWidget.h"
 #include "ui/StringGridView.h"
 #include "ui/TunePageWidget.h"
@@ -294,7 +295,7 @@ void MainWindow::BuildFrame() {
   add(TunePage_);
   add(BuildFormulaPage());
   add(BuildSimPage());
-  add(Sheet("RulSheet"));
+  add(RulePage_ = new RulePage(Logic_->State, *Dialogs_, this));
   RelationPage_ = new RelationPageWidget(Logic_->Tunes.Relation, guard);
   add(RelationPage_);
   add(PagesUi_->BuildVarPage());

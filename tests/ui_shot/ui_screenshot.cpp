@@ -15,8 +15,12 @@
 
 #include "model/znApp.h"
 #include "model/znCreate.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "rules/znRules.h"
 #include "support/UiFakes.h"
 #include "ui/MainWindow.h"
+#include "ui/RulePage.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 3) {
@@ -96,6 +100,66 @@ int main(int argc, char *argv[]) {
   });
   shoot(zr::ui::nkProc, "-proc-params",
         [&] { window.findChild<QTabWidget *>("PageControl2")->setCurrentIndex(1); });
+  // The rule-set page with added rules (pulse, switched off, the selected one bold, an OR row), the
+  // term dialog on a fuzzy condition and the fuzzy-set editor on a five-level set.
+  auto *rulePage = window.findChild<zr::ui::RulePage *>("RulSheet");
+  zr::TTerm *fuzzyTerm = nullptr;
+  shoot(zr::ui::nkRuleSet, "-rules", [&] {
+    zr::ui::RuleEditor &e = rulePage->Editor();
+    zr::TRuleSet &rs = *e.Current();
+    zr::TProc &p = *window.Logic().State.CurProcessor;
+    const auto var = [&](std::size_t i) -> zr::TVar & { return *p.Vars[i % p.Vars.size()]; };
+    var(0).SetParam("limitmin", "0");
+    var(0).SetParam("limitmax", "100");
+    const auto term = [&](zr::TTermList &list, zr::TVar &v, zr::TTermSign sign,
+                          const char *value) -> zr::TTerm & {
+      list.push_back(std::make_unique<zr::TTerm>(&p));
+      zr::TTerm &t = *list.back();
+      t.TermTyp = zr::tkTerm;
+      t.Sign = sign;
+      t.Left.Typ = zr::okVar;
+      t.Left.SetVarByName(v.Name);
+      t.Left.SetAttr("Value");
+      t.Right.Typ = zr::okConst;
+      t.Right.SetText(value);
+      return t;
+    };
+    zr::TRule &pulse = rs.AddRule();
+    pulse.SetComment("Импульсное правило");
+    pulse.Pulse = true;
+    term(pulse.THEN, var(1), zr::tsAdd, "1");
+    zr::TRule &off = rs.AddRule();
+    off.SetComment("Отключенное правило с условием ИЛИ");
+    off.Active = 1;
+    term(off.IF, var(0), zr::tsGreater, "80");
+    off.IF.push_back(std::make_unique<zr::TTerm>(&p));
+    off.IF.back()->TermTyp = zr::tkOr;
+    term(off.IF, var(1), zr::tsLess, "2");
+    e.Fuzzy.CountText = "5";
+    e.Fuzzy.Open(rs.Engine, 0, "Value", 1);
+    e.Fuzzy.CreateClick();
+    zr::TTerm &is = term(off.IF, var(0), zr::tsIs, "");
+    is.Right.Typ = zr::okFuzzyLevel;
+    is.Right.FuzzyLevelID = 4;
+    is.Right.Text = rs.Engine.FuzzySets.back()->Level(4).Name;
+    term(off.THEN, var(2), zr::tsAssign, "0");
+    fuzzyTerm = &is;
+    e.ShowRuleSet(2);
+  });
+  if (fuzzyTerm != nullptr) {
+    const QString base = QString(argv[2]).replace(".png", "");
+    zr::ui::RuleEditor &e = rulePage->Editor();
+    e.TermForm.Proc = window.Logic().State.CurProcessor;
+    e.TermForm.RuleSet = e.Current();
+    e.TermForm.Open(*fuzzyTerm, false, 2, 3);
+    rulePage->TermForm().Load(e.TermForm);
+    if (rulePage->TermForm().grab().save(base + "-term.png"))
+      std::printf("%s-term.png\n", base.toStdString().c_str());
+    e.Fuzzy.Open(e.Current()->Engine, 0, "Value", 2);
+    rulePage->FuzzyForm().Load(e.Fuzzy);
+    if (rulePage->FuzzyForm().grab().save(base + "-fuzzy.png"))
+      std::printf("%s-fuzzy.png\n", base.toStdString().c_str());
+  }
   // The window closes without its question.
   window.ShutDown();
   return 0;

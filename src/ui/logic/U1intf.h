@@ -111,6 +111,11 @@ public:
   // variable the page edits, found again after every box; -1 when none.
   std::int32_t VarSetMember = -1;
   std::int32_t EditedVarOrder = -1;
+  // The rule-set page: the rule whose terms are shown, the condition and the action open in the
+  // term dialog (-1 for a new one).
+  std::int32_t SelectedRule = 0;
+  std::int32_t SelectedCondition = -1;
+  std::int32_t SelectedAction = -1;
   // The last key typed into the formula page's output selector.
   char32_t LastOutputKey = 0;
 

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "model/znVS.h"
+#include "model/znVar.h"
+#include "rules/znRules.h"
+#include "support/ContextFixture.h"
+#include "support/TempDir.h"
+#include "support/UiFakes.h"
+#include "ui/Program.h"
+#include "ui/RulePage.h"
+#include "ui/StringGridView.h"
+
+namespace zr::ui {
+namespace {
+
+const std::string kExample = std::string(ZR_SETTINGS_DIR) + "/../examples/stabilizer.json";
+
+// The window as main() starts it with the example application loaded and its rule set shown.
+class RulePageWidgetTest : public test::ContextTest {
+protected:
+  void SetUp() override {
+    test::ContextTest::SetUp();
+    std::filesystem::create_directories(program.Path() / "data");
+    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
+    auto fake = std::make_unique<test::FakeDialogs>();
+    boxes = fake.get();
+    window = StartMainWindow(program.Path().string() + "/", std::move(fake));
+    boxes->OpenPaths.push_back(kExample);
+    window->Logic().Commands.LoadApp();
+    ASSERT_EQ(AppCount(), 1);
+    proc = AppAt(0)->Processors[0].get();
+    rs = proc->RuleSets[0].get();
+    auto *tree = window->findChild<QTreeWidget *>("TreeView1");
+    const QList<QTreeWidgetItem *> items =
+        tree->findItems(QString::fromStdString(rs->Name), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree->setCurrentItem(items.front());
+    window->Logic().State.SyncSelection();
+    window->Logic().State.RefreshWindow();
+    page = window->findChild<RulePage *>("RulSheet");
+    ASSERT_NE(page, nullptr);
+    boxes->Boxes.clear();
+  }
+  void TearDown() override {
+    window.reset();
+    test::ContextTest::TearDown();
+  }
+  template <class W> W *find(QObject *in, const char *name) {
+    W *widget = in->findChild<W *>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  static QString Cell(StringGridView *grid, int row, int col) {
+    return grid->model()->data(grid->model()->index(row, col)).toString();
+  }
+
+  test::TempDir program;
+  test::FakeDialogs *boxes = nullptr;
+  std::unique_ptr<MainWindow> window;
+  TProc *proc = nullptr;
+  TRuleSet *rs = nullptr;
+  RulePage *page = nullptr;
+};
+
+TEST_F(RulePageWidgetTest, ShowsTheRuleSetInItsNamedWidgetsAndClicksSelectRules) {
+  EXPECT_EQ(find<QStackedWidget>(window.get(), "PageControl1")->currentWidget(), page);
+  EXPECT_EQ(find<QLineEdit>(page, "RuleSetName")->text().toStdString(), rs->Name);
+  const bool wasActive = rs->ReqMode == cmActive;
+  EXPECT_EQ(find<QCheckBox>(page, "RuleSetActive")->isChecked(), wasActive);
+  auto *rules = find<StringGridView>(page, "StringGrid18");
+  auto *conditions = find<StringGridView>(page, "StringGrid19");
+  ASSERT_NE(rules, nullptr);
+  ASSERT_NE(conditions, nullptr);
+  EXPECT_EQ(Cell(rules, 0, 0), "0 ");
+  EXPECT_EQ(Cell(conditions, 0, 1), ">");
+  EXPECT_EQ(Cell(conditions, 0, 2), "66");
+
+  // A second rule; a click on its row shows its (empty) terms and makes it bold.
+  rs->AddRule().SetComment("Второе");
+  page->Editor().ShowRuleSet(0);
+  QTest::mouseClick(rules->viewport(), Qt::LeftButton, {},
+                    rules->visualRect(rules->model()->index(1, 1)).center());
+  EXPECT_EQ(window->Logic().State.SelectedRule, 1);
+  EXPECT_EQ(Cell(conditions, 0, 1), "");
+  EXPECT_TRUE(page->Editor().CellStyle(RuleGrid::Rules, 1, 2)->Bold);
+
+  // "Удалить правило" acts on the grid's row and asks first.
+  boxes->ConfirmAnswers.push_back(true);
+  find<QPushButton>(page, "Panel41_delete")->click();
+  ASSERT_EQ(rs->Engine.RuleCount(), 1);
+  EXPECT_EQ(boxes->Boxes.back(), "? Удалить правило \"Второе\"?");
+
+  // The active box stores the mode at once.
+  find<QCheckBox>(page, "RuleSetActive")->click();
+  EXPECT_EQ(rs->ReqMode, wasActive ? cmInactive : cmActive);
+}
+
+TEST_F(RulePageWidgetTest, AnOpenedTermKeepsItsChoiceAndAUsersKindChoiceRefills) {
+  TermDialog &d = page->Editor().TermForm;
+  d.Proc = proc;
+  d.RuleSet = rs;
+  TTerm &action = *rs->Engine.Rules[0]->THEN[0];
+  d.Open(action, true, 0, 0);
+  FormTerm &form = page->TermForm();
+  form.Load(d);
+  auto *object = find<QComboBox>(&form, "ComboBox2");
+  auto *attr = find<QComboBox>(&form, "ComboBox3");
+  EXPECT_EQ(object->currentText().toStdString(), action.Left.ComponentName());
+  EXPECT_EQ(attr->currentText(), "sv");
+  EXPECT_EQ(form.windowTitle(), "Правило №1, действие №1");
+  EXPECT_FALSE(find<QCheckBox>(&form, "CheckBox1")->isEnabled());
+
+  auto *kind = find<QComboBox>(&form, "ComboBox1");
+  kind->setCurrentIndex(1); // by code: no refill
+  EXPECT_EQ(object->currentText().toStdString(), action.Left.ComponentName());
+  emit kind->activated(1); // the user's choice
+  ASSERT_GT(object->count(), 0);
+  EXPECT_EQ(object->itemText(0).toStdString(), proc->VarSets[0]->Name);
+  EXPECT_EQ(d.Left.Kind, 1);
+
+  // Typing a name into the editable list selects by exact match only and never adds an item.
+  kind->setCurrentIndex(4);
+  emit kind->activated(4);
+  const int items = object->count();
+  object->setEditText("нет такой");
+  EXPECT_EQ(d.Left.Object, -1);
+  QTest::keyClick(object, Qt::Key_Return);
+  EXPECT_EQ(object->count(), items);
+
+  // The number radio disables the object lists of the right side.
+  find<QRadioButton>(&form, "RadioButton1")->click();
+  EXPECT_TRUE(find<QComboBox>(&form, "ComboBox6")->isEnabled());
+  find<QRadioButton>(&form, "RadioButton2")->click();
+  EXPECT_FALSE(find<QComboBox>(&form, "ComboBox6")->isEnabled());
+  EXPECT_TRUE(find<QLineEdit>(&form, "Edit1")->isEnabled());
+}
+
+TEST_F(RulePageWidgetTest, AnImageClickSelectsALevelAndAFailingSlotShowsOneBox) {
+  FuzzyEditor &e = page->Editor().Fuzzy;
+  const std::int32_t var = proc->VarIndexByName(proc->Vars[0]->Name);
+  TVar &v = *proc->Vars[0];
+  v.SetParam("limitmin", "0");
+  v.SetParam("limitmax", "100");
+  rs->Engine.AddFuzzySet(var, "Value", 3);
+  e.Open(rs->Engine, var, "Value", 3);
+  FormFuzzy &form = page->FuzzyForm();
+  form.Load(e);
+  auto *image = find<QLabel>(&form, "Image1");
+  EXPECT_EQ(form.Picture().pixel(300, 5) & 0xFFFFFFu, 0xFFFFFFu);
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_EQ(e.FuzzyLevel, 1);
+  EXPECT_EQ(find<QLabel>(&form, "Label2")->text().toStdString(),
+            "Множество " + rs->Engine.FuzzySets[0]->Level(1).Name);
+  EXPECT_FALSE(find<QLineEdit>(&form, "Edit2")->isVisibleTo(&form)); // a0 of the first level
+  EXPECT_TRUE(find<QLineEdit>(&form, "Edit4")->isVisibleTo(&form));
+
+  find<QLineEdit>(&form, "Edit4")->setText("1e-");
+  find<QPushButton>(&form, "BitBtn1")->click();
+  ASSERT_EQ(boxes->Boxes.size(), 1u);
+  EXPECT_EQ(boxes->Boxes[0].rfind("x Ошибка", 0), 0u) << boxes->Boxes[0];
+  EXPECT_DOUBLE_EQ(rs->Engine.FuzzySets[0]->Level(1).a2, 25);
+}
+
+} // namespace
+} // namespace zr::ui

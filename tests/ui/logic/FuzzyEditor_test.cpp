@@ -1,0 +1,250 @@
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+#include "RuleFixture.h"
+#include "diag/simCanvas.h"
+#include "support/RecordingCanvas.h"
+#include "ui/logic/FuzzyEditor.h"
+
+namespace zr::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Calls = std::vector<std::string>;
+
+class FuzzyEditorTest : public RulePageTest {
+protected:
+  ui::FuzzyEditor &E() { return editor->Fuzzy; }
+  // A set over T1 (0..100) with the default levels: corners 0 0 25 50 | 25 50 50 75 | 50 75 100 100.
+  TFuzzySet &ThreeLevels() { return rs->Engine.AddFuzzySet(IndexOf(*t1), "Value", 3); }
+  Calls Draw() {
+    RecordingCanvas c;
+    E().Paint(c);
+    return c.Calls;
+  }
+};
+
+TEST_F(FuzzyEditorTest, TheViewMapsTheRangeOntoTheBoxRoundingHalvesToEven) {
+  struct Case {
+    double lo, hi, x;
+    std::int32_t px;
+  };
+  const Case xs[] = {
+      {0, 100, 0, 20},   {0, 100, 100, 500}, {0, 100, 12.5, 80},     {-10, 10, 0, 260}, {0, 480, 2.5, 22},
+      {0, 480, 3.5, 24}, {5, 5, 7, 20},      {5, 5 + 1e-7, 1e9, 20}, // zero range: scale 0
+  };
+  for (const Case &c : xs) {
+    E().SetFuzzyView(20, 30, 500, 160, c.lo, c.hi);
+    EXPECT_EQ(E().FuzzyPixelX(c.x), c.px) << c.lo << ".." << c.hi << " at " << c.x;
+  }
+  EXPECT_EQ(E().FuzzyPixelY(0), 160);
+  EXPECT_EQ(E().FuzzyPixelY(1), 30);
+  EXPECT_EQ(E().FuzzyPixelY(0.5), 95);
+  EXPECT_EQ(E().FuzzyPixelY(1.25), -2); // -162.5 rounds to -162
+}
+
+TEST_F(FuzzyEditorTest, WithoutASetTheImageIsBlankAndTheLevelCommandsChangeNothing) {
+  E().CountText = "4";
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 2);
+  EXPECT_EQ(E().FuzzySetIndex, -1);
+  EXPECT_EQ(E().FuzzyLevel, 0);
+  EXPECT_EQ(E().LevelLabel, "Множество не задано");
+  EXPECT_THAT(E().Corners, ElementsAre("0", "0", "0", "0"));
+  EXPECT_EQ(E().Name, "");
+  EXPECT_EQ(E().CountText, "4"); // kept
+  EXPECT_THAT(Draw(), ElementsAre("brush FFFFFF", "fill 0,0,512,193"));
+  E().PreviousClick();
+  E().NextClick();
+  E().ImageClick(100);
+  E().Corners = {"1", "2", "3", "4"};
+  E().ApplyClick();
+  E().AddLevelClick();
+  EXPECT_EQ(rs->Engine.FuzzySetCount(), 0);
+  EXPECT_EQ(E().FuzzyLevel, 0);
+}
+
+TEST_F(FuzzyEditorTest, OpeningFindsTheLastSetAndKeepsTheLevelWithinIt) {
+  rs->Engine.AddFuzzySet(IndexOf(*p2), "Value", 4);
+  TFuzzySet &first = ThreeLevels();
+  TFuzzySet &later = rs->Engine.AddFuzzySet(IndexOf(*t1), "Value", 5);
+  struct Case {
+    std::int32_t wanted, level;
+  };
+  for (const Case c : {Case{0, 1}, Case{-3, 1}, Case{4, 4}, Case{9, 5}}) {
+    E().Open(rs->Engine, IndexOf(*t1), "Value", c.wanted);
+    EXPECT_EQ(E().FuzzySetIndex, 2);
+    EXPECT_EQ(E().FuzzyLevel, c.level) << c.wanted;
+  }
+  EXPECT_EQ(E().Set(), &later);
+  EXPECT_NE(E().Set(), &first);
+  EXPECT_EQ(t1->FuzzySetIndex, 2);
+  EXPECT_EQ(E().CountText, "5");
+  EXPECT_EQ(E().LevelLabel, "Множество " + later.Level(5).Name);
+}
+
+TEST_F(FuzzyEditorTest, TheOuterCornersOfTheEndLevelsAreHidden) {
+  TFuzzySet &set = rs->Engine.AddFuzzySet(IndexOf(*t1), "Value", 5);
+  using V = std::array<bool, 4>;
+  const std::pair<std::int32_t, V> cases[] = {
+      {1, V{false, false, true, true}}, {3, V{true, true, true, true}}, {5, V{true, true, false, false}}};
+  for (const auto &[level, visible] : cases) {
+    E().Open(rs->Engine, IndexOf(*t1), "Value", level);
+    EXPECT_EQ(E().CornerVisible, visible) << level;
+  }
+  set.SetLevelCount(0);
+  set.AddLevel("Один", 1, 2, 3, 4);
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+  EXPECT_EQ(E().CornerVisible, (V{false, false, false, false}));
+  EXPECT_THAT(E().Corners, ElementsAre("1", "2", "3", "4"));
+  EXPECT_EQ(E().Name, "Один");
+}
+
+TEST_F(FuzzyEditorTest, CreateMakesOrRemakesTheSetAndWarnsOnAnEmptyRange) {
+  E().Open(rs->Engine, IndexOf(*p2), "Pv", 1);
+  E().CountText = "4";
+  E().CreateClick();
+  ASSERT_EQ(rs->Engine.FuzzySetCount(), 1);
+  TFuzzySet &set = *rs->Engine.FuzzySets[0];
+  EXPECT_EQ(set.fuzzyLevelCount, 4);
+  EXPECT_EQ(set.attr, "Pv");
+  EXPECT_EQ(E().FuzzySetIndex, 0);
+  EXPECT_EQ(p2->FuzzySetIndex, 0);
+  EXPECT_EQ(E().FuzzyLevel, 1);
+  EXPECT_DOUBLE_EQ(set.Level(1).a0, -10);
+
+  E().NextClick();
+  E().CountText = "6";
+  E().CreateClick(); // the same set, new levels
+  EXPECT_EQ(rs->Engine.FuzzySetCount(), 1);
+  EXPECT_EQ(set.fuzzyLevelCount, 6);
+  EXPECT_EQ(E().FuzzyLevel, 1);
+  EXPECT_TRUE(boxes.Boxes.empty());
+
+  TVar &flat = AddVar("F", 5, 5);
+  E().Open(rs->Engine, IndexOf(flat), "Value", 1);
+  E().CreateClick();
+  ASSERT_EQ(rs->Engine.FuzzySetCount(), 2);
+  EXPECT_EQ(rs->Engine.FuzzySets[1]->fuzzyLevelCount, 0);
+  EXPECT_EQ(E().FuzzyLevel, 0);
+  EXPECT_EQ(E().LevelLabel, "Множество не задано");
+  EXPECT_THAT(boxes.Boxes, ElementsAre("x Ошибка: диапазон переменной пуст, уровни не созданы!"));
+  // Nothing a rule would read: applying edits no level.
+  E().Corners = {"1", "2", "3", "4"};
+  E().ApplyClick();
+  EXPECT_EQ(rs->Engine.FuzzySets[1]->fuzzyLevelCount, 0);
+
+  E().CountText = "5e-";
+  EXPECT_THROW(E().CreateClick(), Error);
+}
+
+TEST_F(FuzzyEditorTest, LevelsStepWithinTheSetAndClicksHitOnlyInsideACore) {
+  TFuzzySet &set = ThreeLevels();
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+  E().PreviousClick();
+  EXPECT_EQ(E().FuzzyLevel, 1);
+  E().NextClick();
+  E().NextClick();
+  E().NextClick();
+  EXPECT_EQ(E().FuzzyLevel, 3);
+  EXPECT_EQ(E().Name, set.Level(3).Name);
+
+  // Cores in pixels: level 1 between 20 and 200, level 2 200..320, level 3 320..500 (strict).
+  struct Case {
+    std::int32_t x, level;
+  };
+  const Case cases[] = {{100, 1}, {21, 1}, {20, 1}, {200, 1}, {201, 2}, {320, 2}, {499, 3}, {600, 3}};
+  for (const Case &c : cases) {
+    E().ImageClick(c.x);
+    EXPECT_EQ(E().FuzzyLevel, c.level) << c.x;
+  }
+  // Overlapping cores: the later level wins.
+  set.Level(2).SetParams(0, 50, 50, 75); // core from (20 + 260) / 2 = 140
+  E().ImageClick(150);
+  EXPECT_EQ(E().FuzzyLevel, 2);
+}
+
+TEST_F(FuzzyEditorTest, ApplyStoresTheShownLevelHiddenCornersIncludedAndRefusesBadNumbers) {
+  TFuzzySet &set = ThreeLevels();
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+  EXPECT_THAT(E().Corners, ElementsAre("0", "0", "25", "50"));
+  E().Corners = {"30", "1,5", "20", "10"}; // out of order: stored ascending
+  E().Name = "Очень_низкий_уровень_температуры";
+  E().ApplyClick();
+  const TFuzzyLevel &l = set.Level(1);
+  EXPECT_DOUBLE_EQ(l.a0, 1.5);
+  EXPECT_DOUBLE_EQ(l.a3, 30);
+  EXPECT_EQ(l.Name, CutUtf8("Очень_низкий_уровень_температуры", 30));
+
+  E().Corners = {"1", "2", "3e-", "4"};
+  E().Name = "Другое";
+  EXPECT_THROW(E().ApplyClick(), Error);
+  EXPECT_DOUBLE_EQ(l.a0, 1.5);
+  EXPECT_NE(l.Name, "Другое");
+}
+
+TEST_F(FuzzyEditorTest, AddLevelAppendsFromTheFieldsUpToSeven) {
+  TFuzzySet &set = ThreeLevels();
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+  E().Corners = {"90", "95", "100", "100"};
+  E().Name = "Авария";
+  E().AddLevelClick();
+  EXPECT_EQ(set.fuzzyLevelCount, 4);
+  EXPECT_EQ(E().FuzzyLevel, 4);
+  EXPECT_EQ(E().CountText, "4");
+  EXPECT_EQ(E().LevelLabel, "Множество Авария");
+  for (int i = 0; i < 3; ++i)
+    E().AddLevelClick();
+  EXPECT_EQ(set.fuzzyLevelCount, 7);
+  EXPECT_THROW(E().AddLevelClick(), Error);
+  EXPECT_EQ(set.fuzzyLevelCount, 7);
+}
+
+TEST_F(FuzzyEditorTest, DrawsAxesTheCurrentLevelFilledAndEveryLevelWithItsValues) {
+  TFuzzySet &set = ThreeLevels();
+  set.Level(1).Name = "Н";
+  set.Level(2).Name = "Ср";
+  set.Level(3).Name = "Выс";
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 2);
+  RecordingCanvas c;
+  E().Paint(c);
+  const auto hex = [](TMnemoColor color) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(color) & 0xFFFFFFu);
+    return std::string(buf);
+  };
+  const Calls head(c.Calls.begin(), c.Calls.begin() + 16);
+  EXPECT_THAT(head, ElementsAre("brush FFFFFF", "fill 0,0,512,193", "width 1",
+                                // vertical axis up to membership 1.25, captions "0" and "m(x)"
+                                "pen 000000", "line 20,160 20,-2", "line 20,-2 15,7", "line 20,-2 25,7",
+                                "text 25,165 0", "text 25,3 m(x)",
+                                // horizontal axis with "x"
+                                "pen 000000", "line 20,160 500,160", "line 500,160 491,155",
+                                "line 500,160 491,165", "text 505,165 x",
+                                // the current (middle) level filled, outlined by the axes' pen
+                                "brush " + hex(LightenColor(set.Level(2).color, 90)),
+                                "polygon 140,160 260,30 260,30 380,160"));
+  EXPECT_THAT(c.Starting("width"), ElementsAre("width 1", "width 2", "width 3", "width 2"));
+  EXPECT_THAT(c.Starting("polyline"), ElementsAre("polyline 20,30 140,30 260,160 500,160",
+                                                  "polyline 20,160 140,160 260,30 260,30 380,160 500,160",
+                                                  "polyline 20,160 260,160 380,30 500,30"));
+  // Values under the axis; names centred over each level's centre, one text height + 2 above the top.
+  EXPECT_THAT(c.Starting("text"),
+              ElementsAre("text 25,165 0", "text 25,3 m(x)", "text 505,165 x", "text 20,162 0",
+                          "text 140,162 25", "text 260,162 50", "text 77,15 Н", "text 260,162 50",
+                          "text 260,162 50", "text 380,162 75", "text 254,15 Ср", "text 260,162 50",
+                          "text 380,162 75", "text 500,162 100", "text 431,15 Выс"));
+  EXPECT_EQ(c.Starting("pen " + hex(set.Level(3).color)).size(), 1u);
+
+  // A single level is both the first and the last: two fills, two curves, its name twice.
+  set.SetLevelCount(1);
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+  RecordingCanvas one;
+  E().Paint(one);
+  EXPECT_EQ(one.Starting("polygon").size(), 2u);
+  EXPECT_EQ(one.Starting("polyline").size(), 2u);
+  EXPECT_EQ(one.Starting("text 77,15").size(), 2u);
+}
+
+} // namespace
+} // namespace zr::test
