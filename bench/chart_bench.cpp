@@ -90,6 +90,6 @@ void BM_Thin1M(benchmark::State &state) {
       });
   state.counters["points"] = static_cast<double>(thin.size());
 }
-BENCHMARK(BM_Thin1M)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thin1M)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
