@@ -160,9 +160,9 @@ std::optional<std::string> CalibrationPage::EditVarInnovation(std::int32_t order
   std::string value = FloatToText(proc->Vars[static_cast<std::size_t>(index)]->Innovation);
   const std::string label = "Переменная " + proc->Vars[static_cast<std::size_t>(index)]->Name;
   if (!Boxes_.EditOffset(label, value)) return std::nullopt;
-  // Timers tick under the dialog: the variable is looked up again.
-  proc = S.CurProcessor;
-  const std::int32_t now = proc ? proc->VarIndexOfOrder(order) : -1;
+  // Timers tick under the dialog: the variable is looked up again, in the same processor only.
+  if (S.CurProcessor != proc) return std::nullopt;
+  const std::int32_t now = proc->VarIndexOfOrder(order);
   if (now < 0) return std::nullopt;
   TVar &var = *proc->Vars[static_cast<std::size_t>(now)];
   var.SetInnovation(TextToFloat(value));

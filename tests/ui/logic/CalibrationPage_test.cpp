@@ -138,6 +138,16 @@ TEST_F(CalibrationTest, OffsetDialogAppliesWhatTheSetterKeeps) {
     return true;
   };
   EXPECT_EQ(page->EditVarInnovation(order), std::nullopt);
+  // Another processor current by then: its variable of that Order is not this one.
+  TProc *other = AppAt(0)->AddProcessor();
+  boxes.OffsetAnswer = [&](std::string &value) {
+    S().CurProcessor = other;
+    value = "9";
+    return true;
+  };
+  EXPECT_EQ(page->EditVarInnovation(Var(4).Order), std::nullopt);
+  EXPECT_EQ(Var(4).Innovation, 0.5);
+  S().CurProcessor = proc;
 }
 
 TEST_F(CalibrationTest, ValueLinesInTheirOrder) {
