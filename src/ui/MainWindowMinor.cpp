@@ -54,11 +54,8 @@ void MainWindow::BindMinorCommands() {
   if (!all)
     if (auto *tab = Pages_->findChild<QWidget *>("TabSheet13")) all = tab->findChild<StringGridView *>();
   if (all)
-    SetGridPainter(*all, [this, all](int, int row) {
-      const StringTable &table = all->Table();
-      const std::string role = row < table.RowCount() && table.ColCount() > 4 ? table.Cell(4, row) : "";
-      return AllAttributesLook(Logic_->State, role, row);
-    });
+    SetGridPainter(*all,
+                   [this, all](int, int row) { return AllAttributesLook(Logic_->State, all->Table(), row); });
 
   // The last column takes what the grid's width leaves.
   for (const char *name : {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "StringGrid4",
