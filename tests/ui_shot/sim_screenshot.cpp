@@ -64,7 +64,7 @@ int main(int argc, char *argv[]) {
   // The charts are laid out once their tab shows.
   Save(window, *tabs, "TabSheet8", argv[3]);
   window.findChild<QLineEdit *>("Edit13")->setText("500");
-  window.findChild<QPushButton *>("BitBtn44")->click();
+  window.findChild<QPushButton *>("BitBtn45")->click();
   window.findChild<QPushButton *>("BitBtn43")->click();
   const bool saved = Save(window, *tabs, "TabSheet4", argv[2]) && Save(window, *tabs, "TabSheet8", argv[3]);
   for (const std::string &box : boxes.Boxes)
