@@ -1,6 +1,7 @@
 // Small commands of the main window: the status bar and "Отчет", column fitting, the
 // all-attributes grid's wheel, the calibration grid's double click, and "Указать в файле".
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -94,7 +95,8 @@ void MainWindow::BindMinorCommands() {
     auto *table = const_cast<StringTable *>(&initial->Table());
     MakeGridEditable(*initial, *table);
     auto *apply = Named(new QPushButton("Применить", initial->parentWidget()), "BitBtn46");
-    if (QLayout *layout = initial->parentWidget()->layout()) layout->addWidget(apply);
+    if (auto *layout = qobject_cast<QBoxLayout *>(initial->parentWidget()->layout()))
+      layout->addWidget(apply, 0, Qt::AlignLeft);
     connect(apply, &QPushButton::clicked, this,
             [this, table] { Guarded([&] { ApplyInitialConditions(Logic_->State, *table); }); });
   }
