@@ -91,8 +91,8 @@ void MainWindow::BindMinorCommands() {
 
   // The initial conditions are edited in their grid and stored by the tab's "Применить".
   if (auto *initial = Pages_->findChild<StringGridView *>("StringGrid11")) {
-    // The view shows the simulation page's own table, which is no constant.
-    auto *table = const_cast<StringTable *>(&initial->Table());
+    // The controller keeps the table the view shows.
+    StringTable *table = &Logic_->State.GridTable("StringGrid11");
     MakeGridEditable(*initial, *table);
     auto *apply = Named(new QPushButton("Применить", initial->parentWidget()), "BitBtn46");
     if (auto *layout = qobject_cast<QBoxLayout *>(initial->parentWidget()->layout()))

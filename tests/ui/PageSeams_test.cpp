@@ -67,6 +67,7 @@ TEST_F(PageSeamsTest, SimulationGridsArePaintedEditedAndDoubleClickedInTheWindow
   EXPECT_EQ(CellColor(*init, 2, 2), 0xEBECFFu);
 
   // Edited in the grid, stored by the tab's "Применить"; a bad number stores nothing.
+  ASSERT_EQ(&S().GridTable("StringGrid11"), &init->Table());
   QAbstractItemModel *cells = init->model();
   ASSERT_TRUE(cells->flags(cells->index(1, 2)) & Qt::ItemIsEditable);
   EXPECT_TRUE(cells->setData(cells->index(1, 0), "MV2"));
