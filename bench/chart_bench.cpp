@@ -3,6 +3,7 @@
 // handing over every point.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +75,7 @@ void BM_Thin1M(benchmark::State &state) {
   pages.Pages[0].Count = 1;
   pages.StartPoints(0);
   for (int i = 0; i < kRows; ++i) {
-    const double y = (i * 7919) % 1000;
+    const double y = static_cast<double>(static_cast<std::int64_t>(i) * 7919 % 1000);
     pages.Pages[0].Points->Append(i / 86400.0, std::span<const double>(&y, 1));
   }
   const double end = kRows / 86400.0;

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -23,7 +24,8 @@ namespace {
 constexpr int kPoints = 1'000'000;
 
 double Y(int i) {
-  return (i * 7919) % 1000;
+  // In 64 bits: i * 7919 passes the int range.
+  return static_cast<double>(static_cast<std::int64_t>(i) * 7919 % 1000);
 }
 
 void BM_ChartWindowRefresh1M(benchmark::State &state) {
