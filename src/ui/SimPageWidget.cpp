@@ -71,6 +71,12 @@ SimPageWidgets::SimPageWidgets(QMainWindow &window, U1intf &state, RunControl &r
       AttrSet_->addItem(FromUtf8(name));
     AttrSet_->setCurrentIndex(choice.Selected);
   };
+  S.Hook.RefillAllVarAttributes = [this] {
+    if (AttrSet_->currentIndex() < 0) return;
+    ShowAllVarAttributes(S.CurProcessor, AttrSet_->currentIndex(), AttrKind_->currentText().toStdString(),
+                         AttrTable_, Boxes_);
+    AttrGrid_->Reload();
+  };
 }
 
 SimPageWidgets::~SimPageWidgets() = default;

@@ -54,6 +54,17 @@ TEST_F(TunePageTest, UnboundTuneAsksForTheFirstSetAndBindsOnlyOnOK) {
   EXPECT_EQ(Page().Matrix.Cell(0, 1), "MV1");
 }
 
+TEST_F(TunePageTest, TheFillEndsWithTheAttributeTableRefilledAfterItsSetChoice) {
+  Standard();
+  std::vector<std::string> calls;
+  S().Hook.FillVarSetChoice = [&] { calls.push_back("choice"); };
+  S().Hook.RefillAllVarAttributes = [&] {
+    calls.push_back("refill " + IntToText(Dynamics().MVGrid.RowCount()));
+  };
+  Open();
+  EXPECT_THAT(calls, ElementsAre("choice", "refill 3")); // after the dynamics grids
+}
+
 TEST_F(TunePageTest, MatrixShowsNamesWeightsPrioritiesAndColoursByUse) {
   TTune &t = Standard();
   mv1->Priority = 3;
