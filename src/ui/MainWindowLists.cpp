@@ -4,6 +4,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
+#include "ui/TunePageWidget.h"
 
 namespace zr::ui {
 
@@ -22,6 +23,11 @@ void MainWindow::BindGridHeaders() {
 void MainWindow::ReloadAllGrids() {
   for (StringGridView *view : findChildren<StringGridView *>())
     view->Reload();
+  // The tune page's grids have models of their own over the controller's tables.
+  for (QTableView *view : findChildren<QTableView *>()) {
+    if (auto *dynamics = qobject_cast<DynamicsGridModel *>(view->model())) dynamics->Reload();
+    if (auto *matrix = qobject_cast<TuneMatrixModel *>(view->model())) matrix->Refresh();
+  }
 }
 
 } // namespace zr::ui

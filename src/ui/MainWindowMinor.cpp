@@ -1,6 +1,7 @@
 // Small commands of the main window: the status bar and "Отчет", column fitting, the
 // all-attributes grid's wheel, the calibration grid's double click, and "Указать в файле".
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,11 +55,8 @@ void MainWindow::BindMinorCommands() {
   if (!all)
     if (auto *tab = Pages_->findChild<QWidget *>("TabSheet13")) all = tab->findChild<StringGridView *>();
   if (all)
-    SetGridPainter(*all, [this, all](int, int row) {
-      const StringTable &table = all->Table();
-      const std::string role = row < table.RowCount() && table.ColCount() > 4 ? table.Cell(4, row) : "";
-      return AllAttributesLook(Logic_->State, role, row);
-    });
+    SetGridPainter(*all,
+                   [this, all](int, int row) { return AllAttributesLook(Logic_->State, all->Table(), row); });
 
   // The last column takes what the grid's width leaves.
   for (const char *name : {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "StringGrid4",
@@ -93,11 +91,12 @@ void MainWindow::BindMinorCommands() {
 
   // The initial conditions are edited in their grid and stored by the tab's "Применить".
   if (auto *initial = Pages_->findChild<StringGridView *>("StringGrid11")) {
-    // The view shows the simulation page's own table, which is no constant.
-    auto *table = const_cast<StringTable *>(&initial->Table());
+    // The controller keeps the table the view shows.
+    StringTable *table = &Logic_->State.GridTable("StringGrid11");
     MakeGridEditable(*initial, *table);
     auto *apply = Named(new QPushButton("Применить", initial->parentWidget()), "BitBtn46");
-    if (QLayout *layout = initial->parentWidget()->layout()) layout->addWidget(apply);
+    if (auto *layout = qobject_cast<QBoxLayout *>(initial->parentWidget()->layout()))
+      layout->addWidget(apply, 0, Qt::AlignLeft);
     connect(apply, &QPushButton::clicked, this,
             [this, table] { Guarded([&] { ApplyInitialConditions(Logic_->State, *table); }); });
   }

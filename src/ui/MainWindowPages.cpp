@@ -219,7 +219,7 @@ QWidget *MainWindow::BuildSimPage() {
   packetLayout->addWidget(all);
   packetLayout->addWidget(one);
   paramsLayout->addWidget(packet);
-  auto *apply = Button("BitBtn44", "Применить", params);
+  auto *apply = Button("BitBtn45", "Применить", params);
   paramsLayout->addWidget(apply, 0, Qt::AlignLeft);
   paramsLayout->addStretch();
   OnToggle(SimModeBox_, Switch::SimMode);

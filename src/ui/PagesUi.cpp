@@ -26,6 +26,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
+#include "ui/logic/IntegrationPage.h"
 #include "ui/logic/PageFills.h"
 #include "ui/logic/SignalLayout.h"
 
@@ -147,6 +148,8 @@ void PagesUi::MenuEntries(QMenu *menu, ListKind list, QComboBox *selector) {
       Slot([&] {
         const int shown = W.Logic_->Pages.Lists.MenuEntry(*entry);
         if (selector) SetModeSelector(selector, shown);
+        // The links page re-applies its selector's item at every refresh: it must be the one shown.
+        if (entry->List == ListKind::Links && W.Integration_) W.Integration_->LinkSort = shown;
         W.ReloadAllGrids();
       });
     });
@@ -206,7 +209,7 @@ void PagesUi::AddWDParts() {
     const char *Menu;
     ListKind List;
     QComboBox *Selector;
-  } lists[] = {{W.LinkGrid_, "PopupMenu5", ListKind::Links, W.Pages_->findChild<QComboBox *>("ComboBox10")},
+  } lists[] = {{W.LinkGrid_, "PopupMenu5", ListKind::Links, W.LinkSort_},
                {W.WDGrid_, "PopupMenu16", ListKind::WDLinks, WDSort_}};
   for (const auto &l : lists)
     if (auto *menu = l.Grid->findChild<QMenu *>(l.Menu)) {

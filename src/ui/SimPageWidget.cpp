@@ -194,12 +194,14 @@ void SimPageWidgets::BuildAttributesTab() {
   bar->addWidget(refresh);
   bar->addStretch();
   layout->addLayout(bar);
-  AttrGrid_ = new StringGridView(AttrTable_, "StringGrid15", tab);
+  // The controller keeps the table, so the grid headers reach it.
+  StringTable &attrs = S.GridTable("StringGrid15");
+  AttrGrid_ = new StringGridView(attrs, "StringGrid15", tab);
   layout->addWidget(AttrGrid_, 1);
-  connect(refresh, &QPushButton::clicked, this, [this] {
-    Guard_([this] {
+  connect(refresh, &QPushButton::clicked, this, [this, &attrs] {
+    Guard_([this, &attrs] {
       ShowAllVarAttributes(S.CurProcessor, AttrSet_->currentIndex(), AttrKind_->currentText().toStdString(),
-                           AttrTable_, Boxes_);
+                           attrs, Boxes_);
       AttrGrid_->Reload();
     });
   });

@@ -57,7 +57,6 @@ private:
   StringGridView *Grid12_ = nullptr;
   StringGridView *Grid21_ = nullptr;
   StringGridView *AttrGrid_ = nullptr;
-  StringTable AttrTable_;
   QComboBox *Columns_ = nullptr;
   QComboBox *AttrKind_ = nullptr;
   QComboBox *AttrSet_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include "support/UiFakes.h"
 #include "ui/IntegrationForms.h"
 #include "ui/Program.h"
+#include "ui/StringGridView.h"
 #include "ui/logic/IntegrationPage.h"
 #include "ui/logic/WatchdogPages.h"
 
@@ -67,6 +69,8 @@ protected:
     return widget;
   }
   template <class W> W *find(const char *name) { return in<W>(window->centralWidget(), name); }
+  // The calibration tab has a "ComboBox10" too: the links selector sits beside its grid.
+  QComboBox *linkSort() { return in<QComboBox>(find<QWidget>("StringGrid5")->parentWidget(), "ComboBox10"); }
   TVar &AddVar(const std::string &name, TVarRole role) {
     auto &var = static_cast<TVar &>(*proc->AddAndRegister(ctVar));
     var.SetName(name);
@@ -97,7 +101,7 @@ TEST_F(IntegrationWidgetsTest, TabsGridsAndFormsAreFoundByTheirNames) {
   EXPECT_EQ(find<QLabel>("Label142")->text(), QString("Проверка не выполнена"));
 
   // A combo set by code stays silent: the selector keeps its choice.
-  find<QComboBox>("ComboBox10")->setCurrentIndex(5);
+  linkSort()->setCurrentIndex(5);
   EXPECT_EQ(window->Integration().LinkSort, 0);
 }
 
@@ -209,6 +213,30 @@ TEST_F(IntegrationWidgetsTest, AFailingProbeGivesOneBox) {
   proc->Links[0]->SetComponentOrder(v.Order);
   find<QPushButton>("ButtonProbeRead")->click();
   EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"сбой F.Read(0)"});
+}
+
+TEST_F(IntegrationWidgetsTest, ALinksMenuSortOutlivesTheNextRefresh) {
+  for (const char *name : {"ZETA", "ALPHA"}) {
+    TVar &var = AddVar(name, vrCV);
+    proc->AddLink();
+    proc->Links.back()->SetComponentType(ctVar);
+    proc->Links.back()->SetComponentOrder(var.Order);
+    proc->Links.back()->Attr = "Value";
+  }
+  IntegrationPage &page = window->Integration();
+  page.RefreshIntegration();
+  const StringTable &links = window->Logic().State.LinkGrid;
+  ASSERT_EQ(links.Cell(0, 1), "ZETA.Value");
+
+  auto *menu = find<StringGridView>("StringGrid5")->findChild<QMenu *>("PopupMenu5");
+  ASSERT_NE(menu, nullptr);
+  menu->findChild<QAction *>("N50")->trigger(); // "Сортировать по имени"
+  EXPECT_EQ(linkSort()->currentIndex(), 1);
+  EXPECT_EQ(links.Cell(0, 1), "ALPHA.Value");
+  // A refresh re-applies the item the selector shows.
+  page.RefreshIntegration();
+  EXPECT_EQ(links.Cell(0, 1), "ALPHA.Value");
+  EXPECT_EQ(RowObjectIndex(links, 1), 1);
 }
 
 } // namespace

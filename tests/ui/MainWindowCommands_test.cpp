@@ -88,7 +88,7 @@ TEST_F(WindowTest, FindsItsWidgetsByDesignerNameAndShowsOneBoxForAFailingSlot) {
   find<QPushButton>("ButtonNewApp")->click();
   ASSERT_EQ(AppCount(), 1);
   find<QLineEdit>("Edit13")->setText("много");
-  window->findChild<QWidget *>("TabSheet3")->findChild<QPushButton *>("BitBtn44")->click();
+  window->findChild<QWidget *>("TabSheet3")->findChild<QPushButton *>("BitBtn45")->click();
   EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: \"много\" не является целым числом"});
   EXPECT_EQ(AppAt(0)->RunN, 10);
 }

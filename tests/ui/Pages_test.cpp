@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -27,6 +28,7 @@
 #include "ui/Program.h"
 #include "ui/StringGridView.h"
 #include "ui/VarDialogs.h"
+#include "ui/logic/PageFills.h"
 
 namespace zr::ui {
 namespace {
@@ -219,6 +221,29 @@ TEST(VarDialogs, TheSignalDialogLaysOutByKind) {
   dialog.Store(form);
   EXPECT_EQ(form.Kind, -1);
   EXPECT_FALSE(field3->isHidden());
+}
+
+TEST_F(PagesWindowTest, EveryGridShowsTheHeadersTheControllerWritesForIt) {
+  NewApp(); // the pages' own fills have run once
+  S().Hook.SetGridHeaders();
+  const std::map<std::string, const StringTable *> modelGrids = {
+      {"StringGrid6", &window->Logic().Tunes.Tune.Matrix},
+      {"StringGrid8", &window->Logic().Tunes.Dynamics.MVGrid},
+      {"StringGrid9", &window->Logic().Tunes.Dynamics.CVGrid}};
+  for (const GridHeaders &g : GridHeaderTable()) {
+    auto *view = find<QTableView>(g.Grid);
+    if (!view) continue;
+    const auto *grid = qobject_cast<StringGridView *>(view);
+    const StringTable *shown = grid ? &grid->Table() : modelGrids.at(g.Grid);
+    EXPECT_EQ(shown, &S().GridTable(g.Grid)) << g.Grid;
+    if (g.Headers.empty()) continue;
+    const QAbstractItemModel &model = *view->model();
+    ASSERT_EQ(model.columnCount(), static_cast<int>(g.Headers.size())) << g.Grid;
+    for (int c = 0; c < model.columnCount(); ++c)
+      EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString().toStdString(),
+                g.Headers[static_cast<std::size_t>(c)])
+          << g.Grid << " " << c;
+  }
 }
 
 } // namespace

@@ -70,7 +70,8 @@ int main(int argc, char *argv[]) {
     window.Timer1Timer();
   window.findChild<zr::ui::StringGridView *>("StringGrid7")->SelectTableRow(3);
   QApplication::processEvents();
-  const QString folder = argv[3];
+  const QString folder = QString::fromLocal8Bit(argv[3]);
+  QDir().mkpath(folder);
   bool saved = window.grab().save(folder + "/scenario-tab.png");
   step->Prepare(true, 4);
   step->show();

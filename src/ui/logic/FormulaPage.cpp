@@ -46,6 +46,7 @@ FormulaPage::FormulaPage(U1intf &state, TermDialogPort &dialog) : S(state), Port
   Page.Terms.SetCell(0, 0, "Переменная");
   Page.Terms.SetCell(1, 0, "Коэффициент");
   Page.Terms.SetCell(2, 0, "Задержка, мин");
+  state.BindGrid("StringGrid10", &Page.Terms);
 }
 
 TEF *FormulaPage::Current() const {

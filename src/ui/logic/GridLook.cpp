@@ -81,11 +81,18 @@ CellLook CalibrationLook(const U1intf &state, int col, int row) {
   }
 }
 
-CellLook AllAttributesLook(const U1intf &state, const std::string &roleText, int row) {
+CellLook AllAttributesLook(const U1intf &state, const StringTable &grid, int row) {
   const TProc *proc = state.CurProcessor;
   if (!proc || proc->VarCount() == 0) return {};
   if (row == 0) return Look(kLilac, gaLeft);
-  return Look(RoleColor(ParseRole(roleText), kGrey), gaLeft);
+  std::string role;
+  if (row < grid.RowCount() && grid.RowCount() > 0)
+    for (int c = 0; c < grid.ColCount(); ++c)
+      if (grid.Cell(c, 0) == "Role") {
+        role = grid.Cell(c, row);
+        break;
+      }
+  return Look(RoleColor(ParseRole(role), kGrey), gaLeft);
 }
 
 CellLook ProcessorListLook(int row) {

@@ -17,8 +17,9 @@ using CellLook = std::optional<GridCellStyle>;
 CellLook InitialConditionsLook(const U1intf &state, int col, int row);
 // StringGrid12 ("Калибровка"): row n is the n-th CV of the operator-view set.
 CellLook CalibrationLook(const U1intf &state, int col, int row);
-// StringGrid15 ("Все атрибуты переменных"): by the role text in column 4 of the row.
-CellLook AllAttributesLook(const U1intf &state, const std::string &roleText, int row);
+// StringGrid15 ("Все атрибуты переменных"): by the row's text in the column headed "Role". The
+// columns follow the attribute table's order, so the role is found by its header, not by position.
+CellLook AllAttributesLook(const U1intf &state, const StringTable &grid, int row);
 // The application page's processor list.
 CellLook ProcessorListLook(int row);
 

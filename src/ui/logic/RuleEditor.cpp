@@ -21,6 +21,9 @@ RuleEditor::RuleEditor(U1intf &state, RulePageView &view, RuleDialogsPort &dialo
   shape(actions_, 3);
   rules_.SetColWidth(0, 40);
   rules_.SetColWidth(1, 235);
+  state.BindGrid("StringGrid18", &rules_);
+  state.BindGrid("StringGrid19", &conditions_);
+  state.BindGrid("StringGrid20", &actions_);
 }
 
 StringTable &RuleEditor::Table(RuleGrid grid) {

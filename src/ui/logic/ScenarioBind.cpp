@@ -10,11 +10,8 @@ void BindScenario(U1intf &state, ScenarioEngine &engine) {
   h.ScenarioList = [&engine](double time) { engine.List(time); };
   h.ResetScenario = [&engine] { engine.ResetToStart(); };
   h.LoadAppScenario = [&engine] { engine.LoadAppScenario(); };
-  // Other grids set their headers in the same hook.
-  h.SetGridHeaders = [before = std::move(h.SetGridHeaders), &engine] {
-    if (before) before();
-    engine.SetGridHeaders();
-  };
+  // The grid headers hook clears the table and writes its headers with every other grid's.
+  state.BindGrid("StringGrid7", &engine.Table);
 }
 
 } // namespace zr::ui

@@ -73,6 +73,10 @@ SimPage::SimPage(U1intf &state, RunControl &run, SimView &view, SimCharts &chart
   SetHeaders(InitGrid, kInitHeaders, 1);
   SetHeaders(CalibGrid, kCalibHeaders, 1);
   SetHeaders(RulesGrid, kRulesHeaders, 1);
+  state.BindGrid("StringGrid2", &OperatorGrid);
+  state.BindGrid("StringGrid11", &InitGrid);
+  state.BindGrid("StringGrid12", &CalibGrid);
+  state.BindGrid("StringGrid21", &RulesGrid);
 }
 
 void SimPage::Install() {

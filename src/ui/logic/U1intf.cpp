@@ -31,6 +31,8 @@ U1intf::U1intf(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Progress 
   BindGrid("StringGrid4", &VarGrid);
   BindGrid("StringGrid5", &LinkGrid);
   BindGrid("StringGrid16", &WDGrid);
+  BindGrid("StringGrid3", &ServerGrid);
+  BindGrid("StringGrid17", &ProcWDGrid);
 }
 
 StringTable &U1intf::GridTable(std::string_view designerName) {

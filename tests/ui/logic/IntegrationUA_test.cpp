@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "LinksFixture.h"
+#include "SimPageFixture.h"
 #include "model/znProc.h"
 #include "servers/uOPCUA.h"
 #include "servers/znServerUA.h"
@@ -27,6 +28,12 @@ TEST_F(LinksTest, LoopbackServerIsAddedTestedLinkedAndRead) {
   LibraryUaConnectionTest realTest;
   IntegrationPage page(S(), forms, realTest);
   page.Bind();
+  // The simulation page refreshes the links grid's value column after a probe.
+  FakeSimView simView;
+  FakeSimCharts charts;
+  FakeValueDialog valueDialog;
+  SimPage sim(S(), logic->Run, simView, charts, valueDialog);
+  sim.Install();
   TVar &level = AddVar("LEVEL", vrCV);
 
   std::vector<std::string> states;
@@ -71,6 +78,7 @@ TEST_F(LinksTest, LoopbackServerIsAddedTestedLinkedAndRead) {
   // The probe disconnected again, so the value shows as no longer live.
   EXPECT_FALSE(proc->Servers[0]->Connected);
   EXPECT_EQ(proc->Links[0]->Value, "(2.5)");
+  EXPECT_EQ(S().LinkGrid.Cell(4, 1), "(2.5)");
 }
 
 } // namespace

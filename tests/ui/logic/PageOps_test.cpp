@@ -6,6 +6,7 @@
 #include "model/znMnemo.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
+#include "ui/logic/AllVarAttributes.h"
 #include "ui/logic/GridLook.h"
 #include "ui/logic/MnemoPage.h"
 #include "ui/logic/PageOps.h"
@@ -158,15 +159,25 @@ TEST_F(PageOpsTest, GridColoursFollowRolesAndKinds) {
   EXPECT_EQ(CalibrationRowVar(S(), 2), 5);
   EXPECT_EQ(CalibrationRowVar(S(), 3), -1);
 
-  for (const auto &[text, colour] : {std::pair{"CV", 0xE0FFE0u}, std::pair{"MV", 0xBCFFFFu},
-                                     std::pair{"DV", 0xEBECFFu}, std::pair{"UV", 0xF0F0F0u}})
-    EXPECT_EQ(AllAttributesLook(S(), text, 1)->Background, colour) << text;
+  // The all-attributes grid as its fill lays it out: rows P, C, M, D, U, E by role.
+  StringTable all;
+  ShowAllVarAttributes(proc, 0, "Bce", all, boxes);
+  ASSERT_EQ(all.RowCount(), 7);
+  const std::uint32_t byRow[] = {0xF0CAA6, 0xF0F0F0, 0xE0FFE0, 0xBCFFFF, 0xEBECFF, 0xF0F0F0, 0xE0FFE0};
+  for (int row = 0; row < 7; ++row)
+    EXPECT_EQ(AllAttributesLook(S(), all, row)->Background, byRow[row]) << row;
+  // A grid without a role column paints its rows grey.
+  StringTable bare;
+  bare.SetColCount(2);
+  bare.SetRowCount(2);
+  bare.SetCell(0, 1, "CV");
+  EXPECT_EQ(AllAttributesLook(S(), bare, 1)->Background, 0xF0F0F0u);
   EXPECT_EQ(ProcessorListLook(0)->Background, 0xFFB0B0u);
   EXPECT_EQ(ProcessorListLook(1)->Background, 0xFFFFFFu);
 
   while (proc->VarCount() > 0)
     proc->DeleteVar(0);
-  EXPECT_FALSE(AllAttributesLook(S(), "CV", 1).has_value());
+  EXPECT_FALSE(AllAttributesLook(S(), all, 2).has_value());
   EXPECT_FALSE(CalibrationLook(S(), 0, 0).has_value());
   EXPECT_EQ(CalibrationRowVar(S(), 1), -1);
 }
