@@ -152,6 +152,8 @@ private:
   void BuildTreeMenu();
   void CreateIntegrationForms();
   void BuildIntegrationTabs();
+  // A grid menu whose delete entry shows only over a data row of a processor with variables.
+  void MenuWithDeleteEntry(StringGridView *grid, QMenu *menu, QAction *deleteEntry);
   void ShowRowButtons();
   void PaintIntegrationGrids();
   // The trend menu and its archive filter dialog (MainWindowArchive.cpp).

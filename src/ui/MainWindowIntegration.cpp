@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "model/znProc.h"
 #include "ui/GridCellPainter.h"
 #include "ui/IntegrationForms.h"
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
 #include "ui/logic/IntegrationPage.h"
+#include "ui/logic/ListViews.h"
 #include "ui/logic/UaConnectionTest.h"
 #include "ui/logic/WatchdogPages.h"
 
@@ -90,6 +92,23 @@ void MainWindow::ShowRowButtons() {
       button->setEnabled(RowButtonsEnabled(grid->TableRow()));
 }
 
+void MainWindow::MenuWithDeleteEntry(StringGridView *grid, QMenu *menu, QAction *deleteEntry) {
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(
+      grid, &QWidget::customContextMenuRequested, this, [this, grid, menu, deleteEntry](const QPoint &at) {
+        Guarded([&] {
+          // Over a data row, while the processor has variables, the row under the pointer is the one deleted.
+          const QModelIndex under = grid->indexAt(at);
+          const int row = under.isValid() ? under.row() + grid->Table().FixedRows() : 0;
+          const TProc *proc = Logic_->State.CurProcessor;
+          const bool shown = DeleteEntryVisible(proc && proc->VarCount() > 0, row, grid->Table().RowCount());
+          if (shown) grid->SelectTableRow(row);
+          deleteEntry->setVisible(shown);
+          menu->popup(grid->viewport()->mapToGlobal(at));
+        });
+      });
+}
+
 void MainWindow::BuildIntegrationTabs() {
   IntegrationPage &page = *Integration_;
   WatchdogPages &watchdogs = *Watchdogs_;
@@ -131,10 +150,7 @@ void MainWindow::BuildIntegrationTabs() {
           [this, &page] { Guarded([&page] { page.ShowAddServer(); }); });
   connect(deleteSource, &QAction::triggered, this,
           [this, &page] { Guarded([&page] { page.AskDeleteServer(); }); });
-  ServerGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ServerGrid_, &QWidget::customContextMenuRequested, this, [this, serverMenu](const QPoint &at) {
-    serverMenu->popup(ServerGrid_->viewport()->mapToGlobal(at));
-  });
+  MenuWithDeleteEntry(ServerGrid_, serverMenu, deleteSource);
 
   auto *links = Named(new QWidget(split), "PanelLinks");
   auto *linksLayout = new QVBoxLayout(links);
@@ -228,11 +244,10 @@ void MainWindow::BuildIntegrationTabs() {
   connect(MenuEntry(wdMenu, "MenuAddWD", "Добавить сторож"), &QAction::triggered, this,
           [this, &watchdogs] { Guarded([&watchdogs] { watchdogs.ShowAddWatchdog(); }); });
   connect(MenuEntry(wdMenu, "MenuEditWD", "Редактировать сторож"), &QAction::triggered, this, editSelected);
-  connect(MenuEntry(wdMenu, "MenuDeleteWD", "Удалить сторож"), &QAction::triggered, this,
+  QAction *deleteWDEntry = MenuEntry(wdMenu, "MenuDeleteWD", "Удалить сторож");
+  connect(deleteWDEntry, &QAction::triggered, this,
           [this, &watchdogs] { Guarded([&watchdogs] { watchdogs.AskDeleteWatchdog(); }); });
-  WDGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(WDGrid_, &QWidget::customContextMenuRequested, this,
-          [this, wdMenu](const QPoint &at) { wdMenu->popup(WDGrid_->viewport()->mapToGlobal(at)); });
+  MenuWithDeleteEntry(WDGrid_, wdMenu, deleteWDEntry);
   ProcTabs_->addTab(mv, "Сторож MV");
 
   // "Сторож процессора".

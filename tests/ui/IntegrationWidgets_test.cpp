@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
+#include <utility>
 
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -237,6 +238,33 @@ TEST_F(IntegrationWidgetsTest, ALinksMenuSortOutlivesTheNextRefresh) {
   page.RefreshIntegration();
   EXPECT_EQ(links.Cell(0, 1), "ALPHA.Value");
   EXPECT_EQ(RowObjectIndex(links, 1), 1);
+}
+
+TEST_F(IntegrationWidgetsTest, DeleteEntriesShowOnlyOverADataRowOfAProcessorWithVariables) {
+  proc->AddServer(spUA);
+  proc->AddWDLink();
+  window->Logic().State.RefreshWindow();
+  // Whether the grid's delete entry shows: over its data row, and below its last row.
+  const auto shown = [this](const char *gridName, const char *menuName, const char *entryName) {
+    auto *grid = find<StringGridView>(gridName);
+    auto *menu = in<QMenu>(grid, menuName);
+    auto *entry = in<QAction>(menu, entryName);
+    const auto at = [&](QPoint point) {
+      emit grid->customContextMenuRequested(point);
+      menu->hide();
+      return entry->isVisible();
+    };
+    const QPoint onRow = grid->visualRect(grid->model()->index(0, 0)).center();
+    const bool overRow = at(onRow);
+    EXPECT_EQ(grid->TableRow(), overRow ? 1 : -1) << gridName;
+    return std::pair{overRow, at(QPoint(onRow.x(), onRow.y() + 3 * grid->rowHeight(0)))};
+  };
+  const std::pair hidden{false, false}, overRowOnly{true, false};
+  EXPECT_EQ(shown("StringGrid3", "PopupMenu3", "MenuDeleteServer"), hidden) << "no variables yet";
+  EXPECT_EQ(shown("StringGrid16", "PopupMenu16", "MenuDeleteWD"), hidden) << "no variables yet";
+  AddVar("FLOW", vrCV);
+  EXPECT_EQ(shown("StringGrid3", "PopupMenu3", "MenuDeleteServer"), overRowOnly);
+  EXPECT_EQ(shown("StringGrid16", "PopupMenu16", "MenuDeleteWD"), overRowOnly);
 }
 
 } // namespace

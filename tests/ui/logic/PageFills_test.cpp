@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "LogicFixture.h"
+#include "model/znApp.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
 #include "ui/logic/PageFills.h"
 
 namespace zr::test {
@@ -88,6 +91,40 @@ TEST_F(PageFillsTest, HeadersAgainClearTheDataButKeepTheRowsAndABoundTable) {
   EXPECT_EQ(rules.Cell(1, 0), "Правило");
   S().BindGrid("StringGrid15", nullptr);
   EXPECT_NE(&S().GridTable("StringGrid15"), &own);
+}
+
+TEST_F(PageFillsTest, EmptyListsShowOneBlankRowNotThePreviousContents) {
+  TApp &full = Create("Full");
+  TProc &proc = *full.Processors[0];
+  for (const char *name : {"A", "B", "C"})
+    proc.VarAt(proc.AddAndRegisterIndex(ctVar)).Name = name;
+  TApp &bare = Create("Bare");
+  S().ForgetProcessor(bare.Processors[0].get());
+  bare.ClearProcessors();
+
+  const auto blankRow = [](const StringTable &grid) {
+    ASSERT_EQ(grid.RowCount(), 2);
+    for (int c = 0; c < grid.ColCount(); ++c) {
+      EXPECT_EQ(grid.Cell(c, 1), " ") << c;
+      EXPECT_EQ(grid.Tag(c, 1), 0) << c;
+    }
+  };
+  S().CurApp = 0;
+  ui::FillAppPage(S());
+  EXPECT_EQ(S().GridTable("StringGridAppProcs").RowCount(), 2);
+  EXPECT_EQ(S().GridTable("StringGridAppProcs").Cell(0, 1), proc.Name);
+  S().CurApp = 1;
+  ui::FillAppPage(S());
+  blankRow(S().GridTable("StringGridAppProcs"));
+
+  S().CurProcessor = &proc;
+  EXPECT_EQ(ui::FillProcPage(S()).VarCount, "Всего 3 переменных");
+  EXPECT_EQ(S().VarGrid.RowCount(), 4);
+  TProc &empty = *full.AddProcessor();
+  S().CurProcessor = &empty;
+  EXPECT_EQ(ui::FillProcPage(S()).VarCount, "Всего 0 переменных");
+  blankRow(S().VarGrid);
+  S().CurProcessor = nullptr;
 }
 
 TEST(FitColumnsToRow, WidensNarrowColumnsOnlyAndIgnoresRowsOutside) {
