@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "NoDialogs.h"
 #include "charts/simGraphs.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -29,16 +30,6 @@ namespace zr::ui {
 namespace {
 
 constexpr int kMembers = 100;
-
-class NoDialogs : public Dialogs {
-public:
-  bool AskNewApp(std::string &, std::string &) override { return true; }
-  bool OpenAppFile(std::string &) override { return false; }
-  bool SaveAppFile(std::string &) override { return false; }
-  bool Confirm(const std::string &) override { return true; }
-  void Message(const std::string &) override {}
-  void Error(const std::string &) override {}
-};
 
 // The window with a 100-member set on its simulation page, charts built, `steps` steps appended.
 struct Book {

@@ -48,8 +48,8 @@ QColor Colour(std::int32_t c) {
 
 GraphWindows::GraphWindows(QWidget *window, MainLogic &logic, Dialogs &dialogs, QTabWidget *procTabs,
                            QTabWidget *simTabs)
-    : QObject(window), Graph(logic.State), Calibration(logic.State), Report(logic.State), Window_(window),
-      Logic_(logic), Dialogs_(dialogs) {
+    : QObject(window), Graph(logic.State), Calibration(logic.State, dialogs), Report(logic.State),
+      Window_(window), Logic_(logic), Dialogs_(dialogs) {
   BuildGraphTab(procTabs);
   BuildCalibrationTab(simTabs);
   ReportWindow_ = new FormGraphReport(window, Report, dialogs);
@@ -83,10 +83,10 @@ void GraphWindows::ShowError(const std::string &text) noexcept {
 
 void GraphWindows::BuildGraphTab(QTabWidget *procTabs) {
   auto *sheet = new QWidget(procTabs);
-  sheet->setObjectName("TabSheet15");
+  sheet->setObjectName("TabSheetGraph");
   auto *layout = new QVBoxLayout(sheet);
   auto *bar = new QHBoxLayout;
-  auto *build = NamedButton("Button2", "Построить", sheet);
+  auto *build = NamedButton("ButtonGraph", "Построить", sheet);
   bar->addWidget(build);
   bar->addStretch();
   layout->addLayout(bar);
@@ -116,7 +116,7 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
   form->addWidget(CalibVars_, 1, 0, 1, 2);
   form->addWidget(NamedLabel("Label161", "Вид калибровки", side), 2, 0, 1, 2);
   CalibKind_ = new QComboBox(side);
-  CalibKind_->setObjectName("ComboBox10");
+  CalibKind_->setObjectName("ComboBoxCalibKind");
   CalibKind_->addItems({"Не выполнять", "MinMax", "По среднему"});
   form->addWidget(CalibKind_, 3, 0, 1, 2);
   const char *captions[4] = {"Верхний предел", "Нижний предел", "Макс. смещение",
@@ -125,15 +125,17 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
   for (int i = 0; i < 4; ++i) {
     form->addWidget(new QLabel(QString::fromUtf8(captions[i]), side), 4 + i, 0);
     CalibFields_[i] = new QLineEdit(QString::fromUtf8(defaults[i]), side);
-    CalibFields_[i]->setObjectName(QStringLiteral("Edit%1").arg(40 + i));
+    CalibFields_[i]->setObjectName(QStringLiteral("EditCalib%1").arg(i + 1));
     form->addWidget(CalibFields_[i], 4 + i, 1);
   }
-  auto *calibrate = NamedButton("Button3", "Калибровка", side);
-  form->addWidget(calibrate, 8, 0, 1, 2);
+  Calibrate_ = NamedButton("Button3", "Калибровка", side);
+  form->addWidget(Calibrate_, 8, 0, 1, 2);
+  ZeroOffset_ = NamedButton("Button1", "Обнулить смещение", side);
+  form->addWidget(ZeroOffset_, 9, 0, 1, 2);
   CalibMemo_ = new QPlainTextEdit(side);
   CalibMemo_->setObjectName("Memo10");
   CalibMemo_->setReadOnly(true);
-  form->addWidget(CalibMemo_, 9, 0, 1, 2);
+  form->addWidget(CalibMemo_, 10, 0, 1, 2);
   side->setMaximumWidth(300);
   layout->addWidget(side);
 
@@ -162,7 +164,7 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
     html += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2&nbsp;&nbsp; ")
                 .arg(Colour(k.colour).name(), QString::fromUtf8(k.text));
   auto *keys = new QLabel(html, sheet);
-  keys->setObjectName("Panel41");
+  keys->setObjectName("PanelCalibKeys");
   keys->setWordWrap(true);
   right->addWidget(keys);
   layout->addLayout(right, 1);
@@ -182,9 +184,14 @@ void GraphWindows::BuildCalibrationTab(QTabWidget *simTabs) {
       BuildCalibrationCharts();
     });
   });
-  connect(calibrate, &QPushButton::clicked, this, [this] {
-    Guarded([this] { Dialogs_.Message("Сначала необходимо загрузить в процессор таблицу с данными"); });
-  });
+}
+
+void GraphWindows::PlugSimPage(SimPage &sim) {
+  Calibration.Plug(sim);
+  Calibration.ListChanged = [this] { ShowCalibrationList(); };
+  connect(Calibrate_, &QPushButton::clicked, this,
+          [this, &sim] { Guarded([&sim] { sim.CalibrationByTable(); }); });
+  connect(ZeroOffset_, &QPushButton::clicked, this, [this, &sim] { Guarded([&sim] { sim.ZeroOffset(); }); });
 }
 
 void GraphWindows::ShowCalibrationList() {

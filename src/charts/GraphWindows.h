@@ -12,12 +12,14 @@
 #include "ui/logic/GraphReport.h"
 #include "ui/logic/GraphTab.h"
 #include "ui/logic/MainLogic.h"
+#include "ui/logic/SimPage.h"
 
 class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QWidget;
@@ -40,7 +42,10 @@ public:
 
   MolecImageQt *Image() const { return Image_; }
   FormGraphReport *ReportWindow() const { return ReportWindow_; }
-  // The list "Переменная для калибровка" shows the page's entries.
+  // The calibration tab joins the simulation page: its list follows the calibration grid's fill, its
+  // buttons run the page's "Калибровка" and "Обнулить смещение".
+  void PlugSimPage(SimPage &sim);
+  // The list "Переменная для калибровки" shows the page's entries.
   void ShowCalibrationList();
   // The chosen variable's charts, arranged in the scroll box.
   void BuildCalibrationCharts();
@@ -69,6 +74,8 @@ private:
   MolecImageQt *Image_ = nullptr;
   QComboBox *CalibVars_ = nullptr;
   QComboBox *CalibKind_ = nullptr;
+  QPushButton *Calibrate_ = nullptr;
+  QPushButton *ZeroOffset_ = nullptr;
   QLineEdit *CalibFields_[4] = {};
   QPlainTextEdit *CalibMemo_ = nullptr;
   QScrollArea *CalibScroll_ = nullptr;

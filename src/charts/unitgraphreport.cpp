@@ -8,11 +8,14 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGraphicsItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -63,6 +66,50 @@ QToolButton *Tool(const char *name, const char *text, const char *hint, QWidget 
 }
 
 } // namespace
+
+// Draws the data-point box over the chart, after the chart itself.
+class PointBoxItem : public QGraphicsItem {
+public:
+  PointBoxItem(const TGraphSeriesValue &box, const QFont &font, QGraphicsItem *chart)
+      : QGraphicsItem(chart), Box_(box), Font_(font) {
+    setZValue(1000);
+  }
+  // The box's texts and place changed.
+  void Sync() {
+    prepareGeometryChange();
+    Shown_ = Area();
+    update();
+  }
+  QRectF boundingRect() const override { return Shown_; }
+  void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
+    if (!Box_.Visible) return;
+    painter->save();
+    painter->setPen(QPen(MnemoCanvasQt::ToQColor(0x800000), 1));
+    painter->setBrush(Qt::white);
+    painter->setFont(Font_);
+    const auto &r = Box_.Box;
+    painter->drawRect(QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3])));
+    painter->drawLine(Box_.LineX, Box_.LineTop, Box_.LineX, Box_.LineBottom);
+    painter->setPen(Qt::black);
+    for (int k = 0; k <= Box_.LastLine && k < static_cast<int>(Box_.Lines.size()); ++k)
+      painter->drawText(QRectF(Box_.LineX + 20, Box_.TextTop + 8 + 20 * k, 10000, 20),
+                        Qt::AlignLeft | Qt::AlignTop,
+                        QString::fromStdString(Box_.Lines[static_cast<std::size_t>(k)]));
+    painter->restore();
+  }
+
+private:
+  QRectF Area() const {
+    if (!Box_.Visible) return {};
+    const auto &r = Box_.Box;
+    const QRectF box(QPointF(r[0], r[1]), QPointF(r[2], r[3]));
+    const QRectF line(QPointF(Box_.LineX, Box_.LineTop), QPointF(Box_.LineX + 1, Box_.LineBottom));
+    return box.united(line).adjusted(-2, -2, 2, 2);
+  }
+  const TGraphSeriesValue &Box_;
+  QFont Font_;
+  QRectF Shown_;
+};
 
 // ---- Time range dialog ----
 
@@ -164,6 +211,7 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
   Chart_->addAxis(YAxis_, Qt::AlignLeft);
   View_ = new QChartView(Chart_, this);
   View_->setObjectName("Chart1");
+  Box_ = new PointBoxItem(Report_.Charts.PointBox, View_->font(), Chart_);
   Viewport_ = View_->viewport();
   Viewport_->installEventFilter(this);
   layout->addWidget(View_, 1);
@@ -219,6 +267,7 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
       double x0, x1, y0, y1;
       View(x0, x1, y0, y1);
       if (Range_->Ask(x0, x1)) Report_.Charts.SetTimeRange(x0, x1);
+      Report_.Charts.PointBox.Visible = false;
       Refresh();
     });
   });
@@ -302,6 +351,11 @@ void FormGraphReport::Refresh() {
   BuildSeries();
   Axes(x0, x1, y0, y1);
   UpdateGrid();
+  Box_->Sync();
+}
+
+QGraphicsItem *FormGraphReport::PointBox() const {
+  return Box_;
 }
 
 void FormGraphReport::BuildSeries() {
@@ -408,10 +462,19 @@ bool FormGraphReport::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick && !Chart_->series().isEmpty()) {
-      // The data-point box: both scales freeze where they are.
+      // The data-point box at the clicked time: both scales freeze where they are.
       Guarded([&] {
-        Report_.Charts.Time = {false, X0_, X1_};
-        Report_.Charts.Values = {false, Y0_, Y1_};
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QPointF at = Chart_->mapFromScene(View_->mapToScene(pos));
+        const QPointF value = Chart_->mapToValue(at, Chart_->series().first());
+        const QRectF plot = Chart_->plotArea();
+        const QFontMetrics metrics(View_->font());
+        Report_.Charts.ShowPointBox(value.x(), static_cast<int>(std::lround(at.x())),
+                                    static_cast<int>(std::lround(plot.top())),
+                                    static_cast<int>(std::lround(plot.bottom())), X0_, X1_, Y0_, Y1_,
+                                    [&metrics](const std::string &text) {
+                                      return metrics.horizontalAdvance(QString::fromStdString(text));
+                                    });
         Refresh();
       });
       return true;

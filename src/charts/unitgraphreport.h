@@ -10,6 +10,7 @@
 #include "ui/logic/GraphReport.h"
 
 class QChart;
+class QGraphicsItem;
 class QChartView;
 class QCategoryAxis;
 class QSpinBox;
@@ -21,6 +22,7 @@ class QTimeEdit;
 namespace zr::ui {
 
 class FormVarLoad;
+class PointBoxItem;
 
 // "Диапазон времени": two date-and-time pairs.
 class FormDaT : public QDialog {
@@ -50,6 +52,8 @@ public:
   QTableWidget *Grid() const { return Grid_; }
   QSpinBox *PageBox() const { return Page_; }
   FormVarLoad *Chooser() const { return Chooser_; }
+  // The data-point box as drawn over the chart.
+  QGraphicsItem *PointBox() const;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +89,7 @@ private:
   QTimer *Repaint_ = nullptr;
   FormDaT *Range_ = nullptr;
   FormVarLoad *Chooser_ = nullptr;
+  PointBoxItem *Box_ = nullptr;
   // The relative widths outlive the return to absolute units until the series are built again.
   bool Widened_ = false;
   int BuiltPage_ = -1;

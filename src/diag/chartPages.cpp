@@ -6,13 +6,17 @@
 #include <iterator>
 
 #include "diag/chartLimits.h"
+#include "model/znApp.h"
 #include "model/znContext.h"
+#include "model/znVocabulary.h"
 
 namespace zr {
 
 namespace {
 const TChartGridRow kGridHeaders = {"", "Название", "Тип", "Значение", "Ед. изм.", "Комментарий", ""};
 constexpr double kWheelStep = 0.8;
+// The box: texts 20 pixels right of its line, 20 pixels apart, 8 below its top.
+constexpr int kBoxTextLeft = 20, kBoxLineStep = 20, kBoxTextTop = 8, kBoxPad = 6;
 
 std::size_t StepNumbers(const TChartPage &p) {
   return static_cast<std::size_t>(p.Count) + 1;
@@ -56,6 +60,7 @@ void TChartPages::StartPoints(int page) {
 }
 
 void TChartPages::ChangePage(int page) {
+  PointBox.Visible = false;
   ValuesAbsolute = true;
   RelativeShown = false;
   Time = {};
@@ -85,10 +90,12 @@ bool TChartPages::ShowRelative() {
     ValuesAbsolute = false;
   }
   RelativeShown = true;
+  PointBox.Visible = false;
   return true;
 }
 
 void TChartPages::ShowAbsolute() {
+  PointBox.Visible = false;
   // The stored points never changed: the view only stops transforming them.
   ValuesAbsolute = true;
   RelativeShown = false;
@@ -112,36 +119,88 @@ std::string TChartPages::ValueAxisLabel(double mark) const {
 }
 
 void TChartPages::ZoomTime(double factor, double timeLo, double timeHi, double valueLo, double valueHi) {
+  PointBox.Visible = false;
   Values = {false, valueLo, valueHi};
   Time = {false, timeLo, timeLo + factor * (timeHi - timeLo)};
 }
 
 void TChartPages::ZoomValues(double factor, double valueLo, double valueHi) {
+  PointBox.Visible = false;
   Values = {false, valueLo, valueLo + factor * (valueHi - valueLo)};
 }
 
 void TChartPages::WheelTime(int notches, double x, double timeLo, double timeHi, double valueLo,
                             double valueHi) {
+  PointBox.Visible = false;
   const double f = std::pow(kWheelStep, notches);
   Values = {false, valueLo, valueHi};
   Time = {false, x - (x - timeLo) * f, x + (timeHi - x) * f};
 }
 
 void TChartPages::AutoTime() {
+  PointBox.Visible = false;
   Time = {};
 }
 
 void TChartPages::AutoValues() {
+  PointBox.Visible = false;
   Values = {};
 }
 
 void TChartPages::AutoBoth() {
+  PointBox.Visible = false;
   Time = {};
   Values = {};
 }
 
 void TChartPages::SetTimeRange(double from, double to) {
+  PointBox.Visible = false;
   Time = {false, from, to};
+}
+
+std::optional<double> TChartPages::ValueAt(int series, double x) const {
+  const TChartPage &p = Current();
+  if (!p.Points || series < 0 || series >= p.Count) return std::nullopt;
+  const auto k = static_cast<std::size_t>(series);
+  const TTrendExtent &e = p.Points->Extent(k);
+  if (e.Empty) return std::nullopt;
+  // One column over each side of x: its last point before x, its first after.
+  std::vector<TTrendPoint> pts;
+  if (x >= e.MinX) {
+    p.Points->Thin(k, e.MinX, std::min(x, e.MaxX), 1, pts);
+    if (!pts.empty()) return pts.back().Y;
+  }
+  p.Points->Thin(k, std::max(x, e.MinX), e.MaxX, 1, pts);
+  if (!pts.empty()) return pts.front().Y;
+  return std::nullopt;
+}
+
+void TChartPages::ShowPointBox(double x, int px, int top, int bottom, double timeLo, double timeHi,
+                               double valueLo, double valueHi,
+                               const std::function<int(const std::string &)> &textWidth) {
+  Time = {false, timeLo, timeHi};
+  Values = {false, valueLo, valueHi};
+  TGraphSeriesValue &b = PointBox;
+  b = {};
+  const TChartPage &p = Current();
+  b.Lines[0] = FormatLocalDateTime(x, ctx().ShortDateFormat + " " + ctx().LongTimeFormat);
+  for (int j = 0; j < p.Count; ++j) {
+    const TChartVarRow &row = p.VarRows[static_cast<std::size_t>(j + 1)];
+    const std::optional<double> v = ValueAt(j, x);
+    b.Lines[static_cast<std::size_t>(j + 1)] =
+        row[4] + "." + row[5] + " = " + (v ? RunTimeFloatText(*v) : "");
+  }
+  b.LastLine = p.Count;
+  b.LineX = px;
+  b.LineTop = top;
+  b.LineBottom = bottom;
+  b.TextTop = top + kBoxPad;
+  int widest = 0;
+  for (int k = 0; k <= b.LastLine; ++k)
+    widest = std::max(widest, textWidth ? textWidth(b.Lines[static_cast<std::size_t>(k)]) : 0);
+  b.Box = {px + kBoxTextLeft - kBoxPad, b.TextTop, px + kBoxTextLeft + widest + kBoxPad,
+           b.TextTop + kBoxTextTop + kBoxLineStep * (b.LastLine + 1)};
+  b.Visible = true;
 }
 
 void TChartPages::Thin(int series, double x0, double x1, int columns, std::vector<TTrendPoint> &out) const {

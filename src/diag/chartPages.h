@@ -4,7 +4,9 @@
 // the window shows them in (relative units, fixed or automatic ranges, zoom, value-axis labels).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +38,16 @@ struct TChartPage {
   std::unique_ptr<TTrendBuffer> Points;
 };
 
+// The data-point box drawn over the chart, in the chart's pixels: a line at the chosen time from
+// LineTop to LineBottom and, in the rectangle Box (left, top, right, bottom), text lines 0 to LastLine
+// at LineX + 20 and TextTop + 8 + 20 k: the time, then each series with its own value there.
+struct TGraphSeriesValue {
+  std::array<std::string, 12> Lines{};
+  std::int32_t TextTop = 0, LineX = 0, LineTop = 0, LineBottom = 0, LastLine = 0;
+  std::array<std::int32_t, 4> Box{};
+  bool Visible = false;
+};
+
 // One axis: automatic, or fixed to [Min, Max].
 struct TChartRange {
   bool Auto = true;
@@ -54,6 +66,7 @@ public:
   int SelectedSeries = 0;
   TChartRange Time;
   TChartRange Values;
+  TGraphSeriesValue PointBox;
 
   TChartPage &Current() { return Pages[static_cast<std::size_t>(CurrentPage)]; }
   const TChartPage &Current() const { return Pages[static_cast<std::size_t>(CurrentPage)]; }
@@ -84,6 +97,13 @@ public:
   void AutoValues();
   void AutoBoth();
   void SetTimeRange(double from, double to);
+  // A double click at time x, pixel column px of a plot from pixel row top to bottom: both scales
+  // freeze at the view as it is and the box shows the time and each series' value at x in its own
+  // units (the last point at or before x, else the first after it). textWidth measures a line.
+  void ShowPointBox(double x, int px, int top, int bottom, double timeLo, double timeHi, double valueLo,
+                    double valueHi, const std::function<int(const std::string &)> &textWidth);
+  // The series' own value at x as the box shows it; none without points.
+  std::optional<double> ValueAt(int series, double x) const;
 
   // The shown points of series j of the current page between x0 and x1, at most four per column.
   void Thin(int series, double x0, double x1, int columns, std::vector<TTrendPoint> &out) const;

@@ -194,12 +194,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   BindModeSelectors();
   BindMinorCommands();
   Graphs_ = new GraphWindows(this, *Logic_, *Dialogs_, ProcTabs_, SimTabs_);
-  // The calibration grid's fill renews the calibration tab's list; "Обнулить смещение" takes its choice.
-  SimPage_->Page->RefreshCalibrationCVList = [this] {
-    Graphs_->Calibration.RefreshCalibrationCVList();
-    Graphs_->ShowCalibrationList();
-  };
-  SimPage_->Page->CalibVarIndex = [this] { return Graphs_->Calibration.CalibVarIndex(); };
+  Graphs_->PlugSimPage(*SimPage_->Page);
   CascadeCombos::CurrentApp = [this] { return Logic_->State.CurrentApp(); };
   ScriptMemo_ = std::make_unique<MemoScriptEditor>(ScriptText_);
   Logic_->State.ScriptMemo = ScriptMemo_.get();

@@ -62,6 +62,10 @@ void QtDialogs::Error(const std::string &text) {
   QMessageBox::critical(Parent_, kTitle, FromUtf8(text));
 }
 
+void QtDialogs::Warning(const std::string &text) {
+  QMessageBox::warning(Parent_, kTitle, FromUtf8(text));
+}
+
 bool QtDialogs::EditSignal(SignalForm &form) {
   return Signals_->Edit(form);
 }

@@ -32,6 +32,7 @@ public:
   bool Confirm(const std::string &text) override;
   void Message(const std::string &text) override;
   void Error(const std::string &text) override;
+  void Warning(const std::string &text) override;
   bool EditSignal(SignalForm &form) override;
   bool EditOffset(const std::string &varName, std::string &value) override;
   void ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,

@@ -164,13 +164,7 @@ void SimPageWidgets::BuildGridTabs() {
   };
   Grid11_ = gridTab("TabSheet9", "Нач. условия", Page->InitGrid, "StringGrid11");
   Grid12_ = gridTab("TabSheet10", "Калибровка", Page->CalibGrid, "StringGrid12");
-  // "Калибровка" stands on the calibration window's tab; the offset reset here.
-  auto *calibButtons = new QHBoxLayout;
-  auto *zero = Named(new QPushButton("Обнулить смещение", Grid12_->parentWidget()), "Button1");
-  calibButtons->addWidget(zero);
-  calibButtons->addStretch();
-  qobject_cast<QVBoxLayout *>(Grid12_->parentWidget()->layout())->addLayout(calibButtons);
-  connect(zero, &QPushButton::clicked, this, [this] { Guard_([this] { Page->ZeroOffset(); }); });
+  // "Калибровка" and "Обнулить смещение" stand on the tab "Калибровка по таблице".
   Grid21_ = gridTab("TabSheet15", "Правила", Page->RulesGrid, "StringGrid21");
   SetGridPainter(*Grid21_, [this](int col, int row) { return Page->RulesCellStyle(col, row); });
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "diag/chartLimits.h"
 #include "diag/chartPages.h"
 #include "model/znContext.h"
@@ -49,6 +51,57 @@ TEST(ChartPages, RelativeUnitsScaleEachTrendAndAbsoluteReturnsExactly) {
   EXPECT_EQ(pts[1].Y, 0.7); // exactly the stored value
   EXPECT_TRUE(c.Values.Auto);
   ResetContext();
+}
+
+TEST(ChartPages, ThePointBoxShowsTheTimeAndEachOwnValueAndEveryActionHidesIt) {
+  ResetContext();
+  TChartPages c;
+  Fill(c, {{10, 30, 20}, {5, 6, 7}});
+  c.Pages[0].VarRows[1][4] = "TI1";
+  c.Pages[0].VarRows[1][5] = "ProcValue";
+  c.Pages[0].VarRows[2][4] = "FI2";
+  c.Pages[0].VarRows[2][5] = "SV";
+  ASSERT_TRUE(c.ShowRelative()); // own units in the box all the same
+  c.ShowPointBox(1.5, 200, 30, 330, 0, 2, -100, 100, [](const std::string &t) { return int(t.size()); });
+  const TGraphSeriesValue &b = c.PointBox;
+  EXPECT_TRUE(b.Visible);
+  EXPECT_FALSE(c.Time.Auto);
+  EXPECT_FALSE(c.Values.Auto);
+  EXPECT_EQ(c.Values.Min, -100);
+  EXPECT_EQ(b.Lines[0], "31.12.1899 12:00:00");
+  EXPECT_EQ(b.Lines[1], "TI1.ProcValue = 30");
+  EXPECT_EQ(b.Lines[2], "FI2.SV = 6");
+  EXPECT_EQ(b.LastLine, 2);
+  EXPECT_EQ(b.LineX, 200);
+  EXPECT_EQ(b.LineTop, 30);
+  EXPECT_EQ(b.LineBottom, 330);
+  // The box holds its three lines, 20 pixels apart, right of the line.
+  EXPECT_GT(b.Box[0], b.LineX);
+  EXPECT_LT(b.Box[0], b.LineX + 20);
+  EXPECT_GE(b.Box[2], b.LineX + 20 + int(b.Lines[1].size()));
+  EXPECT_EQ(b.Box[1], b.TextTop);
+  EXPECT_EQ(b.Box[3], b.TextTop + 8 + 60);
+  // Before the first point the first value shows; past the last, the last.
+  EXPECT_EQ(c.ValueAt(0, -3), 10);
+  EXPECT_EQ(c.ValueAt(0, 9), 20);
+  EXPECT_EQ(c.ValueAt(0, 0), 10);
+  EXPECT_EQ(c.ValueAt(5, 0), std::nullopt);
+  const std::function<void(TChartPages &)> actions[] = {[](TChartPages &p) { p.ZoomTime(0.8, 0, 2, 0, 1); },
+                                                        [](TChartPages &p) { p.ZoomValues(0.8, 0, 1); },
+                                                        [](TChartPages &p) { p.WheelTime(1, 1, 0, 2, 0, 1); },
+                                                        [](TChartPages &p) { p.AutoTime(); },
+                                                        [](TChartPages &p) { p.AutoValues(); },
+                                                        [](TChartPages &p) { p.AutoBoth(); },
+                                                        [](TChartPages &p) { p.SetTimeRange(0, 1); },
+                                                        [](TChartPages &p) { p.ShowRelative(); },
+                                                        [](TChartPages &p) { p.ShowAbsolute(); },
+                                                        [](TChartPages &p) { p.ChangePage(0); }};
+  for (std::size_t i = 0; i < std::size(actions); ++i) {
+    c.ChangePage(0);
+    c.PointBox.Visible = true;
+    actions[i](c);
+    EXPECT_FALSE(c.PointBox.Visible) << i;
+  }
 }
 
 TEST(ChartPages, RelativeLabelTexts) {

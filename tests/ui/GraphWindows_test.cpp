@@ -5,12 +5,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsItem>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <fstream>
+#include <functional>
 
 #include "charts/GraphWindows.h"
 #include "charts/MolecImageQt.h"
@@ -43,7 +46,12 @@ public:
   bool Confirm(const std::string &) override { return true; }
   void Message(const std::string &text) override { messages.push_back(text); }
   void Error(const std::string &text) override { errors.push_back(text); }
-  std::vector<std::string> messages, errors;
+  bool EditOffset(const std::string &label, std::string &value) override {
+    offsetLabels.push_back(label);
+    return offset && offset(value);
+  }
+  std::vector<std::string> messages, errors, offsetLabels;
+  std::function<bool(std::string &)> offset;
 };
 
 class GraphWindowsTest : public test::ContextTest {
@@ -94,7 +102,7 @@ protected:
 };
 
 TEST_F(GraphWindowsTest, DesignerNames) {
-  for (const char *name : {"Image4", "Button2", "ComboBox6", "Button3", "ScrollBox2"})
+  for (const char *name : {"Image4", "ButtonGraph", "ComboBox6", "Button3", "ScrollBox2"})
     EXPECT_NE(w->findChild<QObject *>(name), nullptr) << name;
   FormGraphReport *report = graphs->ReportWindow();
   EXPECT_EQ(report->windowTitle(), "Графики");
@@ -107,7 +115,7 @@ TEST_F(GraphWindowsTest, AMoveWithNoButtonColoursANode) {
   Joined();
   MolecImageQt *image = graphs->Image();
   image->resize(400, 300);
-  w->findChild<QPushButton *>("Button2")->click();
+  w->findChild<QPushButton *>("ButtonGraph")->click();
   const TMolec &node = graphs->Graph.Graf.Nodes[0];
   ASSERT_GT(node.X, 0);
   EXPECT_FALSE(image->Picture().isNull());
@@ -165,6 +173,21 @@ TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits)
   EXPECT_GT(series->count(), 0);
   EXPECT_LE(series->count(), 4 * std::max(columns, 1));
   EXPECT_LT(series->count(), 20000);
+  // A double click draws the data-point box at the clicked time, a navy frame on white.
+  QWidget *viewport = report->ChartView()->viewport();
+  const QPoint at = chart->plotArea().center().toPoint();
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &click);
+  const TGraphSeriesValue &box = graphs->Report.Charts.PointBox;
+  ASSERT_TRUE(box.Visible);
+  EXPECT_EQ(box.LineX, at.x());
+  EXPECT_EQ(box.LastLine, 1);
+  EXPECT_EQ(box.Lines[1].rfind(proc.Vars[0]->Name + ".SV = ", 0), 0u) << box.Lines[1];
+  EXPECT_FALSE(report->PointBox()->boundingRect().isEmpty());
+  const QImage shot = report->ChartView()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(box.Box[0], (box.Box[1] + box.Box[3]) / 2), QColor(0, 0, 0x80));
+  EXPECT_EQ(shot.pixelColor(box.Box[2] - 2, box.Box[3] - 2), QColor(Qt::white));
   // Relative units: the value axis reads back the trend's own units (0 to 100).
   ASSERT_TRUE(graphs->Report.Charts.ShowRelative());
   report->Refresh();
@@ -190,6 +213,41 @@ TEST_F(GraphWindowsTest, OneBoxPerThrowingSlot) {
   };
   graphs->ReportWindow()->findChild<QPushButton *>("Button1")->click();
   EXPECT_EQ(boxes->errors.size(), 1u);
+}
+
+TEST_F(GraphWindowsTest, TheCalibrationTabsWorkWithTheSimulationPage) {
+  TProc &proc = Joined();
+  proc.vsid = 0;
+  TVar &second = *proc.Vars[1];
+  second.SetInnovation(3);
+  ui::U1intf &s = w->Logic().State;
+  s.CurKind = nkSimulation;
+  s.RefreshWindow();
+  QWidget *tab = w->findChild<QWidget *>("TabSheet24");
+  auto *list = tab->findChild<QComboBox *>("ComboBox6");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->itemText(1).toStdString(), second.Name);
+  emit list->activated(1);
+  EXPECT_NE(tab->findChild<QChartView *>("ValueChart"), nullptr);
+  // "Обнулить смещение" beside the list zeroes the chosen CV; "Калибровка" only warns.
+  tab->findChild<QPushButton *>("Button1")->click();
+  EXPECT_EQ(second.Innovation, 0);
+  tab->findChild<QPushButton *>("Button3")->click();
+  EXPECT_EQ(boxes->messages,
+            std::vector<std::string>{"Сначала необходимо загрузить в процессор таблицу с данными"});
+  // The calibration grid's double click opens the offset dialog for its row; the cell shows the result.
+  boxes->offset = [](std::string &value) {
+    value = "0.5";
+    return true;
+  };
+  auto *grid = w->findChild<QTableView *>("StringGrid12");
+  const QModelIndex row = grid->model()->index(1, 0);
+  grid->setCurrentIndex(row);
+  emit grid->doubleClicked(row);
+  EXPECT_EQ(boxes->offsetLabels, std::vector<std::string>{"Переменная " + second.Name});
+  EXPECT_EQ(second.Innovation, 0.5);
+  EXPECT_EQ(grid->model()->index(1, 6).data().toString().toStdString(), FloatToText(0.5));
+  EXPECT_TRUE(boxes->errors.empty());
 }
 
 } // namespace

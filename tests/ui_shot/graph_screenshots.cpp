@@ -2,9 +2,12 @@
 // of "Калибровка по таблице" with a CV chosen and of "Графики" with a page read from an archive of a
 // few hundred ticks: graph_screenshots <application.json> <folder>.
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -77,15 +80,13 @@ int main(int argc, char *argv[]) {
   // The processor page's graph tab, laid out.
   Select(window, QString::fromStdString(proc.Name));
   auto *procTabs = window.findChild<QTabWidget *>("PageControl2");
-  procTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheet15"));
+  procTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheetGraph"));
   QApplication::processEvents();
-  window.findChild<QPushButton *>("Button2")->click();
+  window.findChild<QPushButton *>("ButtonGraph")->click();
   bool ok = Save(window, folder + "/graph.png");
 
   // The calibration tab with the first CV chosen.
   Select(window, "Симуляция");
-  graphs->Calibration.RefreshCalibrationCVList();
-  graphs->ShowCalibrationList();
   auto *simTabs = window.findChild<QTabWidget *>("PageControl4");
   simTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheet24"));
   QApplication::processEvents();
@@ -120,6 +121,13 @@ int main(int argc, char *argv[]) {
   graphs->Report.ChooseVariables();
   report->Refresh();
   ok = Save(*report, folder + "/charts.png") && ok;
+  // The data-point box at the middle of the plot.
+  QWidget *viewport = report->ChartView()->viewport();
+  const QPoint middle = report->ChartView()->chart()->plotArea().center().toPoint();
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(middle), viewport->mapToGlobal(QPointF(middle)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &click);
+  ok = Save(*report, folder + "/charts-point.png") && ok;
   for (const std::string &box : boxes.Boxes)
     std::fprintf(stderr, "%s\n", box.c_str());
   window.ShutDown();

@@ -5,6 +5,7 @@
 #include "model/znProc.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
+#include "ui/logic/SimPage.h"
 
 namespace zr::ui {
 
@@ -57,13 +58,32 @@ std::vector<std::string> CalibrationValueLines(TVar &var) {
           "predictionError=" + FloatToText(var.PredictionError)};
 }
 
-CalibrationPage::CalibrationPage(U1intf &state) : S(state) {
+CalibrationPage::CalibrationPage(U1intf &state, Dialogs &boxes) : S(state), Boxes_(boxes) {
   S.ProcReleasing.push_back([this](const TProc *proc) {
     if (proc == Proc_) {
       Proc_ = nullptr;
       Order_ = -1;
     }
   });
+}
+
+void CalibrationPage::Plug(SimPage &sim) {
+  sim.RefreshCalibrationCVList = [this] {
+    RefreshCalibrationCVList();
+    U1intf::Run(ListChanged);
+  };
+  sim.WarnNoCalibrationTable = [this] { WarnNoCalibrationTable(); };
+  sim.CalibVarIndex = [this] { return CalibVarIndex(); };
+  S.Hook.EditVarInnovation = [this, &sim](std::int32_t index) {
+    const TProc *proc = S.CurProcessor;
+    if (!proc || index < 0 || index >= proc->VarCount()) return;
+    const std::int32_t order = proc->Vars[static_cast<std::size_t>(index)]->Order;
+    if (const auto shown = EditVarInnovation(order)) sim.ShowCalibrationOffset(order, *shown);
+  };
+}
+
+void CalibrationPage::WarnNoCalibrationTable() {
+  Boxes_.Warning("Сначала необходимо загрузить в процессор таблицу с данными");
 }
 
 void CalibrationPage::Reset() {
@@ -136,13 +156,13 @@ bool CalibrationPage::SelectCalibrationVar(int entry) {
 std::optional<std::string> CalibrationPage::EditVarInnovation(std::int32_t order) {
   TProc *proc = S.CurProcessor;
   const std::int32_t index = proc ? proc->VarIndexOfOrder(order) : -1;
-  if (index < 0 || !AskOffset) return std::nullopt;
+  if (index < 0) return std::nullopt;
   std::string value = FloatToText(proc->Vars[static_cast<std::size_t>(index)]->Innovation);
   const std::string label = "Переменная " + proc->Vars[static_cast<std::size_t>(index)]->Name;
-  if (!AskOffset(label, value)) return std::nullopt;
-  // Timers tick under the dialog: the variable is looked up again.
-  proc = S.CurProcessor;
-  const std::int32_t now = proc ? proc->VarIndexOfOrder(order) : -1;
+  if (!Boxes_.EditOffset(label, value)) return std::nullopt;
+  // Timers tick under the dialog: the variable is looked up again, in the same processor only.
+  if (S.CurProcessor != proc) return std::nullopt;
+  const std::int32_t now = proc->VarIndexOfOrder(order);
   if (now < 0) return std::nullopt;
   TVar &var = *proc->Vars[static_cast<std::size_t>(now)];
   var.SetInnovation(TextToFloat(value));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/logic/Ports.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr {
@@ -17,6 +18,8 @@ class TVar;
 } // namespace zr
 
 namespace zr::ui {
+
+class SimPage;
 
 // One chart of the calibration window: the label above it and the chart, as left, top, width and
 // height in the scroll box.
@@ -43,7 +46,14 @@ std::vector<std::string> CalibrationValueLines(TVar &var);
 
 class CalibrationPage {
 public:
-  explicit CalibrationPage(U1intf &state);
+  CalibrationPage(U1intf &state, Dialogs &boxes);
+
+  // Plugs the page into the simulation page and the controller: the calibration grid's fill renews
+  // the list, "Калибровка" warns, "Обнулить смещение" takes the choice and the grid's double click
+  // edits the offset of its row's variable.
+  void Plug(SimPage &sim);
+  // The list was rebuilt: the view shows it again.
+  std::function<void()> ListChanged;
 
   // The list: one entry per CV of the current processor's operator set.
   std::vector<std::string> Names;
@@ -67,14 +77,15 @@ public:
   TVar *CalibVar() const;
   void Reset();
 
-  // The offset dialog: shows the label and the value, answers true on "Применить" with the text.
-  std::function<bool(const std::string &label, std::string &value)> AskOffset;
+  // "Калибровка": there is no table to calibrate by.
+  void WarnNoCalibrationTable();
   // A double click on the calibration grid for the variable of that Order in the current processor;
   // the text the grid's cell then shows, none when nothing was applied.
   std::optional<std::string> EditVarInnovation(std::int32_t order);
 
 private:
   U1intf &S;
+  Dialogs &Boxes_;
   const TProc *Proc_ = nullptr;
   std::int32_t Order_ = -1;
 };

@@ -69,6 +69,8 @@ public:
   virtual bool Confirm(const std::string &text) = 0;
   virtual void Message(const std::string &text) = 0;
   virtual void Error(const std::string &text) = 0;
+  // A warning with an OK button; a plain message where no warning box exists.
+  virtual void Warning(const std::string &text) { Message(text); }
   // The signal dialog, modal; true on OK with the form as the user left it. Without one: Cancel.
   virtual bool EditSignal(SignalForm &) { return false; }
   // The offset dialog for a variable, modal; true on OK with the typed value. Without one: Cancel.

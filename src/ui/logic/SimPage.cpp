@@ -470,6 +470,16 @@ void SimPage::ZeroOffset() {
   if (index >= 0 && index < p->VarCount()) p->VarAt(index).SetInnovation(0.0);
 }
 
+void SimPage::ShowCalibrationOffset(std::int32_t order, const std::string &text) {
+  if (!S.CurProcessor || S.CurProcessor != CalibFor_) return;
+  for (std::size_t i = 0; i < CalibRows_.size(); ++i)
+    if (CalibRows_[i].second == order) {
+      CalibGrid.SetCell(6, static_cast<int>(i) + 1, text);
+      View_.GridChanged(SimGrid::Calibration, false);
+      return;
+    }
+}
+
 // ---- Painting ----
 
 std::optional<GridCellStyle> SimPage::OperatorCellStyle(int col, int row) const {

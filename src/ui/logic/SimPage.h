@@ -151,6 +151,8 @@ public:
   void RebuildCharts();
   void CalibrationByTable();
   void ZeroOffset();
+  // The offset column of the calibration grid's row of that variable shows the text.
+  void ShowCalibrationOffset(std::int32_t order, const std::string &text);
 
 private:
   // The variable of a control-table row, found again by its Order when a delete moved it; a row

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "LogicFixture.h"
+#include "SimPageFixture.h"
 #include "model/znConvert.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "ui/logic/CalibrationPage.h"
+#include "ui/logic/GridLook.h"
 
 namespace zr::test {
 namespace {
@@ -47,7 +49,7 @@ protected:
     proc->vsid = 0;
     S().CurApp = 0;
     S().CurProcessor = proc;
-    page = std::make_unique<CalibrationPage>(S());
+    page = std::make_unique<CalibrationPage>(S(), boxes);
   }
   void TearDown() override {
     LogicTest::TearDown(); // the shutdown still tells the page of the freed processors
@@ -108,15 +110,14 @@ TEST_F(CalibrationTest, TheChoiceFollowsItsVariableAcrossDeletionsAndSwitches) {
 TEST_F(CalibrationTest, OffsetDialogAppliesWhatTheSetterKeeps) {
   ctx().DecimalMark = ',';
   Var(4).SetInnovation(0.25);
-  std::string shownLabel, shownValue;
-  page->AskOffset = [&](const std::string &label, std::string &value) {
-    shownLabel = label;
+  std::string shownValue;
+  boxes.OffsetAnswer = [&](std::string &value) {
     shownValue = value;
     value = "0,5";
     return true;
   };
   EXPECT_EQ(page->EditVarInnovation(Var(4).Order), "0,5");
-  EXPECT_EQ(shownLabel, "Переменная " + Var(4).Name);
+  EXPECT_THAT(boxes.OffsetNames, ElementsAre("Переменная " + Var(4).Name));
   EXPECT_EQ(shownValue, "0,25");
   EXPECT_EQ(Var(4).Innovation, 0.5);
   // A lab variable keeps 0; the cell shows what was kept.
@@ -124,19 +125,29 @@ TEST_F(CalibrationTest, OffsetDialogAppliesWhatTheSetterKeeps) {
   EXPECT_EQ(page->EditVarInnovation(Var(5).Order), "0");
   EXPECT_EQ(Var(5).Innovation, 0);
   // Cancel changes nothing; a variable deleted while the dialog was open is left alone.
-  page->AskOffset = [](const std::string &, std::string &value) {
+  boxes.OffsetAnswer = [](std::string &value) {
     value = "9";
     return false;
   };
   EXPECT_EQ(page->EditVarInnovation(Var(4).Order), std::nullopt);
   EXPECT_EQ(Var(4).Innovation, 0.5);
   const std::int32_t order = Var(6).Order;
-  page->AskOffset = [&](const std::string &, std::string &value) {
+  boxes.OffsetAnswer = [&](std::string &value) {
     proc->DeleteVar(6);
     value = "9";
     return true;
   };
   EXPECT_EQ(page->EditVarInnovation(order), std::nullopt);
+  // Another processor current by then: its variable of that Order is not this one.
+  TProc *other = AppAt(0)->AddProcessor();
+  boxes.OffsetAnswer = [&](std::string &value) {
+    S().CurProcessor = other;
+    value = "9";
+    return true;
+  };
+  EXPECT_EQ(page->EditVarInnovation(Var(4).Order), std::nullopt);
+  EXPECT_EQ(Var(4).Innovation, 0.5);
+  S().CurProcessor = proc;
 }
 
 TEST_F(CalibrationTest, ValueLinesInTheirOrder) {
@@ -148,6 +159,85 @@ TEST_F(CalibrationTest, ValueLinesInTheirOrder) {
   EXPECT_EQ(lines[1], "OldProcValue=0");
   EXPECT_EQ(lines[9], "innovation=2");
   EXPECT_EQ(lines[10], "predictionError=0");
+}
+
+// The calibration tab plugged into the simulation page as the window plugs it.
+class CalibrationPlugTest : public SimPageTest {
+protected:
+  void SetUp() override {
+    SimPageTest::SetUp();
+    calib = std::make_unique<CalibrationPage>(S(), boxes);
+    calib->Plug(*page);
+    calib->ListChanged = [this] { ++listShown; };
+  }
+  void TearDown() override {
+    S().Hook.EditVarInnovation = nullptr;
+    SimPageTest::TearDown();
+    calib.reset();
+  }
+  // The calibration grid's double click on a row.
+  void DoubleClick(int row) {
+    const std::int32_t var = CalibrationRowVar(S(), row);
+    if (var >= 0) S().Hook.EditVarInnovation(var);
+  }
+  std::unique_ptr<CalibrationPage> calib;
+  int listShown = 0;
+};
+
+TEST_F(CalibrationPlugTest, TheGridsFillTheButtonsAndTheDoubleClickWorkTogether) {
+  ctx().DecimalMark = ',';
+  TVar &cv1 = Var("CV1", vrCV);
+  Var("MV1", vrMV);
+  TVar &cv2 = Var("CV2", vrCV);
+  Var("CV3", vrCV, ioBasic, -1); // not in the set
+  Fill();
+  EXPECT_THAT(calib->Names, ElementsAre("CV1", "CV2"));
+  EXPECT_EQ(listShown, 1);
+
+  // The second entry: "Обнулить смещение" zeroes that CV, and the next fill keeps the choice.
+  ASSERT_TRUE(calib->SelectCalibrationVar(1));
+  cv1.SetInnovation(2);
+  cv2.SetInnovation(3);
+  page->ZeroOffset();
+  EXPECT_EQ(cv2.Innovation, 0);
+  EXPECT_EQ(cv1.Innovation, 2);
+  Fill();
+  EXPECT_EQ(calib->ListText, "CV2");
+  EXPECT_EQ(listShown, 2);
+
+  // "Калибровка" only warns.
+  page->CalibrationByTable();
+  EXPECT_THAT(boxes.Boxes, ElementsAre("! Сначала необходимо загрузить в процессор таблицу с данными"));
+
+  // The double click on row 2 edits CV2; its offset cell shows the kept value at once.
+  boxes.OffsetAnswer = [](std::string &value) {
+    value = "0,5";
+    return true;
+  };
+  simView.Changes.clear();
+  DoubleClick(2);
+  EXPECT_THAT(boxes.OffsetNames, ElementsAre("Переменная CV2"));
+  EXPECT_EQ(cv2.Innovation, 0.5);
+  EXPECT_EQ(page->CalibGrid.Cell(6, 2), "0,5");
+  EXPECT_EQ(page->CalibGrid.Cell(6, 1), "2");
+  EXPECT_THAT(simView.Changes, ElementsAre(std::pair{SimGrid::Calibration, false}));
+
+  // A variable deleted ahead of it while the dialog was open: the row of its Order shows the value.
+  boxes.OffsetAnswer = [&](std::string &value) {
+    p->DeleteVar(0);
+    value = "1,25";
+    return true;
+  };
+  DoubleClick(2);
+  EXPECT_EQ(cv2.Innovation, 1.25);
+  EXPECT_EQ(page->CalibGrid.Cell(6, 2), "1,25");
+  // Cancel leaves the cell and the variable alone; no row, no dialog.
+  boxes.OffsetAnswer = nullptr;
+  DoubleClick(2);
+  EXPECT_EQ(page->CalibGrid.Cell(6, 2), "1,25");
+  const std::size_t opened = boxes.OffsetNames.size();
+  DoubleClick(9);
+  EXPECT_EQ(boxes.OffsetNames.size(), opened);
 }
 
 } // namespace
