@@ -13,9 +13,12 @@
 #include "model/znContext.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
+#include "model/znVS.h"
 #include "model/znVar.h"
 #include "rules/uExpr.h"
 #include "ui/TunePageWidget.h"
+#include "ui/logic/AllVarAttributes.h"
 #include "ui/logic/U1intf.h"
 
 namespace {
@@ -79,7 +82,9 @@ struct FullTune {
   FullTune() {
     ResetContext();
     InitAppList(std::string(ZR_SETTINGS_DIR) + "/");
+    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
     TProc &p = *AppAt(NewApp())->AddProcessor();
+    auto &set = static_cast<TVarSet &>(*p.AddAndRegister(ctVarSet));
     auto &t = static_cast<TTune &>(*p.AddAndRegister(ctTune));
     for (std::int32_t i = 1; i <= kTuneCapacity; ++i) {
       for (const char *kind : {"MV", "CV"}) {
@@ -89,9 +94,12 @@ struct FullTune {
         const bool input = v.Role == vrMV;
         (input ? t.HVID : t.VVID)[i] = p.IndexOfComponent(&v);
         (input ? t.HVOrder : t.VVOrder)[i] = v.Order;
+        set.AddMember(p.IndexOfComponent(&v));
       }
     }
     t.HVN = t.VVN = kTuneCapacity;
+    t.AssociatedVSID = 0;
+    t.AssociatedVSOrder = set.Order;
     FullElementResetGuard full;
     for (std::int32_t i = 1; i <= kTuneCapacity; ++i)
       for (std::int32_t j = 1; j <= kTuneCapacity; ++j) {
@@ -140,8 +148,17 @@ struct FullTune {
 
 void BM_ShowTuneFill(benchmark::State &bench) {
   FullTune fixture;
+  // The processor page's all-attribute table, refilled for the set the choice selects.
+  std::int32_t chosen = -1;
+  StringTable attributes;
   int attributeRefills = 0;
-  fixture.state.Hook.FillVarSetChoice = [&] { ++attributeRefills; };
+  fixture.state.Hook.FillVarSetChoice = [&] {
+    chosen = FillVarSetChoice(fixture.state.CurProcessor).Selected;
+  };
+  fixture.state.Hook.RefillAllVarAttributes = [&] {
+    ShowAllVarAttributes(fixture.state.CurProcessor, chosen, "Bce", attributes, fixture.boxes);
+    ++attributeRefills;
+  };
   for (auto _ : bench) {
     fixture.pages->Tune.ShowTune();
     benchmark::DoNotOptimize(fixture.pages->Tune.Matrix.Cell(100, 100));
@@ -150,6 +167,7 @@ void BM_ShowTuneFill(benchmark::State &bench) {
       benchmark::Counter(static_cast<double>(bench.iterations()) * 0.016,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   bench.counters["attribute_refills"] = attributeRefills;
+  bench.counters["attribute_rows"] = attributes.RowCount();
 }
 BENCHMARK(BM_ShowTuneFill)->Unit(benchmark::kMillisecond);
 

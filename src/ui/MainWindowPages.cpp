@@ -295,7 +295,7 @@ void MainWindow::BuildFrame() {
   add(TunePage_);
   add(BuildFormulaPage());
   add(BuildSimPage());
-  add(RulePage_ = new RulePage(Logic_->State, *Dialogs_, this));
+  add(RulePage_ = new RulePage(Logic_->State, *Dialogs_, this, Header_));
   RelationPage_ = new RelationPageWidget(Logic_->Tunes.Relation, guard);
   add(RelationPage_);
   add(PagesUi_->BuildVarPage());

@@ -1,6 +1,7 @@
 #include "ui/RulePage.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "ui/GridCellPainter.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
+#include "ui/logic/PageFills.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
@@ -33,7 +35,8 @@ constexpr ButtonInfo kDown{"↓", "Переместить ниже"};
 
 } // namespace
 
-RulePage::RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent) : Boxes_(boxes) {
+RulePage::RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent, QLabel *header)
+    : Boxes_(boxes), Header_(header) {
   setObjectName("RulSheet");
   RuleForm_ = new FormRule(boxes, dialogParent);
   TermForm_ = new FormTerm(boxes, dialogParent);
@@ -67,25 +70,32 @@ RulePage::RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent) : Boxes
     SetGridPainter(*view, [&e, which = which](int col, int row) { return e.CellStyle(which, col, row); });
 
   auto *columns = new QHBoxLayout;
-  columns->addWidget(Column("Panel39", "ПРАВИЛА", Rules_, "Panel41",
-                            {{"add", [&e](int) { e.EditRule(-1); }},
-                             {"delete", [&e](int i) { e.DeleteRule(i); }},
-                             {"up", [&e](int i) { e.MoveRuleUp(i); }},
-                             {"down", [&e](int i) { e.MoveRuleDown(i); }}}),
-                     1);
-  auto *middle = Named(new QWidget(this), "Panel42");
-  auto *middleLayout = new QHBoxLayout(middle);
+  Panel39_ = Column("Panel39", "ПРАВИЛА", Rules_, "Panel41",
+                    {{"add", [&e](int) { e.EditRule(-1); }},
+                     {"delete", [&e](int i) { e.DeleteRule(i); }},
+                     {"up", [&e](int i) { e.MoveRuleUp(i); }},
+                     {"down", [&e](int i) { e.MoveRuleDown(i); }}});
+  columns->addWidget(Panel39_, 1);
+  Panel42_ = Named(new QWidget(this), "Panel42");
+  auto *middleLayout = new QHBoxLayout(Panel42_);
   middleLayout->setContentsMargins(0, 0, 0, 0);
-  middleLayout->addWidget(Column("Panel43", "ЕСЛИ", Conditions_, "Panel49",
-                                 {{"add", [&e](int) { e.EditCondition(-1); }},
-                                  {"delete", [&e](int i) { e.DeleteCondition(i); }},
-                                  {"up", [&e](int i) { e.MoveConditionUp(i); }},
-                                  {"down", [&e](int i) { e.MoveConditionDown(i); }}}));
-  middleLayout->addWidget(
+  middleLayout->setSpacing(0);
+  Panel43_ = Column("Panel43", "ЕСЛИ", Conditions_, "Panel49",
+                    {{"add", [&e](int) { e.EditCondition(-1); }},
+                     {"delete", [&e](int i) { e.DeleteCondition(i); }},
+                     {"up", [&e](int i) { e.MoveConditionUp(i); }},
+                     {"down", [&e](int i) { e.MoveConditionDown(i); }}});
+  middleLayout->addWidget(Panel43_, 1);
+  Panel45_ =
       Column("Panel45", "ТО", Actions_, "Panel50",
-             {{"add", [&e](int) { e.EditAction(-1); }}, {"delete", [&e](int i) { e.DeleteAction(i); }}}));
-  columns->addWidget(middle, 3);
+             {{"add", [&e](int) { e.EditAction(-1); }}, {"delete", [&e](int i) { e.DeleteAction(i); }}});
+  middleLayout->addWidget(Panel45_, 1);
+  columns->addWidget(Panel42_, 3);
   layout->addLayout(columns, 1);
+  Panel41_ = findChild<QWidget *>("Panel41");
+  Panel49_ = findChild<QWidget *>("Panel49");
+  Panel50_ = findChild<QWidget *>("Panel50");
+  Panel42_->installEventFilter(this);
 
   auto *help = new QVBoxLayout;
   help->addWidget(new QLabel("P - правило импульсное (срабатывание несколько раз подряд запрещено)", this));
@@ -114,6 +124,7 @@ RulePage::RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent) : Boxes
 
 QWidget *RulePage::Column(const char *name, const char *caption, StringGridView *grid, const char *bar,
                           const std::vector<std::pair<const char *, std::function<void(int)>>> &buttons) {
+  // The button bar stands beside the grid, so the grid's columns share the panel's width less the bar.
   auto *panel = Named(new QWidget(this), name);
   auto *layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -123,11 +134,14 @@ QWidget *RulePage::Column(const char *name, const char *caption, StringGridView 
   title->setFont(bold);
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
+  auto *row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
   grid->setParent(panel);
-  layout->addWidget(grid, 1);
+  row->addWidget(grid, 1);
   auto *barWidget = Named(new QWidget(panel), bar);
-  auto *barLayout = new QHBoxLayout(barWidget);
-  barLayout->setContentsMargins(0, 0, 0, 0);
+  auto *barLayout = new QVBoxLayout(barWidget);
+  barLayout->setContentsMargins(0, 0, 2, 0);
   for (const auto &[what, slot] : buttons) {
     const ButtonInfo &info = std::string(what) == "add"      ? kAdd
                              : std::string(what) == "delete" ? kDelete
@@ -142,8 +156,28 @@ QWidget *RulePage::Column(const char *name, const char *caption, StringGridView 
     barLayout->addWidget(button);
   }
   barLayout->addStretch();
-  layout->addWidget(barWidget);
+  row->addWidget(barWidget);
+  layout->addLayout(row, 1);
   return panel;
+}
+
+bool RulePage::eventFilter(QObject *watched, QEvent *event) {
+  // The panel's layout has placed the columns by now; the widths follow the page's rule.
+  if (watched == Panel42_ && event->type() == QEvent::Resize) FitPanel42();
+  return QWidget::eventFilter(watched, event);
+}
+
+void RulePage::FitPanel42() {
+  const Panel42Layout l = Panel42Resize(
+      {Panel42_->width(), Panel39_->width(), Panel41_->width(), Panel49_->width(), Panel50_->width()});
+  Rules_->setColumnWidth(0, l.Rules[0]);
+  Rules_->setColumnWidth(1, l.Rules[1]);
+  Panel43_->resize(l.Panel43, Panel43_->height());
+  Panel45_->setGeometry(l.Panel43, Panel45_->y(), l.Panel45, Panel45_->height());
+  for (int c = 0; c < 3; ++c) {
+    Conditions_->setColumnWidth(c, l.Conditions[c]);
+    Actions_->setColumnWidth(c, l.Actions[c]);
+  }
 }
 
 int RulePage::Index(StringGridView *grid) const {
@@ -153,6 +187,7 @@ int RulePage::Index(StringGridView *grid) const {
 void RulePage::ShowRuleSetFields(const std::string &name, const std::string &comment) {
   Name_->setText(FromUtf8(name));
   Comment_->setText(FromUtf8(comment));
+  if (Header_) Header_->setText(FromUtf8(name + "    " + comment));
 }
 
 void RulePage::SetRuleSetActive(bool active) {
@@ -176,10 +211,9 @@ void RulePage::ReloadRuleGrids() {
   for (StringGridView *grid : {Rules_, Conditions_, Actions_}) {
     const int row = grid->TableRow();
     grid->Reload();
-    for (int c = 0; c < grid->Table().ColCount(); ++c)
-      grid->setColumnWidth(c, grid->Table().ColWidth(c));
     if (row >= 1 && row < grid->Table().RowCount()) grid->SelectTableRow(row);
   }
+  FitPanel42();
 }
 
 void RulePage::SetConditionCursor(int row) {

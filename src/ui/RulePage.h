@@ -9,6 +9,7 @@
 #include "ui/logic/RuleEditor.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace zr::ui {
@@ -20,16 +21,21 @@ class RulePage : public QWidget, private RulePageView {
   Q_OBJECT
 public:
   // Makes the dialogs (rule, term, fuzzy editor, in that order) and plugs the page fill into the
-  // state's hooks.
-  RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent);
+  // state's hooks. The window's header line shows the rule set's name and comment.
+  RulePage(U1intf &state, Dialogs &boxes, QWidget *dialogParent, QLabel *header = nullptr);
 
   RuleEditor &Editor() { return *Editor_; }
   FormRule &RuleForm() { return *RuleForm_; }
   FormTerm &TermForm() { return *TermForm_; }
   FormFuzzy &FuzzyForm() { return *FuzzyForm_; }
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   template <class F> void Guarded(F &&slot) { GuardedBy(Boxes_, slot); }
+  // The middle panel's halves and the grids' columns for the panels' present widths.
+  void FitPanel42();
   // The grid's current row as the page's index (data rows from 0); -2 without a current row.
   int Index(StringGridView *grid) const;
   QWidget *Column(const char *name, const char *caption, StringGridView *grid, const char *bar,
@@ -45,6 +51,7 @@ private:
   void SetConditionCursor(int row) override;
 
   Dialogs &Boxes_;
+  QLabel *Header_;
   FormRule *RuleForm_;
   FormTerm *TermForm_;
   FormFuzzy *FuzzyForm_;
@@ -53,6 +60,8 @@ private:
   QLineEdit *Name_ = nullptr;
   QLineEdit *Comment_ = nullptr;
   QCheckBox *Active_ = nullptr;
+  QWidget *Panel39_ = nullptr, *Panel41_ = nullptr, *Panel42_ = nullptr, *Panel43_ = nullptr,
+          *Panel45_ = nullptr, *Panel49_ = nullptr, *Panel50_ = nullptr;
   StringGridView *Rules_ = nullptr;
   StringGridView *Conditions_ = nullptr;
   StringGridView *Actions_ = nullptr;

@@ -71,6 +71,9 @@ SimPageWidgets::SimPageWidgets(QMainWindow &window, U1intf &state, RunControl &r
       AttrSet_->addItem(FromUtf8(name));
     AttrSet_->setCurrentIndex(choice.Selected);
   };
+  S.Hook.RefillAllVarAttributes = [this] {
+    if (AttrSet_->currentIndex() >= 0) RefreshAttributes();
+  };
 }
 
 SimPageWidgets::~SimPageWidgets() = default;
@@ -183,16 +186,15 @@ void SimPageWidgets::BuildAttributesTab() {
   bar->addStretch();
   layout->addLayout(bar);
   // The controller keeps the table, so the grid headers reach it.
-  StringTable &attrs = S.GridTable("StringGrid15");
-  AttrGrid_ = new StringGridView(attrs, "StringGrid15", tab);
+  AttrGrid_ = new StringGridView(S.GridTable("StringGrid15"), "StringGrid15", tab);
   layout->addWidget(AttrGrid_, 1);
-  connect(refresh, &QPushButton::clicked, this, [this, &attrs] {
-    Guard_([this, &attrs] {
-      ShowAllVarAttributes(S.CurProcessor, AttrSet_->currentIndex(), AttrKind_->currentText().toStdString(),
-                           attrs, Boxes_);
-      AttrGrid_->Reload();
-    });
-  });
+  connect(refresh, &QPushButton::clicked, this, [this] { Guard_([this] { RefreshAttributes(); }); });
+}
+
+void SimPageWidgets::RefreshAttributes() {
+  ShowAllVarAttributes(S.CurProcessor, AttrSet_->currentIndex(), AttrKind_->currentText().toStdString(),
+                       S.GridTable("StringGrid15"), Boxes_);
+  AttrGrid_->Reload();
 }
 
 // ---- SimView ----

@@ -43,6 +43,8 @@ private:
   void BuildTrendsTab();
   void BuildGridTabs();
   void BuildAttributesTab();
+  // "Обновить" of the all-attributes tab: its table for the chosen set and kind.
+  void RefreshAttributes();
   StringGridView *GridOf(SimGrid grid) const;
   template <class W> W *Find(const char *name) const;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -108,6 +109,40 @@ TEST_F(RulePageWidgetTest, ShowsTheRuleSetInItsNamedWidgetsAndClicksSelectRules)
   // The active box stores the mode at once.
   find<QCheckBox>(page, "RuleSetActive")->click();
   EXPECT_EQ(rs->ReqMode, wasActive ? cmInactive : cmActive);
+}
+
+TEST_F(RulePageWidgetTest, TheHeaderNamesTheRuleSetAndTheMiddlePanelSplitsOnResize) {
+  // The processor page was shown before: its title gives way to the rule set's.
+  QLabel *header = nullptr;
+  for (QLabel *label : window->findChildren<QLabel *>("Label3"))
+    if (label->window() == window.get()) header = label; // not a dialog's label of that name
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->text().toStdString(), rs->Name + "    " + rs->Comment);
+
+  window->resize(1300, 800);
+  window->show();
+  QApplication::processEvents();
+  auto *panel42 = find<QWidget>(page, "Panel42");
+  panel42->resize(801, panel42->height());
+  const auto width = [&](const char *name) { return find<QWidget>(page, name)->width(); };
+  EXPECT_EQ(width("Panel43"), 400);
+  EXPECT_EQ(width("Panel45"), 400);
+  auto *rules = find<StringGridView>(page, "StringGrid18");
+  auto *conditions = find<StringGridView>(page, "StringGrid19");
+  auto *actions = find<StringGridView>(page, "StringGrid20");
+  EXPECT_EQ(rules->columnWidth(0), 40);
+  EXPECT_EQ(rules->columnWidth(1), width("Panel39") - width("Panel41") - 44);
+  const int w = (400 - width("Panel49") - 48) / 2;
+  EXPECT_GT(w, 100); // the bars stand beside the grids
+  EXPECT_EQ(conditions->columnWidth(0), w);
+  EXPECT_EQ(conditions->columnWidth(1), 40);
+  EXPECT_EQ(conditions->columnWidth(2), w - 12);
+  EXPECT_EQ(actions->columnWidth(0), (400 - width("Panel50") - 48) / 2);
+  // A refill keeps the fitted columns.
+  page->Editor().ShowRuleSet(0);
+  EXPECT_EQ(conditions->columnWidth(0), w);
+  // The columns fit inside their grids.
+  EXPECT_LE(w + 40 + w - 12, conditions->viewport()->width());
 }
 
 TEST_F(RulePageWidgetTest, AnOpenedTermKeepsItsChoiceAndAUsersKindChoiceRefills) {

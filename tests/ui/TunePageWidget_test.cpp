@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,9 +29,21 @@
 #include "support/TempDir.h"
 #include "support/UiFakes.h"
 #include "ui/Program.h"
+#include "ui/VarDialogs.h"
 
 namespace zr::ui {
 namespace {
+
+// The fake boxes, with the window's own add-variable window shown as well.
+class WithAddWindow : public test::FakeDialogs {
+public:
+  std::unique_ptr<FormVar2VS> Form = std::make_unique<FormVar2VS>(nullptr);
+  void ShowAddVarWindow(const std::string &caption, const std::vector<std::string> &items,
+                        std::function<void(const std::string &typed)> apply) override {
+    FakeDialogs::ShowAddVarWindow(caption, items, apply);
+    Form->ShowFor(caption, items, std::move(apply));
+  }
+};
 
 class TuneWidgetTest : public test::ContextTest {
 protected:
@@ -38,8 +51,9 @@ protected:
     test::ContextTest::SetUp();
     std::filesystem::create_directories(program.Path() / "data");
     std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
-    auto fake = std::make_unique<test::FakeDialogs>();
+    auto fake = std::make_unique<WithAddWindow>();
     boxes = fake.get();
+    addWindow = fake->Form.get();
     window = StartMainWindow(program.Path().string() + "/", std::move(fake));
     window->resize(1200, 800);
     window->show();
@@ -98,6 +112,7 @@ protected:
 
   test::TempDir program;
   test::FakeDialogs *boxes = nullptr;
+  FormVar2VS *addWindow = nullptr;
   std::unique_ptr<MainWindow> window;
 };
 
@@ -145,6 +160,33 @@ TEST_F(TuneWidgetTest, DoubleClicksOpenTheElementAndTheWeightDialog) {
   EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet6");
   EXPECT_EQ(matrix->model()->index(1, 1).data().toString(), QString("2"));
   EXPECT_EQ(matrix->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 254, 120));
+  EXPECT_TRUE(boxes->Boxes.empty());
+}
+
+TEST_F(TuneWidgetTest, TheAddEntryOpensTheAddWindowWhoseApplyAddsTheInput) {
+  TTune &t = SmallTune();
+  Show(nkTune);
+  auto *matrix = find<QTableView>("StringGrid6");
+  ASSERT_EQ(matrix->model()->rowCount(), 4);
+  find<QMenu>("TuneMenu")->findChild<QAction *>("TuneAddInput")->trigger();
+  ASSERT_TRUE(addWindow->isVisible());
+  EXPECT_EQ(addWindow->windowTitle(), QString("Добавить входную переменную"));
+  auto *names = addWindow->findChild<QComboBox *>("ComboBox1");
+  ASSERT_EQ(names->count(), 1);
+  names->setCurrentIndex(0);
+  addWindow->findChild<QPushButton *>("BitBtn1")->click();
+  ASSERT_EQ(t.HVN, 3);
+  ASSERT_EQ(matrix->model()->rowCount(), 5);
+  EXPECT_EQ(matrix->model()->index(3, 0).data().toString(), QString("CV1"));
+  EXPECT_TRUE(boxes->Boxes.empty());
+}
+
+TEST_F(TuneWidgetTest, OpeningATuneRefillsTheAllAttributeTableForTheFirstSet) {
+  SmallTune();
+  Show(nkTune);
+  auto *attributes = find<QTableView>("StringGrid15");
+  ASSERT_EQ(attributes->model()->rowCount(), 3); // MV1, DV1, CV1; the header row is the view's
+  EXPECT_EQ(find<QComboBox>("ComboBox15")->currentIndex(), 0);
   EXPECT_TRUE(boxes->Boxes.empty());
 }
 

@@ -106,6 +106,62 @@ void FuzzyEditor::ClearFuzzyImage(ISimCanvas &canvas) const {
   canvas.FillRect(TMnemoRect{0, 0, ImageWidth, ImageHeight});
 }
 
+namespace {
+
+// Writes the picture's captions so that each stays inside it; a value caption that would cover one
+// already written is left out (neighbouring corners, the same corner of two levels, the axis marks).
+class Captions {
+public:
+  Captions(ISimCanvas &canvas, std::int32_t width, std::int32_t height)
+      : canvas_(canvas), width_(width), height_(height) {}
+
+  std::int32_t Width(const std::string &text) { return canvas_.TextExtent(text).Width; }
+
+  // An axis mark: always written, moved inside the picture where needed.
+  void Mark(std::int32_t x, std::int32_t y, const std::string &text) {
+    const TMnemoRect r = Inside(x, y, text);
+    marks_.push_back(r);
+    Write(r, text);
+  }
+  // A level name: always written, moved right of an axis mark it would cover.
+  void Name(std::int32_t x, std::int32_t y, const std::string &text) {
+    TMnemoRect r = Inside(x, y, text);
+    for (const TMnemoRect &m : marks_)
+      if (Covers(r, m)) r = Inside(m.Right + kGap, y, text);
+    Write(r, text);
+  }
+  // A value: written unless it would cover a caption already there.
+  void Value(std::int32_t x, std::int32_t y, const std::string &text) {
+    const TMnemoRect r = Inside(x, y, text);
+    if (std::none_of(placed_.begin(), placed_.end(), [&r](const TMnemoRect &o) { return Covers(r, o); }))
+      Write(r, text);
+  }
+
+private:
+  static constexpr std::int32_t kGap = 2;
+
+  static bool Covers(const TMnemoRect &a, const TMnemoRect &b) {
+    return a.Left < b.Right + kGap && b.Left < a.Right + kGap && a.Top < b.Bottom && b.Top < a.Bottom;
+  }
+
+  TMnemoRect Inside(std::int32_t x, std::int32_t y, const std::string &text) {
+    const TMnemoTextExtent e = canvas_.TextExtent(text);
+    const std::int32_t left = std::max(0, std::min(x, width_ - e.Width));
+    const std::int32_t top = std::max(0, std::min(y, height_ - e.Height));
+    return {left, top, left + e.Width, top + e.Height};
+  }
+  void Write(const TMnemoRect &r, const std::string &text) {
+    canvas_.TextOut(r.Left, r.Top, text);
+    placed_.push_back(r);
+  }
+
+  ISimCanvas &canvas_;
+  std::int32_t width_, height_;
+  std::vector<TMnemoRect> placed_, marks_;
+};
+
+} // namespace
+
 void FuzzyEditor::DrawFuzzySet(ISimCanvas &canvas) {
   ClearFuzzyImage(canvas);
   const TFuzzySet *set = Set();
@@ -113,8 +169,15 @@ void FuzzyEditor::DrawFuzzySet(ISimCanvas &canvas) {
   const auto X = [this](double x) { return FuzzyPixelX(x); };
   const auto Y = [this](double m) { return FuzzyPixelY(m); };
   canvas.SetPenWidth(1);
-  DrawArrow(canvas, X(xmin), Y(0), X(xmin), Y(1.25), 0, "0", "", "m(x)", kBlack);
-  DrawArrow(canvas, X(xmin), Y(0), X(xmax), Y(0), 0, "", "", "x", kBlack);
+  // The axes' own marks sit where the value captions cannot reach them: membership 0 left of the
+  // origin, "x" above the tip of the range axis, "m(x)" right of the membership axis's tip.
+  Captions captions(canvas, ImageWidth, ImageHeight);
+  const std::int32_t h = canvas.TextExtent("0").Height;
+  DrawArrow(canvas, X(xmin), Y(0), X(xmin), Y(1.25), 0, "", "", "", kBlack);
+  captions.Mark(X(xmin) + 5, Y(1.25) + 5, "m(x)");
+  captions.Mark(X(xmin) - captions.Width("0") - 3, Y(0) - h / 2, "0");
+  DrawArrow(canvas, X(xmin), Y(0), X(xmax), Y(0), 0, "", "", "", kBlack);
+  captions.Mark(X(xmax) + 5, Y(0) - h - 2, "x");
   const std::int32_t count = std::min(set->fuzzyLevelCount, kMaxFuzzyLevels);
   if (count < 1) return;
 
@@ -130,20 +193,17 @@ void FuzzyEditor::DrawFuzzySet(ISimCanvas &canvas) {
       canvas.Polygon({{X(cur.a0), Y(0)}, {X(cur.a1), Y(1)}, {X(cur.a2), Y(1)}, {X(xmax), Y(0)}});
   }
 
-  const std::int32_t t = canvas.TextExtent("0").Height + 2;
+  const std::int32_t t = h + 2;
   const auto values = [&](std::initializer_list<double> xs) {
     for (double x : xs)
-      canvas.TextOut(X(x), Y(0) + 2, ToText(x));
+      captions.Value(X(x), Y(0) + 2, ToText(x));
   };
   for (std::int32_t i = 1; i <= count; ++i) {
     const TFuzzyLevel &l = set->Level(i);
     canvas.SetPenColor(l.color);
     canvas.SetBrushColor(kWhite);
     canvas.SetPenWidth(i == FuzzyLevel ? 3 : 2);
-    const auto name = [&] {
-      const std::int32_t w = canvas.TextExtent(l.Name).Width;
-      canvas.TextOut(X(l.sred) - w / 2, Y(1) - t, l.Name);
-    };
+    const auto name = [&] { captions.Name(X(l.sred) - captions.Width(l.Name) / 2, Y(1) - t, l.Name); };
     if (i == 1) {
       canvas.Polyline({{X(l.a1), Y(1)}, {X(l.a2), Y(1)}, {X(l.a3), Y(0)}, {X(xmax), Y(0)}});
       values({xmin, l.a2, l.a3});

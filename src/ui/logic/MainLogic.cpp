@@ -17,6 +17,7 @@ MainLogic::MainLogic(MainView &view, Dialogs &dialogs, StepTimer &stepTimer, Pro
   BindArchive(State);
   State.Hook.SetGridHeaders = [this] { SetGridHeaders(State, State.GridTextWidth); };
   BindScenario(State, Scenario);
+  Tunes.BindAddWindow(Pages.Sets.Window);
 }
 
 void MainLogic::StartUp(const SystemLocale &locale, const std::string &settingsFolder) {

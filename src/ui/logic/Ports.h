@@ -105,6 +105,8 @@ struct Hooks {
   std::function<void()> FillAppPage, FillProcPage, RedrawGraph, RefreshIntegration, RefreshWatchdogs,
       FillVarSetHeader, ShowVarSetMembers, OpenVarPage, SetupSimPage, FillFormulaPage, ShowTune, ShowRuleSet,
       ShowMnemoFields, ShowScript, FillVarSetChoice;
+  // The processor page's all-attribute table refilled for the chosen set and kind (none chosen: nothing).
+  std::function<void()> RefillAllVarAttributes;
   // Grids of the main window.
   std::function<void()> SetGridHeaders, RefreshOperatorGrid, RefreshLinkValues;
   // The simulation charts of the current processor.

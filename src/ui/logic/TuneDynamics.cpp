@@ -12,6 +12,7 @@
 #include "model/znVar.h"
 #include "rules/znValueText.h"
 #include "ui/logic/U1intf.h"
+#include "ui/logic/VarPage.h"
 
 namespace zr::ui {
 
@@ -138,14 +139,21 @@ void TuneDynamics::ApplyMV() {
     if (i < 1 || i > tune->HVN) continue;
     TVar *v = VarAtOrNull(proc, tune->HVID[i]);
     if (!v || v->Order != MVGrid.Tag(1, k)) continue;
-    Row r{v, i, CutUtf8(MVGrid.Cell(0, k), kTextMax), CutUtf8(MVGrid.Cell(1, k), kTextMax), {}, 0, 0, 0, 0};
+    Row r{v, i, VarPageName(MVGrid.Cell(0, k)), CutUtf8(MVGrid.Cell(1, k), kTextMax), {}, 0, 0, 0, 0};
     r.Up = TextToFloat(MVGrid.Cell(2, k));
     r.Down = TextToFloat(MVGrid.Cell(3, k));
     r.Min = TextToFloat(MVGrid.Cell(4, k));
     r.T = TextToFloat(MVGrid.Cell(5, k));
     r.Den = LagDenominator(MVGrid.Cell(5, k), r.T);
-    if (r.Name != v->Name && NameAllowed && !NameAllowed(proc, tune->HVID[i], r.Name)) return;
     rows.push_back(std::move(r));
+  }
+  // Changed names pass the variable page's rule, also against the other rows' new names.
+  for (const Row &r : rows) {
+    if (r.Name == r.Var->Name) continue;
+    std::vector<std::string> others;
+    for (const Row &o : rows)
+      if (o.Var != r.Var) others.push_back(o.Name);
+    if (!VarNameAllowed(proc, tune->HVID[r.Input], r.Name, S.Boxes, others)) return;
   }
   for (Row &r : rows) {
     r.Var->SetName(r.Name);

@@ -3,7 +3,6 @@
 // edited in place, stored by "Прмименить") and the CV grid (KI, KK, settling time, penalty and the
 // driving loop), whose rows open the dialog "Настройки динамики". Qt-free.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "model/sortgrid.h"
@@ -40,8 +39,6 @@ public:
   // Data rows carry their position in column 0's tag (input or output number) and the variable's
   // Order in column 1's tag.
   StringTable MVGrid, CVGrid;
-  // A changed MV name is refused (false) by the variable page's name rule; the default takes any.
-  std::function<bool(TProc &proc, std::int32_t varIndex, const std::string &name)> NameAllowed;
 
   void Fill(TTune &tune);
   // "Прмименить" of the MV grid on the current tune.

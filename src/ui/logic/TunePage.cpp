@@ -117,6 +117,7 @@ void TunePage::ShowTune() {
   FillMatrix(*tune);
   Dynamics_.Fill(*tune);
   U1intf::Run(S.Hook.FillVarSetChoice);
+  U1intf::Run(S.Hook.RefillAllVarAttributes);
   Notify();
 }
 

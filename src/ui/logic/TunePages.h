@@ -8,11 +8,16 @@
 
 namespace zr::ui {
 
+class AddVarWindow;
+
 class TunePages {
 public:
   explicit TunePages(U1intf &state);
   TunePages(const TunePages &) = delete;
   TunePages &operator=(const TunePages &) = delete;
+
+  // The tune's "add input/output" entries open the set page's add-variable window.
+  void BindAddWindow(AddVarWindow &window);
 
   RelationPage Relation;
   TuneDynamics Dynamics;

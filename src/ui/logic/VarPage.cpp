@@ -1,5 +1,6 @@
 #include "ui/logic/VarPage.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -215,21 +216,26 @@ VarLayout VarPage::ConditionChanged(const VarLayout &shown, int condition, int k
   return l;
 }
 
-bool VarPage::Confirm(const VarForm &form) {
-  const std::string name = VarPageName(form.Name);
+bool VarNameAllowed(const TProc &proc, std::int32_t index, const std::string &name, Dialogs &boxes,
+                    const std::vector<std::string> &alsoTaken) {
+  // The answer of these boxes is ignored: they are the only ones with Cancel.
   if (!IsIdentStart(name)) {
-    S.Boxes.Confirm("Имя переменной должно начинаться с латинской буквы, \"_\" или \"$\"!");
+    boxes.Confirm("Имя переменной должно начинаться с латинской буквы, \"_\" или \"$\"!");
     return false;
   }
+  bool taken = std::any_of(alsoTaken.begin(), alsoTaken.end(),
+                           [&name](const std::string &other) { return EqualsAsciiNoCase(other, name); });
+  for (std::int32_t i = 0; i < proc.VarCount() && !taken; ++i)
+    taken = i != index && EqualsAsciiNoCase(proc.VarAt(i).Name, name);
+  if (taken) boxes.Confirm("Переменная с таким именем уже есть!");
+  return !taken;
+}
+
+bool VarPage::Confirm(const VarForm &form) {
+  const std::string name = VarPageName(form.Name);
   std::int32_t index = -1;
   TVar *v = Edited(&index);
-  if (!v) return false;
-  TProc &proc = *S.CurProcessor;
-  for (std::int32_t i = 0; i < proc.VarCount(); ++i)
-    if (i != index && EqualsAsciiNoCase(proc.VarAt(i).Name, name)) {
-      S.Boxes.Confirm("Переменная с таким именем уже есть!");
-      return false;
-    }
+  if (!v || !VarNameAllowed(*S.CurProcessor, index, name, S.Boxes)) return false;
   // Every number is read before anything is stored, so a bad one changes nothing.
   const std::array<const std::string *, 18> numbers = {
       &form.InitValue, &form.LimitMin, &form.LimitMax,   &form.ValidLL,   &form.ValidHL,  &form.ControlL,

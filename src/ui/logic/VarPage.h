@@ -77,6 +77,11 @@ VarLayout LayoutVarPage(int role, int kindIndex, int condition, TDWantedAction a
 
 // The name as it is checked and stored: cut to 30 bytes at a whole character.
 std::string VarPageName(const std::string &typed);
+// The name rule of the page: a name starts with a Latin letter, "_" or "$", and neither another
+// variable of the processor (the one at index excepted) nor alsoTaken has it, ASCII case ignored.
+// A refusal shows its box and answers false.
+bool VarNameAllowed(const TProc &proc, std::int32_t index, const std::string &name, Dialogs &boxes,
+                    const std::vector<std::string> &alsoTaken = {});
 
 class VarPage {
 public:

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstdio>
 
 #include "RuleFixture.h"
@@ -215,12 +216,12 @@ TEST_F(FuzzyEditorTest, DrawsAxesTheCurrentLevelFilledAndEveryLevelWithItsValues
   };
   const Calls head(c.Calls.begin(), c.Calls.begin() + 16);
   EXPECT_THAT(head, ElementsAre("brush FFFFFF", "fill 0,0,512,193", "width 1",
-                                // vertical axis up to membership 1.25, captions "0" and "m(x)"
+                                // vertical axis up to membership 1.25 with "m(x)"; its "0" left of the origin
                                 "pen 000000", "line 20,160 20,-2", "line 20,-2 15,7", "line 20,-2 25,7",
-                                "text 25,165 0", "text 25,3 m(x)",
-                                // horizontal axis with "x"
+                                "text 25,3 m(x)", "text 11,154 0",
+                                // horizontal axis with "x" above its tip
                                 "pen 000000", "line 20,160 500,160", "line 500,160 491,155",
-                                "line 500,160 491,165", "text 505,165 x",
+                                "line 500,160 491,165", "text 505,145 x",
                                 // the current (middle) level filled, outlined by the axes' pen
                                 "brush " + hex(LightenColor(set.Level(2).color, 90)),
                                 "polygon 140,160 260,30 260,30 380,160"));
@@ -228,12 +229,12 @@ TEST_F(FuzzyEditorTest, DrawsAxesTheCurrentLevelFilledAndEveryLevelWithItsValues
   EXPECT_THAT(c.Starting("polyline"), ElementsAre("polyline 20,30 140,30 260,160 500,160",
                                                   "polyline 20,160 140,160 260,30 260,30 380,160 500,160",
                                                   "polyline 20,160 260,160 380,30 500,30"));
-  // Values under the axis; names centred over each level's centre, one text height + 2 above the top.
+  // Values under the axis, each once, the last one moved inside the picture; names centred over
+  // each level's centre, one text height + 2 above the top.
   EXPECT_THAT(c.Starting("text"),
-              ElementsAre("text 25,165 0", "text 25,3 m(x)", "text 505,165 x", "text 20,162 0",
-                          "text 140,162 25", "text 260,162 50", "text 77,15 Н", "text 260,162 50",
-                          "text 260,162 50", "text 380,162 75", "text 254,15 Ср", "text 260,162 50",
-                          "text 380,162 75", "text 500,162 100", "text 431,15 Выс"));
+              ElementsAre("text 25,3 m(x)", "text 11,154 0", "text 505,145 x", "text 20,162 0",
+                          "text 140,162 25", "text 260,162 50", "text 77,15 Н", "text 380,162 75",
+                          "text 254,15 Ср", "text 494,162 100", "text 431,15 Выс"));
   EXPECT_EQ(c.Starting("pen " + hex(set.Level(3).color)).size(), 1u);
 
   // A single level is both the first and the last: two fills, two curves, its name twice.
@@ -244,6 +245,56 @@ TEST_F(FuzzyEditorTest, DrawsAxesTheCurrentLevelFilledAndEveryLevelWithItsValues
   EXPECT_EQ(one.Starting("polygon").size(), 2u);
   EXPECT_EQ(one.Starting("polyline").size(), 2u);
   EXPECT_EQ(one.Starting("text 77,15").size(), 2u);
+}
+
+TEST_F(FuzzyEditorTest, CaptionsStayInsideThePictureAndValuesNeverCoverEachOther) {
+  struct Case {
+    double lo, hi;
+    std::int32_t levels;
+    std::array<double, 4> corners; // typed over level 2, also outside the range
+  };
+  const Case cases[] = {
+      {0, 100, 5, {20, 20, 30, 40}},
+      {-1000, 100000, 7, {-5000, 0, 1, 2e6}},
+      {5, 5, 5, {5, 5, 5, 5}}, // zero range: every value at one pixel
+      {0, 0.001, 1, {0, 0, 0.001, 0.001}},
+  };
+  for (const Case &k : cases) {
+    t1->SetParam("limitmin", FloatToText(k.lo));
+    t1->SetParam("limitmax", FloatToText(k.hi));
+    rs->Engine.FuzzySets.clear();
+    TFuzzySet &set = rs->Engine.AddFuzzySet(IndexOf(*t1), "Value", k.levels);
+    if (k.levels >= 2) set.Level(2).SetParams(k.corners[0], k.corners[1], k.corners[2], k.corners[3]);
+    E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+    RecordingCanvas c;
+    E().Paint(c);
+    struct Box {
+      std::int32_t l, t, r, b;
+      std::string text;
+    };
+    std::vector<Box> boxes;
+    for (const std::string &call : c.Starting("text ")) {
+      std::int32_t x = 0, y = 0, n = 0;
+      ASSERT_EQ(std::sscanf(call.c_str(), "text %d,%d %n", &x, &y, &n), 2) << call;
+      const std::string text = call.substr(static_cast<std::size_t>(n));
+      const std::int32_t w = c.TextExtent(text).Width;
+      boxes.push_back({x, y, x + w, y + c.TextHeight, text});
+    }
+    ASSERT_FALSE(boxes.empty());
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+      const Box &p = boxes[a];
+      EXPECT_TRUE(p.l >= 0 && p.t >= 0 && p.r <= ui::FuzzyEditor::ImageWidth &&
+                  p.b <= ui::FuzzyEditor::ImageHeight)
+          << k.lo << ".." << k.hi << ": " << p.text << " at " << p.l << "," << p.t;
+      // Every caption but the level names (a single level's name is written twice) stands alone.
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        const Box &q = boxes[b];
+        const bool apart = p.r <= q.l || q.r <= p.l || p.b <= q.t || q.b <= p.t;
+        const bool names = p.t == q.t && p.t < 30 && p.text != "m(x)" && q.text != "m(x)";
+        EXPECT_TRUE(apart || names) << k.lo << ".." << k.hi << ": " << p.text << " / " << q.text;
+      }
+    }
+  }
 }
 
 } // namespace

@@ -91,15 +91,26 @@ TEST_F(TunePageTest, ApplyMVReadsEveryRowBeforeStoringAndSkipsMovedRows) {
   g.SetCell(5, 2, "E5");
   EXPECT_THROW(Dynamics().ApplyMV(), Error);
   EXPECT_EQ(t.T[1], 0);
-  // A refused name stores nothing either.
+  // A name the variable page refuses stores nothing either, and shows the page's box.
   g.SetCell(5, 2, "3");
-  g.SetCell(0, 2, "MV1");
-  Dynamics().NameAllowed = [](TProc &, std::int32_t, const std::string &name) { return name != "MV1"; };
-  Dynamics().ApplyMV();
-  EXPECT_EQ(t.T[1], 0);
-  EXPECT_EQ(mv2->Name, "MV2");
-  // Input 1 now holds another variable: its row is skipped.
   g.SetCell(0, 2, "MV2");
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"MV1", "mv1"}, "Переменная с таким именем уже есть!"},
+      {{"X", "x"}, "Переменная с таким именем уже есть!"},
+      {{"1MV", "MV2"}, "Имя переменной должно начинаться с латинской буквы, \"_\" или \"$\"!"},
+  };
+  for (const auto &[names, box] : refused) {
+    boxes.Boxes.clear();
+    for (std::size_t k = 0; k < names.size(); ++k)
+      g.SetCell(0, static_cast<int>(k) + 1, names[k]);
+    Dynamics().ApplyMV();
+    EXPECT_EQ(t.T[1], 0);
+    EXPECT_EQ(mv1->Name, "MV1");
+    EXPECT_EQ(mv2->Name, "MV2");
+    EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"? " + box}) << names[0];
+  }
+  g.SetCell(0, 1, "MV1");
+  // Input 1 now holds another variable: its row is skipped.
   std::swap(t.HVID[1], t.HVID[3]);
   Dynamics().ApplyMV();
   EXPECT_EQ(t.T[1], 0);

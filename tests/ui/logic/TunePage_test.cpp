@@ -54,6 +54,17 @@ TEST_F(TunePageTest, UnboundTuneAsksForTheFirstSetAndBindsOnlyOnOK) {
   EXPECT_EQ(Page().Matrix.Cell(0, 1), "MV1");
 }
 
+TEST_F(TunePageTest, TheFillEndsWithTheAttributeTableRefilledAfterItsSetChoice) {
+  Standard();
+  std::vector<std::string> calls;
+  S().Hook.FillVarSetChoice = [&] { calls.push_back("choice"); };
+  S().Hook.RefillAllVarAttributes = [&] {
+    calls.push_back("refill " + IntToText(Dynamics().MVGrid.RowCount()));
+  };
+  Open();
+  EXPECT_THAT(calls, ElementsAre("choice", "refill 3")); // after the dynamics grids
+}
+
 TEST_F(TunePageTest, MatrixShowsNamesWeightsPrioritiesAndColoursByUse) {
   TTune &t = Standard();
   mv1->Priority = 3;
@@ -256,6 +267,29 @@ TEST_F(TunePageTest, AddingOffersTheBoundSetsFreeMembersInMemberOrder) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].Caption, "Добавить выходную переменную");
   EXPECT_THAT(shown[1].Items, ElementsAre("MV1(MV)", "DV1(DV)", "MV2(MV)"));
+}
+
+TEST_F(TunePageTest, TheMenuOpensTheAddVariableWindowWhoseApplyAddsToTheTune) {
+  TTune &t = Standard();
+  Open();
+  Page().AddVariable(true);
+  EXPECT_EQ(boxes.AddVarWindow.Shown, 1);
+  EXPECT_EQ(boxes.AddVarWindow.Caption, "Добавить входную переменную");
+  EXPECT_THAT(boxes.AddVarWindow.Items, ElementsAre("CV1(CV)", "CV2(CV)"));
+  boxes.AddVarWindow.Apply("CV2(CV)");
+  ASSERT_EQ(t.HVN, 4);
+  EXPECT_EQ(t.HVID[4], P().IndexOfComponent(cv2));
+  EXPECT_EQ(Page().Matrix.Cell(0, 4), "CV2");
+  EXPECT_EQ(Page().CountText, "Количество переменных: 4 входных, 2 выходных.");
+  // The same item again adds nothing.
+  boxes.AddVarWindow.Apply("CV2(CV)");
+  EXPECT_EQ(t.HVN, 4);
+  Page().AddVariable(false);
+  EXPECT_EQ(boxes.AddVarWindow.Caption, "Добавить выходную переменную");
+  EXPECT_THAT(boxes.AddVarWindow.Items, ElementsAre("MV1(MV)", "DV1(DV)", "MV2(MV)"));
+  boxes.AddVarWindow.Apply("DV1(DV)");
+  ASSERT_EQ(t.VVN, 3);
+  EXPECT_EQ(Page().Matrix.Cell(3, 0), "DV1");
 }
 
 TEST_F(TunePageTest, AddingRefusalsNameTheirReason) {
