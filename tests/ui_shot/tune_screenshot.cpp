@@ -129,7 +129,7 @@ int main(int argc, char *argv[]) {
   // Widened by hand, as a user drags the columns, so that the longest texts show whole.
   auto *matrix = window.findChild<QTableView *>("StringGrid6");
   for (int c = 1; c <= 8; ++c)
-    matrix->setColumnWidth(c, 116);
+    matrix->setColumnWidth(c, c == 6 ? 136 : 108); // column 6 holds the longest text
   if (!Save(window, argv[1])) return 1;
 
   auto &script = static_cast<TScript &>(*p.AddAndRegister(ctScript));

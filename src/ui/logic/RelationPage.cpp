@@ -222,7 +222,7 @@ void RelationPage::Apply() {
   if (TApp *app = proc.App()) app->PrepareNeeded = true;
   S.CurKind = nkTune;
   S.RefreshWindow();
-  if (!warning.empty()) S.Boxes.Message(warning);
+  if (!warning.empty()) S.Boxes.Warning(warning);
 }
 
 void RelationPage::Back() {

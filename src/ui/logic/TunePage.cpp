@@ -196,7 +196,7 @@ void TunePage::AddVariable(bool inputs) {
     return;
   }
   if (tune->AssociatedVSID < 0 || tune->AssociatedVSID >= proc.VarSetCount()) {
-    S.Boxes.Message("Конфигурация не связана с набором переменных: сначала синхронизируйте ее с набором");
+    S.Boxes.Warning("Конфигурация не связана с набором переменных: сначала синхронизируйте ее с набором");
     return;
   }
   S.WantedAction = inputs ? waAddInpVar : waAddOutpVar;
@@ -219,7 +219,7 @@ void TunePage::PrepareAddTuneVariable() {
     return;
   }
   if (vars == 0) {
-    S.Boxes.Message("В текущем наборе нет переменных!");
+    S.Boxes.Warning("В текущем наборе нет переменных!");
     return;
   }
   TuneAddRequest request;
@@ -241,7 +241,7 @@ void TunePage::PrepareAddTuneVariable() {
     }
   }
   if (request.Orders.empty()) {
-    S.Boxes.Message("Все переменные из привязанного набора использованы.");
+    S.Boxes.Warning("Все переменные из привязанного набора использованы.");
     return;
   }
   if (ShowAddWindow) ShowAddWindow(request);
