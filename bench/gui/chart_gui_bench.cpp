@@ -8,6 +8,8 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QValueAxis>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -53,10 +55,19 @@ void BM_ChartWindowRefresh1M(benchmark::State &state) {
     c.SetTimeRange(end * 0.45, end * 0.55);
   }
   QWidget *view = report->ChartView()->viewport();
+  double refreshMs = 0, repaintMs = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     report->Refresh();
+    const auto t1 = std::chrono::steady_clock::now();
     view->repaint();
+    refreshMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    repaintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
   }
+  // Where the time goes: the refresh (thinning, series, axes, grid) and the repaint.
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["refresh_ms"] = refreshMs / n;
+  state.counters["repaint_ms"] = repaintMs / n;
   state.counters["shown"] =
       static_cast<double>(report->ChartView()->chart()->series().isEmpty()
                               ? 0

@@ -359,16 +359,26 @@ QGraphicsItem *FormGraphReport::PointBox() const {
 }
 
 void FormGraphReport::BuildSeries() {
-  Chart_->removeAllSeries();
   const TChartPages &c = Report_.Charts;
   const TChartPage &page = c.Current();
   BuiltPage_ = c.CurrentPage;
+  // The chart keeps its series while their number stays; each refresh gives them points and looks.
+  if (Chart_->series().size() != page.Count) {
+    Chart_->removeAllSeries();
+    for (int j = 0; j < page.Count; ++j) {
+      auto *s = new QLineSeries;
+      Chart_->addSeries(s);
+      s->attachAxis(XAxis_);
+      s->attachAxis(YAxis_);
+    }
+  }
+  const QList<QAbstractSeries *> shown = Chart_->series();
   const int columns = std::max(1, static_cast<int>(Chart_->plotArea().width()));
   std::vector<TTrendPoint> points;
   QList<QPointF> list;
   for (int j = 0; j < page.Count; ++j) {
     const TChartVarRow &row = page.VarRows[static_cast<std::size_t>(j + 1)];
-    auto *s = new QLineSeries;
+    auto *s = static_cast<QLineSeries *>(shown[j]);
     s->setName(QString::fromStdString(row[4] + "." + row[5]));
     QPen pen(RowColour(row[0]));
     pen.setWidth(Widened_ ? (j == c.SelectedSeries ? 4 : 1) : 2);
@@ -381,9 +391,6 @@ void FormGraphReport::BuildSeries() {
     s->replace(list);
     // One point has no line to show it: a marker does.
     s->setPointsVisible(points.size() == 1);
-    Chart_->addSeries(s);
-    s->attachAxis(XAxis_);
-    s->attachAxis(YAxis_);
   }
   if (c.RelativeShown && page.Count > 0)
     Chart_->setTitle(QString::fromStdString(page.VarRows[1][4] + "." + page.VarRows[1][5]));
