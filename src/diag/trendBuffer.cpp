@@ -148,11 +148,14 @@ template <class Visit> void TTrendBuffer::ForEachKept(std::size_t series, Visit 
     visit(block.XLo, r.HiFirst ? r.Hi : r.Lo);
     visit(block.XHi, r.HiFirst ? r.Lo : r.Hi);
   }
-  const std::vector<double> &ys = Ys_[series];
-  for (std::size_t i = 0; i < Count_; ++i) {
-    const std::size_t slot = (Start_ + i) % RecentCap_;
-    if (std::isfinite(ys[slot])) visit(Xs_[slot], ys[slot]);
-  }
+  // The ring as its two contiguous runs, oldest first: no division per point.
+  const double *xs = Xs_.data();
+  const double *ys = Ys_[series].data();
+  const std::size_t first = std::min(Count_, RecentCap_ - Start_);
+  for (std::size_t slot = Start_; slot < Start_ + first; ++slot)
+    if (std::isfinite(ys[slot])) visit(xs[slot], ys[slot]);
+  for (std::size_t slot = 0; slot < Count_ - first; ++slot)
+    if (std::isfinite(ys[slot])) visit(xs[slot], ys[slot]);
 }
 
 void TTrendBuffer::Blocks(std::size_t series, std::vector<TTrendBlock> &out) const {
@@ -184,23 +187,47 @@ void TTrendBuffer::Thin(std::size_t series, double x0, double x1, int columns,
   std::vector<Column> cols(static_cast<std::size_t>(columns));
   const double width = x1 - x0;
   const double scale = width > 0 ? columns / width : 0;
+  const std::size_t lastColumn = cols.size() - 1;
+  // Neighbouring points mostly share a column: they gather in `run`, which joins its column only
+  // when the column changes, so the loop does not wait on the column's memory for every point.
+  Column run;
+  std::size_t runColumn = 0;
+  const auto flush = [&] {
+    if (run.Count == 0) return;
+    Column &col = cols[runColumn];
+    if (col.Count == 0) {
+      col = run;
+    } else {
+      // The run came later: ties keep the column's earlier extremes, the last point is the run's.
+      if (run.P[1].Y < col.P[1].Y) col.Seq[1] = run.Seq[1], col.P[1] = run.P[1];
+      if (run.P[2].Y > col.P[2].Y) col.Seq[2] = run.Seq[2], col.P[2] = run.P[2];
+      col.Seq[3] = run.Seq[3];
+      col.P[3] = run.P[3];
+      col.Count += run.Count;
+    }
+    run.Count = 0;
+  };
   std::size_t seq = 0;
   ForEachKept(series, [&](double x, double y) {
     const std::size_t n = seq++;
     if (x < x0 || x > x1) return;
-    const auto c = std::min(static_cast<std::size_t>((x - x0) * scale), cols.size() - 1);
-    Column &col = cols[c];
+    const auto c = std::min(static_cast<std::size_t>((x - x0) * scale), lastColumn);
     const TTrendPoint p{x, y};
-    if (col.Count++ == 0) {
-      col.Seq.fill(n);
-      col.P.fill(p);
+    if (run.Count == 0 || c != runColumn) {
+      flush();
+      runColumn = c;
+      run.Count = 1;
+      run.Seq.fill(n);
+      run.P.fill(p);
       return;
     }
-    if (y < col.P[1].Y) col.Seq[1] = n, col.P[1] = p;
-    if (y > col.P[2].Y) col.Seq[2] = n, col.P[2] = p;
-    col.Seq[3] = n;
-    col.P[3] = p;
+    ++run.Count;
+    if (y < run.P[1].Y) run.Seq[1] = n, run.P[1] = p;
+    if (y > run.P[2].Y) run.Seq[2] = n, run.P[2] = p;
+    run.Seq[3] = n;
+    run.P[3] = p;
   });
+  flush();
   for (Column &col : cols) {
     if (col.Count == 0) continue;
     std::array<std::size_t, 4> order{0, 1, 2, 3};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "diag/trendBuffer.h"
@@ -213,6 +214,18 @@ TEST(TrendBuffer, NonFinitePointsStayOutAndAWrongWidthIsRefused) {
   buffer.Clear();
   EXPECT_EQ(buffer.Steps(), 0u);
   EXPECT_TRUE(buffer.Extent(1).Empty);
+}
+
+TEST(TrendBuffer, AColumnVisitedAgainKeepsItsFirstPointAndEarliestTiesAndTakesTheLaterLast) {
+  // x jumps between the two columns of [0, 2]; y ties between the visits.
+  TTrendBuffer buffer(1);
+  const double steps[][2] = {{0, 5}, {0.5, 1}, {1.5, 7}, {0.2, 1}, {0.1, 9}, {1.9, 9}, {0.3, 3}};
+  for (const auto &s : steps)
+    buffer.Append(s[0], std::span<const double>(&s[1], 1));
+  std::vector<TTrendPoint> out;
+  buffer.Thin(0, 0, 2, 2, out);
+  const std::vector<TTrendPoint> want{{0, 5}, {0.5, 1}, {0.1, 9}, {0.3, 3}, {1.5, 7}, {1.9, 9}};
+  EXPECT_EQ(out, want);
 }
 
 } // namespace
