@@ -92,7 +92,7 @@ void SimPageWidgets::BuildControlTab() {
   head->addWidget(Named(new QLabel(tab), "Label87"));
   if (!Find<QComboBox>("ComboBox9")) {
     auto *mode = Named(new QComboBox(tab), "ComboBox9");
-    mode->addItems({"Активно", "Неактивно", "Наблюдение"});
+    mode->addItems({"Активно", "Неактивно"});
     head->addWidget(new QLabel("Запрошенный режим", tab));
     head->addWidget(mode);
   }
