@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "charts/GraphWindows.h"
 #include "charts/unitgraphreport.h"
 #include "files/UnitArchive.h"
@@ -24,31 +25,9 @@
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
-#include "support/UiFakes.h"
-#include "ui/MainWindow.h"
 
-namespace {
-
-void Select(zr::ui::MainWindow &window, const QString &caption) {
-  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
-  const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-  if (found.isEmpty()) return;
-  tree->setCurrentItem(found.front());
-  window.Logic().State.SyncSelection();
-  window.Logic().State.RefreshWindow();
-}
-
-bool Save(QWidget &w, const QString &path) {
-  QApplication::processEvents();
-  if (w.grab().save(path)) {
-    std::printf("%s\n", path.toUtf8().constData());
-    return true;
-  }
-  std::fprintf(stderr, "cannot write %s\n", path.toUtf8().constData());
-  return false;
-}
-
-} // namespace
+using zr::shot::Save;
+using zr::shot::SelectNode;
 
 int main(int argc, char *argv[]) {
   if (argc != 3) {
@@ -56,29 +35,17 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
-  zr::test::FakeDialogs &boxes = *dialogs;
-  boxes.OpenPaths.push_back(argv[1]);
   const QString folder = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(folder);
-  const QString program = QDir::temp().filePath("morvane-zr-graph-shots/");
-  QDir().mkpath(program);
-  zr::ui::MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1280, 800);
-  window.show();
-  window.Logic().Commands.LoadApp();
-  if (zr::AppCount() == 0) {
-    for (const std::string &box : boxes.Boxes)
-      std::fprintf(stderr, "%s\n", box.c_str());
-    return 1;
-  }
+  zr::shot::ShotWindow shot(1280, 800, argv[1]);
+  if (!shot.Load()) return 1;
+  zr::ui::MainWindow &window = *shot.Window;
   auto *graphs = window.findChild<zr::ui::GraphWindows *>();
   zr::TApp &a = *zr::AppAt(0);
   zr::TProc &proc = *a.Processors[0];
 
   // The processor page's graph tab, laid out.
-  Select(window, QString::fromStdString(proc.Name));
+  SelectNode(window, QString::fromStdString(proc.Name));
   auto *procTabs = window.findChild<QTabWidget *>("PageControl2");
   procTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheetGraph"));
   QApplication::processEvents();
@@ -86,7 +53,7 @@ int main(int argc, char *argv[]) {
   bool ok = Save(window, folder + "/graph.png");
 
   // The calibration tab with the first CV chosen.
-  Select(window, "Симуляция");
+  SelectNode(window, "Симуляция");
   auto *simTabs = window.findChild<QTabWidget *>("PageControl4");
   simTabs->setCurrentWidget(window.findChild<QWidget *>("TabSheet24"));
   QApplication::processEvents();
@@ -95,7 +62,7 @@ int main(int argc, char *argv[]) {
   ok = Save(window, folder + "/calibration.png") && ok;
 
   // A few hundred archived ticks, then a page of two attributes read back from them.
-  const std::string archive = program.toStdString() + "arc.csv";
+  const std::string archive = shot.Program.toStdString() + "arc.csv";
   QFile::remove(QString::fromStdString(archive));
   zr::AssignArchiveFile(archive);
   zr::WriteArchiveHeader();
@@ -128,8 +95,7 @@ int main(int argc, char *argv[]) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &click);
   ok = Save(*report, folder + "/charts-point.png") && ok;
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  shot.PrintBoxes();
   window.ShutDown();
   return ok ? 0 : 1;
 }

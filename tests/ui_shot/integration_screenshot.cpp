@@ -11,14 +11,13 @@
 #include <functional>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "support/UATestServer.h"
-#include "support/UiFakes.h"
 #include "ui/IntegrationForms.h"
-#include "ui/MainWindow.h"
 #include "ui/StringGridView.h"
 #include "ui/logic/IntegrationPage.h"
 #include "ui/logic/WatchdogPages.h"
@@ -26,15 +25,7 @@
 using namespace zr;
 using namespace zr::ui;
 
-namespace {
-
-void Save(QWidget &widget, const QString &path) {
-  QApplication::processEvents();
-  if (!widget.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", path.toStdString().c_str());
-  std::printf("%s\n", path.toStdString().c_str());
-}
-
-} // namespace
+using zr::shot::Save;
 
 int main(int argc, char *argv[]) {
   if (argc != 3) {
@@ -44,31 +35,13 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   const QString folder = QString(argv[2]) + "/";
   QDir().mkpath(folder);
-  auto dialogs = std::make_unique<test::FakeDialogs>();
-  test::FakeDialogs &boxes = *dialogs;
-  boxes.OpenPaths.push_back(argv[1]);
-  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
-  QDir().mkpath(program);
-  MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1280, 800);
-  window.show();
-  window.Logic().Commands.LoadApp();
-  if (AppCount() == 0) {
-    for (const std::string &box : boxes.Boxes)
-      std::fprintf(stderr, "%s\n", box.c_str());
-    return 1;
-  }
+  shot::ShotWindow shot(1280, 800, argv[1]);
+  if (!shot.Load()) return 1;
+  MainWindow &window = *shot.Window;
   // The first processor's page, as a click on its node shows it.
-  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
   TProc &proc = *AppAt(0)->Processors[0];
-  const QList<QTreeWidgetItem *> nodes =
-      tree->findItems(QString::fromStdString(proc.Name), Qt::MatchExactly | Qt::MatchRecursive);
-  if (nodes.isEmpty()) return 1;
-  tree->setCurrentItem(nodes.front());
+  if (!shot::SelectNode(window, QString::fromStdString(proc.Name))) return 1;
   U1intf &s = window.Logic().State;
-  s.SyncSelection();
-  s.RefreshWindow();
 
   test::TUATestServer uaServer;
   IntegrationPage &page = window.Integration();
@@ -176,8 +149,7 @@ int main(int argc, char *argv[]) {
 
   showTab("Сторож MV");
   Save(window, folder + "watchdog-mv.png");
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  shot.PrintBoxes();
   window.ShutDown();
   return 0;
 }

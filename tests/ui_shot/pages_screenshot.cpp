@@ -6,23 +6,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
-#include "support/UiFakes.h"
-#include "ui/MainWindow.h"
 
-namespace {
-
-bool Save(zr::ui::MainWindow &window, const char *picture) {
-  QApplication::processEvents();
-  if (window.grab().save(picture)) return true;
-  std::fprintf(stderr, "cannot write %s\n", picture);
-  return false;
-}
-
-} // namespace
+using zr::shot::Save;
 
 int main(int argc, char *argv[]) {
   if (argc != 4) {
@@ -30,21 +20,9 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
-  zr::test::FakeDialogs &boxes = *dialogs;
-  boxes.OpenPaths.push_back(argv[1]);
-  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
-  QDir().mkpath(program);
-  zr::ui::MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1280, 860);
-  window.show();
-  window.Logic().Commands.LoadApp();
-  if (zr::AppCount() == 0 || zr::AppAt(0)->ProcCount() == 0) {
-    for (const std::string &box : boxes.Boxes)
-      std::fprintf(stderr, "%s\n", box.c_str());
-    return 1;
-  }
+  zr::shot::ShotWindow shot(1280, 860, argv[1]);
+  zr::ui::MainWindow &window = *shot.Window;
+  if (!shot.Load() || zr::AppAt(0)->ProcCount() == 0) return 1;
   zr::ui::U1intf &s = window.Logic().State;
   zr::TProc &proc = *zr::AppAt(0)->Processors[0];
   s.CurApp = 0;
@@ -64,8 +42,7 @@ int main(int argc, char *argv[]) {
   s.CurKind = zr::ui::nkVarSet;
   s.RefreshWindow();
   if (!Save(window, argv[3])) return 1;
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  shot.PrintBoxes();
   window.ShutDown();
   return 0;
 }

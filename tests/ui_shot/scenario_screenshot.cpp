@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
-#include "support/UiFakes.h"
 #include "ui/FormStep.h"
-#include "ui/MainWindow.h"
 #include "ui/StringGridView.h"
 #include "ui/logic/ScenarioFakes.h"
 
@@ -23,23 +22,10 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   QApplication qt(argc, argv);
-  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
-  zr::test::FakeDialogs &boxes = *dialogs;
-  boxes.OpenPaths.push_back(argv[1]);
-  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
-  QDir().mkpath(program);
-  zr::ui::MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1280, 800);
-  window.show();
-  window.Logic().Commands.LoadApp();
-  if (zr::AppCount() == 0) return 1;
-  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
-  const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
-  if (sim.isEmpty()) return 1;
-  tree->setCurrentItem(sim.front());
-  window.Logic().State.SyncSelection();
-  window.Logic().State.RefreshWindow();
+  zr::shot::ShotWindow shot(1280, 800, argv[1]);
+  if (!shot.Load()) return 1;
+  zr::ui::MainWindow &window = *shot.Window;
+  if (!zr::shot::SelectNode(window, "Симуляция")) return 1;
   window.findChild<QTabWidget *>("PageControl4")->setCurrentIndex(2);
 
   // The scenario through the load button, answered by the fakes; the real boxes come back after.
@@ -69,17 +55,14 @@ int main(int argc, char *argv[]) {
   for (int i = 0; i < 8; ++i)
     window.Timer1Timer();
   window.findChild<zr::ui::StringGridView *>("StringGrid7")->SelectTableRow(3);
-  QApplication::processEvents();
   const QString folder = QString::fromLocal8Bit(argv[3]);
   QDir().mkpath(folder);
-  bool saved = window.grab().save(folder + "/scenario-tab.png");
+  bool saved = zr::shot::Save(window, folder + "/scenario-tab.png");
   step->Prepare(true, 4);
   step->show();
-  QApplication::processEvents();
-  saved = step->grab().save(folder + "/scenario-step.png") && saved;
+  saved = zr::shot::Save(*step, folder + "/scenario-step.png") && saved;
   step->hide();
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  shot.PrintBoxes();
   std::printf("%s: %d actions, next %d, CurTime %s\n", folder.toStdString().c_str(),
               engine.Scenario.ActionCount(), engine.NextAction, zr::AppAt(0)->GetParam("curtime").c_str());
   window.ShutDown();

@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "charts/simGraphs.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
-#include "support/UiFakes.h"
-#include "ui/MainWindow.h"
 #include "ui/SimPageWidget.h"
 
 namespace {
@@ -27,10 +26,7 @@ bool Save(QWidget &window, QTabWidget &tabs, const char *tab, const char *path) 
     if (tabs.widget(i)->objectName() == tab) tabs.setCurrentIndex(i);
   QApplication::processEvents();
   window.findChild<zr::ui::SimPageWidgets *>()->Charts().flushNow();
-  QApplication::processEvents();
-  if (window.grab().save(path)) return true;
-  std::fprintf(stderr, "cannot write %s\n", path);
-  return false;
+  return zr::shot::Save(window, path);
 }
 
 // The picture's path with a suffix before its extension.
@@ -47,28 +43,11 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
-  zr::test::FakeDialogs &boxes = *dialogs;
-  boxes.OpenPaths.push_back(argv[1]);
-  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
-  QDir().mkpath(program);
-  zr::ui::MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1400, 900);
-  window.show();
-  window.Logic().Commands.LoadApp();
-  if (zr::AppCount() == 0) {
-    for (const std::string &box : boxes.Boxes)
-      std::fprintf(stderr, "%s\n", box.c_str());
-    return 1;
-  }
+  zr::shot::ShotWindow shot(1400, 900, argv[1]);
+  if (!shot.Load()) return 1;
+  zr::ui::MainWindow &window = *shot.Window;
   zr::AppAt(0)->SetAllActive();
-  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
-  const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
-  if (sim.isEmpty()) return 1;
-  tree->setCurrentItem(sim.front());
-  window.Logic().State.SyncSelection();
-  window.Logic().State.RefreshWindow();
+  if (!zr::shot::SelectNode(window, "Симуляция")) return 1;
   auto *tabs = window.findChild<QTabWidget *>("PageControl4");
   // The charts are laid out once their tab shows.
   Save(window, *tabs, "TabSheet8", argv[3]);
@@ -79,6 +58,7 @@ int main(int argc, char *argv[]) {
                Save(window, *tabs, "TabSheet9", Beside(argv[2], "-init").c_str()) &&
                Save(window, *tabs, "TabSheet10", Beside(argv[2], "-calib").c_str());
   // The first processor is the application node's first child.
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
   if (QTreeWidgetItem *proc = tree->topLevelItem(0) ? tree->topLevelItem(0)->child(0) : nullptr) {
     tree->setCurrentItem(proc);
     window.Logic().State.SyncSelection();
@@ -89,8 +69,7 @@ int main(int argc, char *argv[]) {
     window.findChild<QPushButton *>("Button4")->click();
     saved = Save(window, *procTabs, "TabSheet13", Beside(argv[2], "-attributes").c_str()) && saved;
   }
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  shot.PrintBoxes();
   std::printf("%s, %s: %s, CurTime %s\n", argv[2], argv[3], zr::AppAt(0)->Name.c_str(),
               zr::AppAt(0)->GetParam("curtime").c_str());
   window.ShutDown();

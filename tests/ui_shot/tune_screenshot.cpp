@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -21,29 +22,10 @@
 #include "model/znVar.h"
 #include "rules/uExpr.h"
 #include "rules/znScript.h"
-#include "support/UiFakes.h"
-#include "ui/MainWindow.h"
 
 namespace {
 
 using namespace zr;
-
-// Selects the node of the component, as a click on it does.
-void Select(ui::MainWindow &window, const QString &caption) {
-  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
-  const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-  if (found.isEmpty()) return;
-  tree->setCurrentItem(found.front());
-  window.Logic().State.SyncSelection();
-  window.Logic().State.RefreshWindow();
-}
-
-bool Save(ui::MainWindow &window, const char *path) {
-  QApplication::processEvents();
-  if (window.grab().save(path)) return true;
-  std::fprintf(stderr, "cannot write %s\n", path);
-  return false;
-}
 
 void BuildTune(TProc &p) {
   const auto var = [&p](const std::string &name, std::uint8_t role) -> TVar & {
@@ -110,41 +92,34 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
-  zr::test::FakeDialogs &boxes = *dialogs;
-  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
-  QDir().mkpath(program);
-  ui::MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1400, 880);
-  window.show();
+  shot::ShotWindow shot(1400, 880);
+  ui::MainWindow &window = *shot.Window;
   window.findChild<QSplitter *>("Splitter1")->setSizes({200, 1200});
-  boxes.NewAppAnswers.push_back(true);
+  shot.Boxes->NewAppAnswers.push_back(true);
   window.Logic().Commands.CreateApp();
   TProc &p = *AppAt(0)->Processors[0];
   BuildTune(p);
   window.Logic().State.RebuildTree();
-  Select(window, "Модель колонны");
+  shot::SelectNode(window, "Модель колонны");
   window.findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
   // Widened by hand, as a user drags the columns, so that the longest texts show whole.
   auto *matrix = window.findChild<QTableView *>("StringGrid6");
   for (int c = 1; c <= 8; ++c)
     matrix->setColumnWidth(c, c == 6 ? 136 : 108); // column 6 holds the longest text
-  if (!Save(window, argv[1])) return 1;
+  if (!shot::Save(window, argv[1])) return 1;
 
   auto &script = static_cast<TScript &>(*p.AddAndRegister(ctScript));
   script.SetName("Расчет нагрузки");
   script.AttachMemo(window.Logic().State.ScriptMemo);
   window.Logic().State.RebuildTree();
   p.Vars[0]->SetParam("trendmin", "2");
-  Select(window, "Расчет нагрузки");
+  shot::SelectNode(window, "Расчет нагрузки");
   window.findChild<QPlainTextEdit *>("Memo7")->setPlainText(
       "n = 0\nfor i = 1 : 4\nn = n + i\nend\n"
       "x = FIC101.trendmin * n\nif x > 15\ny = x - 15\nend");
   window.findChild<QPushButton *>("BitBtn48")->click();
-  if (!Save(window, argv[2])) return 1;
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  if (!shot::Save(window, argv[2])) return 1;
+  shot.PrintBoxes();
   window.ShutDown();
   return 0;
 }

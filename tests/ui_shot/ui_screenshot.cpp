@@ -13,13 +13,12 @@
 #include <functional>
 #include <memory>
 
+#include "ShotWindow.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "rules/znRules.h"
-#include "support/UiFakes.h"
-#include "ui/MainWindow.h"
 #include "ui/RulePage.h"
 
 int main(int argc, char *argv[]) {
@@ -28,37 +27,19 @@ int main(int argc, char *argv[]) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto dialogs = std::make_unique<zr::test::FakeDialogs>();
-  zr::test::FakeDialogs &boxes = *dialogs;
-  boxes.OpenPaths.push_back(argv[1]);
-  const QString program = QDir::temp().filePath("morvane-zr-screenshot/");
-  QDir().mkpath(program);
-  zr::ui::MainWindow window(nullptr, std::move(dialogs));
-  window.StartUp({ZR_SHOT_SETTINGS, program.toStdString()});
-  window.resize(1280, 800);
-  window.show();
-
   // "--new" creates an application instead of loading one.
-  if (QString(argv[1]) == "--new") {
-    boxes.NewAppAnswers.push_back(true);
+  const bool create = QString(argv[1]) == "--new";
+  zr::shot::ShotWindow shot(1280, 800, create ? nullptr : argv[1]);
+  zr::ui::MainWindow &window = *shot.Window;
+  if (create) {
+    shot.Boxes->NewAppAnswers.push_back(true);
     window.Logic().Commands.CreateApp();
     zr::AppAt(0)->SetAllActive();
-  } else {
-    window.Logic().Commands.LoadApp();
-  }
-  if (zr::AppCount() == 0) {
-    for (const std::string &box : boxes.Boxes)
-      std::fprintf(stderr, "%s\n", box.c_str());
+  } else if (!shot.Load()) {
     return 1;
   }
   // The simulation page of the first processor, as a click on its node shows it.
-  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
-  const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
-  if (!sim.isEmpty()) {
-    tree->setCurrentItem(sim.front());
-    window.Logic().State.SyncSelection();
-    window.Logic().State.RefreshWindow();
-  }
+  zr::shot::SelectNode(window, "Симуляция");
   window.findChild<QCheckBox *>("CheckBox6")->setChecked(false);
   window.findChild<QPushButton *>("BitBtn19")->click();
   // The countdown stands on the control tab.
@@ -67,16 +48,12 @@ int main(int argc, char *argv[]) {
   for (int i = 0; i < 3; ++i)
     window.Timer2Timer();
   window.LogLine("Снимок окна");
-  QApplication::processEvents();
-  if (!window.grab().save(argv[2])) {
-    std::fprintf(stderr, "cannot write %s\n", argv[2]);
-    return 1;
-  }
-  for (const std::string &box : boxes.Boxes)
-    std::fprintf(stderr, "%s\n", box.c_str());
+  if (!zr::shot::Save(window, argv[2])) return 1;
+  shot.PrintBoxes();
   std::printf("%s: %s, CurTime %s\n", argv[2], zr::AppAt(0)->Name.c_str(),
               zr::AppAt(0)->GetParam("curtime").c_str());
   // The formula page in both layouts and the processor page's parameters, beside the picture.
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
   const auto shoot = [&](std::int32_t kind, const char *suffix, const std::function<void()> &before) {
     const auto &nodes = window.Logic().State.Nodes();
     for (std::size_t n = 0; n < nodes.size(); ++n) {
@@ -86,9 +63,7 @@ int main(int argc, char *argv[]) {
       window.Logic().State.SyncSelection();
       window.Logic().State.RefreshWindow();
       if (before) before();
-      QApplication::processEvents();
-      const QString name = QString(argv[2]).replace(".png", QString(suffix) + ".png");
-      if (window.grab().save(name)) std::printf("%s\n", name.toStdString().c_str());
+      zr::shot::Save(window, QString(argv[2]).replace(".png", QString(suffix) + ".png"));
       return;
     }
   };
@@ -153,12 +128,10 @@ int main(int argc, char *argv[]) {
     e.TermForm.RuleSet = e.Current();
     e.TermForm.Open(*fuzzyTerm, false, 2, 3);
     rulePage->TermForm().Load(e.TermForm);
-    if (rulePage->TermForm().grab().save(base + "-term.png"))
-      std::printf("%s-term.png\n", base.toStdString().c_str());
+    zr::shot::Save(rulePage->TermForm(), base + "-term.png");
     e.Fuzzy.Open(e.Current()->Engine, 0, "Value", 2);
     rulePage->FuzzyForm().Load(e.Fuzzy);
-    if (rulePage->FuzzyForm().grab().save(base + "-fuzzy.png"))
-      std::printf("%s-fuzzy.png\n", base.toStdString().c_str());
+    zr::shot::Save(rulePage->FuzzyForm(), base + "-fuzzy.png");
   }
   // The window closes without its question.
   window.ShutDown();

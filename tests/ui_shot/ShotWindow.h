@@ -1,0 +1,74 @@
+#pragma once
+// What every screenshot driver does: the main window under fake dialogs, started on the clone's
+// settings from a scratch program folder, a node chosen as a click chooses it, and a picture saved.
+#include <QApplication>
+#include <QDir>
+#include <QString>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "model/znApp.h"
+#include "support/UiFakes.h"
+#include "ui/MainWindow.h"
+
+namespace zr::shot {
+
+struct ShotWindow {
+  // Owned by the window; the drivers read and script the boxes through it.
+  test::FakeDialogs *Boxes = nullptr;
+  std::unique_ptr<ui::MainWindow> Window;
+  // The scratch folder the program runs from.
+  QString Program = QDir::temp().filePath("morvane-zr-screenshot/");
+
+  // `application`, when given, is what the open dialog answers.
+  ShotWindow(int width, int height, const char *application = nullptr) {
+    auto dialogs = std::make_unique<test::FakeDialogs>();
+    Boxes = dialogs.get();
+    if (application) Boxes->OpenPaths.push_back(application);
+    QDir().mkpath(Program);
+    Window = std::make_unique<ui::MainWindow>(nullptr, std::move(dialogs));
+    Window->StartUp({ZR_SHOT_SETTINGS, Program.toStdString()});
+    Window->resize(width, height);
+    Window->show();
+  }
+
+  void PrintBoxes() const {
+    for (const std::string &box : Boxes->Boxes)
+      std::fprintf(stderr, "%s\n", box.c_str());
+  }
+
+  // Loads the application; false, with the boxes shown, when none came in.
+  bool Load() {
+    Window->Logic().Commands.LoadApp();
+    if (AppCount() > 0) return true;
+    PrintBoxes();
+    return false;
+  }
+};
+
+// Chooses the first tree node of that caption and shows its page; false when there is none.
+inline bool SelectNode(ui::MainWindow &window, const QString &caption) {
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return false;
+  tree->setCurrentItem(found.front());
+  window.Logic().State.SyncSelection();
+  window.Logic().State.RefreshWindow();
+  return true;
+}
+
+// Saves the widget as it shows once pending events are drawn, and names the file written.
+inline bool Save(QWidget &widget, const QString &path) {
+  QApplication::processEvents();
+  if (widget.grab().save(path)) {
+    std::printf("%s\n", path.toLocal8Bit().constData());
+    return true;
+  }
+  std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+  return false;
+}
+
+} // namespace zr::shot
