@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGraphicsItem>
 #include <QGroupBox>
@@ -38,6 +39,9 @@ namespace zr::ui {
 namespace {
 
 constexpr int kRepaintMs = 100;
+// What the chart takes from a time label's share of the axis: its padding on both sides and the
+// text item's margins.
+constexpr double kTimeLabelPadding = 16;
 constexpr double kDayMs = 86400000.0;
 const QDate kEpoch(1899, 12, 30);
 
@@ -407,9 +411,13 @@ void FormGraphReport::Axes(double x0, double x1, double y0, double y1) {
   YAxis_->setRange(y0, y1);
   XAxis_->setStartValue(x0);
   YAxis_->setStartValue(y0);
-  const std::string format = ctx().ShortDateFormat + " " + ctx().LongTimeFormat;
-  for (double t : TimeTicks(x0, x1, 6))
-    XAxis_->append(QString::fromStdString(FormatLocalDateTime(t, format)), t);
+  // The axis cuts a label wider than its share of the plot: fewer or shorter marks instead.
+  const QFontMetricsF metrics(XAxis_->labelsFont());
+  for (const TTimeMark &m : TimeAxisMarks(x0, x1, Chart_->plotArea().width(), kTimeLabelPadding, 6,
+                                          [&metrics](const std::string &text) {
+                                            return metrics.horizontalAdvance(QString::fromStdString(text));
+                                          }))
+    XAxis_->append(QString::fromStdString(m.Text), m.At);
   const TChartPages &c = Report_.Charts;
   for (double v : ValueTicks(y0, y1, 8)) {
     std::string text = c.ValueAxisLabel(v);
@@ -457,6 +465,8 @@ void FormGraphReport::GridClick(int row, int column) {
 
 bool FormGraphReport::eventFilter(QObject *watched, QEvent *event) {
   if (watched == Viewport_) {
+    // The time marks follow the plot's width.
+    if (event->type() == QEvent::Resize && Repaint_ && !Repaint_->isActive()) Repaint_->start(kRepaintMs);
     if (event->type() == QEvent::Wheel) {
       auto *wheel = static_cast<QWheelEvent *>(event);
       const int notches = wheel->angleDelta().y() / 120;

@@ -94,12 +94,10 @@ std::vector<std::int32_t> FindArchiveColumns(std::string_view header, std::span<
     const std::string_view field = header.substr(start, semi - start);
     start = semi + 1;
     ++f;
+    // Every key that matches takes the field: a key chosen twice charts the same column twice.
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const std::size_t end = FirstOccurrenceEnd(field, keys[k]);
-      if (end != std::string_view::npos && (end == field.size() || end + 1 == field.size())) {
-        indices[k] = f;
-        break;
-      }
+      if (end != std::string_view::npos && (end == field.size() || end + 1 == field.size())) indices[k] = f;
     }
   }
   return indices;

@@ -34,7 +34,7 @@ public:
 
 // The field number (from 1, the stamp being field 1) of each key in the header line, 0 when none:
 // a key matches a field when its first occurrence in it, ASCII letters folded, ends at the field's
-// last or next-to-last character; a field goes to the first key that matches it, and a later field
+// last or next-to-last character; a field goes to every key that matches it, and a later field
 // overrides an earlier one.
 std::vector<std::int32_t> FindArchiveColumns(std::string_view header, std::span<const std::string> keys);
 

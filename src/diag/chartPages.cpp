@@ -245,6 +245,33 @@ std::vector<double> TimeTicks(double lo, double hi, int maxTicks) {
   return ticks;
 }
 
+std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double padding, int maxTicks,
+                                     const std::function<double(const std::string &)> &textWidth) {
+  const std::string full = ctx().ShortDateFormat + " " + ctx().LongTimeFormat;
+  // The marks of at most m ticks in that format, when every label fits whole.
+  const auto fitting = [&](int m, bool whole, std::vector<TTimeMark> &marks) {
+    const std::vector<double> ticks = TimeTicks(lo, hi, m);
+    if (ticks.empty()) return false;
+    bool midnight = true;
+    for (double t : ticks)
+      midnight = midnight && std::fabs(t * 86400.0 - std::round(t) * 86400.0) < 0.5;
+    const std::string &format = whole ? full : (midnight ? ctx().ShortDateFormat : ctx().LongTimeFormat);
+    const double room = width / static_cast<double>(ticks.size() + 1) - padding;
+    marks.clear();
+    for (double t : ticks) {
+      marks.push_back({t, FormatLocalDateTime(t, format)});
+      if (textWidth(marks.back().Text) > room) return false;
+    }
+    return true;
+  };
+  std::vector<TTimeMark> marks;
+  // Whole labels while two or more fit, then shorter ones, then a single mark.
+  for (const auto &[whole, least] : {std::pair{true, 2}, std::pair{false, 2}, std::pair{true, 1}, std::pair{false, 1}})
+    for (int m = maxTicks; m >= 1; --m)
+      if (fitting(m, whole, marks) && static_cast<int>(marks.size()) >= least) return marks;
+  return {};
+}
+
 std::vector<double> ValueTicks(double lo, double hi, int maxTicks) {
   std::vector<double> ticks;
   if (!(hi > lo) || maxTicks < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;

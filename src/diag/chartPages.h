@@ -114,6 +114,18 @@ public:
 // Marks of the time axis (TDateTime days) between lo and hi at a round step of seconds, minutes,
 // hours or days, at most maxTicks of them.
 std::vector<double> TimeTicks(double lo, double hi, int maxTicks);
+// A mark of the time axis and its label.
+struct TTimeMark {
+  double At = 0;
+  std::string Text;
+};
+// The time marks between lo and hi on an axis of `width` pixels that gives each of n labels
+// width / (n + 1) - padding pixels: at most maxTicks round marks (TimeTicks) whose labels all fit,
+// labelled with the date and the time (ShortDateFormat, LongTimeFormat), else with the time alone
+// (the date alone when every mark is at midnight) when that fits more than one mark; none when no
+// label fits whole. textWidth measures a label in pixels.
+std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double padding, int maxTicks,
+                                     const std::function<double(const std::string &)> &textWidth);
 // Marks of a value axis at a step of 1, 2 or 5 times a power of ten, at most maxTicks of them.
 std::vector<double> ValueTicks(double lo, double hi, int maxTicks);
 

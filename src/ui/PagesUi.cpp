@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -33,6 +35,8 @@
 namespace zr::ui {
 
 namespace {
+
+constexpr int kAttrRowsShown = 10;
 
 template <class W> W *Named(W *widget, const char *name) {
   widget->setObjectName(name);
@@ -114,6 +118,24 @@ public:
     if (!g) return;
     for (int r = 1; r < g->RowCount(); ++r)
       view.setRowHidden(r - 1, g->RowHidden(r));
+  }
+};
+
+// The attribute table's grid: its columns at 20, 55 and 20 % of its width, whenever that width is
+// known or changes (a hidden grid has none).
+class AttrTableView : public QTableView {
+public:
+  using QTableView::QTableView;
+
+protected:
+  bool viewportEvent(QEvent *event) override {
+    if (event->type() == QEvent::Resize) {
+      const int width = viewport()->width();
+      setColumnWidth(0, width * 20 / 100);
+      setColumnWidth(1, width * 55 / 100);
+      setColumnWidth(2, width * 20 / 100);
+    }
+    return QTableView::viewportEvent(event);
   }
 };
 
@@ -321,8 +343,19 @@ QWidget *PagesUi::BuildVarPage() {
   VarHeader_->setAutoFillBackground(true);
   VarHeader_->setMargin(4);
   outer->addWidget(VarHeader_);
-  auto *columns = new QHBoxLayout;
-  outer->addLayout(columns);
+  // The columns scroll rather than make the window taller, and share the height with the
+  // attribute table through the splitter.
+  auto *split = Named(new QSplitter(Qt::Vertical, page), "SplitterVarPage");
+  split->setChildrenCollapsible(false);
+  outer->addWidget(split, 1);
+  auto *scroll = Named(new QScrollArea(split), "ScrollBoxVarPage");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto *columnsArea = new QWidget(scroll);
+  scroll->setWidget(columnsArea);
+  split->addWidget(scroll);
+  auto *columns = new QHBoxLayout(columnsArea);
+  columns->setContentsMargins(0, 0, 0, 0);
   LeftColumn_ = new QVBoxLayout;
   RightColumn_ = new QVBoxLayout;
   columns->addLayout(LeftColumn_, 1);
@@ -428,19 +461,22 @@ QWidget *PagesUi::BuildVarPage() {
   RightColumn_->addStretch();
 
   // The complete attribute table, hidden until asked for.
-  W.VarAttributes_ = Named(new QGroupBox(" Атрибуты переменной ", page), "GroupBox1");
+  W.VarAttributes_ = Named(new QGroupBox(" Атрибуты переменной ", split), "GroupBox1");
   auto *attrLayout = new QVBoxLayout(W.VarAttributes_);
   AttrView_ = Items(Named(new QComboBox(W.VarAttributes_), "ComboBox14"), AttrViewItems());
   attrLayout->addWidget(AttrView_, 0, Qt::AlignLeft);
-  AttrGrid_ = Named(new QTableView(W.VarAttributes_), "StringGrid13");
+  AttrGrid_ = Named(new AttrTableView(W.VarAttributes_), "StringGrid13");
   AttrModel_ = new AttrTableModel(AttrGrid_);
   AttrGrid_->setModel(AttrModel_);
   AttrGrid_->verticalHeader()->hide();
   AttrGrid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
   attrLayout->addWidget(AttrGrid_);
-  outer->addWidget(W.VarAttributes_, 1);
+  split->addWidget(W.VarAttributes_);
+  split->setStretchFactor(1, 1);
   W.VarAttributes_->hide();
+  VarSplit_ = split;
+  VarColumns_ = columnsArea;
 
   VarPage &var = W.Logic_->Pages.Var;
   connect(Role_, &QComboBox::activated, this, [this, &var](int index) {
@@ -508,14 +544,22 @@ void PagesUi::ShowLayout(const VarLayout &layout) {
 }
 
 void PagesUi::ShowAttrTable(bool shown) {
-  if (shown) {
-    AttrModel_->Reload(*AttrGrid_);
-    const int width = AttrGrid_->viewport()->width();
-    AttrGrid_->setColumnWidth(0, width * 20 / 100);
-    AttrGrid_->setColumnWidth(1, width * 55 / 100);
-    AttrGrid_->setColumnWidth(2, width * 20 / 100);
-  }
+  if (shown) AttrModel_->Reload(*AttrGrid_);
+  if (shown != W.VarAttributes_->isHidden()) return;
   W.VarAttributes_->setVisible(shown);
+  if (!shown) return;
+  // Never fewer than ten rows in sight, at the row height of the style in force once shown.
+  QHeaderView *rows = AttrGrid_->verticalHeader();
+  QHeaderView *header = AttrGrid_->horizontalHeader();
+  rows->ensurePolished();
+  header->ensurePolished();
+  AttrGrid_->setMinimumHeight(header->sizeHint().height() + kAttrRowsShown * rows->defaultSectionSize() +
+                              2 * AttrGrid_->frameWidth());
+  // The columns keep the height they need while the table still gets its ten rows.
+  const int total = VarSplit_->height();
+  const int table = std::max(W.VarAttributes_->minimumSizeHint().height(),
+                             total - VarColumns_->sizeHint().height() - VarSplit_->handleWidth());
+  VarSplit_->setSizes({std::max(0, total - table), table});
 }
 
 void PagesUi::ShowForm(const VarForm &f) {

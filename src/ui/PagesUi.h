@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
@@ -89,6 +90,8 @@ private:
   // Widgets of the left column above its groups.
   int LeftFixed_ = 0;
   VarLayout Shown_;
+  QSplitter *VarSplit_ = nullptr;
+  QWidget *VarColumns_ = nullptr;
   QTableView *AttrGrid_ = nullptr;
   AttrTableModel *AttrModel_ = nullptr;
 };

@@ -29,11 +29,10 @@ TEST(ArchiveColumns, FindsEachKeyByTheEndOfItsField) {
   for (const Case &c : cases)
     EXPECT_EQ(FindArchiveColumns(header, std::vector<std::string>{c.key})[0], c.field)
         << c.key << " " << c.why;
-  // A field goes to the first key that matches it.
-  const std::vector<std::string> both{"PV5.procvalue", "Processor1.PV5.procvalue"};
-  const auto indices = FindArchiveColumns("T;A.PV5.procvalue;", both);
-  EXPECT_EQ(indices[0], 2);
-  EXPECT_EQ(indices[1], 0);
+  // A field goes to every key that matches it, a key chosen twice included.
+  const std::vector<std::string> keys{"PV5.procvalue", "Processor1.PV5.procvalue", "PV5.procvalue", "PV6.sv"};
+  EXPECT_EQ(FindArchiveColumns("T;Processor1.PV5.procvalue;A.PV6.sv;", keys),
+            (std::vector<std::int32_t>{2, 2, 2, 3}));
 }
 
 TEST(ArchiveColumns, NumbersUseTheSystemDecimalMark) {
@@ -104,14 +103,15 @@ TEST_F(ArchiveReaderTest, ReadsColumnsCarriesShortLinesAndZeroesTheRest) {
                 "01.12.2026/10:01:00;2;\n"
                 "01.12.2026/10:01:30;";
   ctx().DecimalMark = ',';
-  const auto rows = Load(reader, {"PV2.sv", "PV1.sv", "PV9.sv"});
+  // A key asked for twice gets its column twice.
+  const auto rows = Load(reader, {"PV2.sv", "PV1.sv", "PV9.sv", "PV1.sv"});
   ASSERT_EQ(rows.size(), 3u); // the unfinished last line waits
   const double day = 46357;   // 01.12.2026
   EXPECT_DOUBLE_EQ(rows[0].Stamp, day + 10.0 / 24);
   EXPECT_DOUBLE_EQ(rows[1].Stamp, day + (10 * 60 + 0.5) / 1440);
-  EXPECT_EQ(rows[0].Values, (std::vector<double>{7, 1.5, 0}));
-  EXPECT_EQ(rows[1].Values, (std::vector<double>{8, 0, 0})); // not a number: 0
-  EXPECT_EQ(rows[2].Values, (std::vector<double>{8, 2, 0})); // too short: the previous value
+  EXPECT_EQ(rows[0].Values, (std::vector<double>{7, 1.5, 0, 1.5}));
+  EXPECT_EQ(rows[1].Values, (std::vector<double>{8, 0, 0, 0})); // not a number: 0
+  EXPECT_EQ(rows[2].Values, (std::vector<double>{8, 2, 0, 2})); // too short: the previous value
 }
 
 TEST_F(ArchiveReaderTest, GrowthReadsOnlyNewRowsAndEveryCachedLoadEqualsAFreshRead) {

@@ -176,5 +176,41 @@ TEST(ChartPages, AxisMarksAtRoundSteps) {
   EXPECT_EQ(v, (std::vector<double>{0.0, 0.5, 1.0}));
 }
 
+TEST(ChartPages, TimeMarksAreFewerOrShorterSoThatEveryLabelFitsWhole) {
+  ResetContext();
+  // Seven pixels a character.
+  const auto width = [](const std::string &text) { return 7.0 * static_cast<double>(text.size()); };
+  const double day = 46357; // 01.12.2026
+  struct Case {
+    double lo, hi, axis;
+    std::size_t marks;
+    const char *first; // empty: no mark fits
+  };
+  const Case cases[] = {
+      {day + 10.0 / 24, day + 11.0 / 24, 900, 5, "01.12.2026 10:00:00"}, // whole labels, every 15 minutes
+      {day + 10.0 / 24, day + 11.0 / 24, 400, 3, "10:00:00"},            // the time alone, every 30 minutes
+      {day, day + 10, 600, 5, "02.12.2026"},                             // midnights: the date alone
+      {day + 10.0 / 24, day + 11.0 / 24, 200, 1, "10:00:00"},
+      {day + 10.5 / 24, day + 11.5 / 24, 200, 1, "11:00:00"},
+      {day + 10.5 / 24, day + 11.5 / 24, 320, 3, "10:30:00"},
+      {day, day + 10, 400, 1, "05.12.2026 00:00:00"}, // one whole label before one short
+      {day + 10.0 / 24, day + 11.0 / 24, 100, 0, ""},
+  };
+  for (const Case &c : cases) {
+    const std::vector<TTimeMark> marks = TimeAxisMarks(c.lo, c.hi, c.axis, 16, 6, width);
+    std::string texts;
+    for (const TTimeMark &m : marks)
+      texts += m.Text + "|";
+    ASSERT_EQ(marks.size(), c.marks) << c.axis << " " << c.first << ": " << texts;
+    if (marks.empty()) continue;
+    EXPECT_EQ(marks[0].Text, c.first);
+    for (const TTimeMark &m : marks) {
+      EXPECT_LE(width(m.Text), c.axis / static_cast<double>(marks.size() + 1) - 16) << m.Text;
+      EXPECT_GE(m.At, c.lo - 1e-9);
+      EXPECT_LE(m.At, c.hi + 1e-9);
+    }
+  }
+}
+
 } // namespace
 } // namespace zr

@@ -6,9 +6,11 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QGraphicsItem>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -95,6 +97,17 @@ protected:
     w->Logic().State.CurProcessor = &proc;
     return proc;
   }
+  // The archive of the first variable's "SV": `rows` rows, row i at stamp(i) with value(i).
+  void WriteArchive(const TProc &proc, int rows, const std::function<double(int)> &stamp,
+                    const std::function<int(int)> &value) {
+    const std::string path = program.Path().string() + "/arc.csv";
+    std::ofstream out(path, std::ios::binary);
+    out << "SystemTime;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
+    const std::string pattern = ArchiveStampPattern();
+    for (int i = 0; i < rows; ++i)
+      out << FormatLocalDateTime(stamp(i), pattern) << ";" << value(i) << ";\n";
+    Archive().ArchiveFileName = path;
+  }
   test::TempDir program;
   CountingDialogs *boxes = nullptr;
   std::unique_ptr<MainWindow> w;
@@ -146,15 +159,7 @@ TEST_F(GraphWindowsTest, ACodeSetListDoesNotCascadeAUsersChoiceDoes) {
 
 TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits) {
   TProc &proc = Joined();
-  const std::string path = program.Path().string() + "/arc.csv";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "SystemTime;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
-    const std::string pattern = ArchiveStampPattern();
-    for (int i = 0; i < 20000; ++i)
-      out << FormatLocalDateTime(46357 + i / 86400.0, pattern) << ";" << (i * 37) % 101 << ";\n";
-  }
-  Archive().ArchiveFileName = path;
+  WriteArchive(proc, 20000, [](int i) { return 46357 + i / 86400.0; }, [](int i) { return (i * 37) % 101; });
   FormGraphReport *report = graphs->ReportWindow();
   report->resize(800, 600);
   report->ShowNormal();
@@ -197,6 +202,39 @@ TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits)
   ASSERT_FALSE(labels.isEmpty());
   EXPECT_TRUE(labels.contains(QString::fromStdString(RelativeLabelText(50))))
       << labels.join("|").toStdString();
+  report->close();
+}
+
+TEST_F(GraphWindowsTest, TheTimeAxisShowsEveryLabelWholeAtTheDefaultWidthAndNarrower) {
+  TProc &proc = Joined();
+  // 15.12.2026, from 10:00 to 11:00: the longest labels.
+  WriteArchive(proc, 61, [](int i) { return 46371 + (10 * 60 + i) / 1440.0; }, [](int i) { return i; });
+  FormGraphReport *report = graphs->ReportWindow();
+  report->ShowNormal();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  graphs->Report.ShowChooser = [&](VarChooser &c) {
+    c.LoadVar({"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
+              1, 1);
+    return true;
+  };
+  graphs->Report.ChooseVariables();
+  const QRegularExpression minutes("\\d\\d:\\d\\d");
+  for (const int width : {report->width(), 600, 420}) {
+    report->resize(width, report->height());
+    // The marks follow the new width on the next repaint.
+    QTest::qWait(250);
+    QStringList shown;
+    int marks = 0;
+    for (QGraphicsItem *item : report->ChartView()->scene()->items()) {
+      const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+      if (!text || !text->isVisible()) continue;
+      const QString label = text->toPlainText();
+      shown << label;
+      EXPECT_FALSE(label.contains("...") || label.contains(QChar(0x2026))) << width << " " << label.toStdString();
+      if (label.contains(minutes)) ++marks;
+    }
+    EXPECT_GE(marks, 2) << width << " " << shown.join("|").toStdString();
+  }
   report->close();
 }
 

@@ -2,18 +2,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "model/znContext.h"
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
+#include "ui/Program.h"
 
 namespace zr::ui {
 namespace {
@@ -135,6 +139,24 @@ TEST_F(MainWindowTest, DayLogCarriesEarlierRunsAndKeepsEveryLineAsItArrives) {
   EXPECT_EQ(ReadAll(logFile), both);
   // Closed: the sinks no longer reach the window.
   EXPECT_FALSE(ctx().LogPrn.Bound());
+}
+
+TEST_F(MainWindowTest, QtsOwnTextsSpeakRussianAndAMissingTranslationChangesNothing) {
+  std::filesystem::create_directories(program.Path() / "data");
+  std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
+  const auto buttons = [] {
+    QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    return QStringList{box.button(QDialogButtonBox::Open)->text(), box.button(QDialogButtonBox::Cancel)->text()};
+  };
+  const std::unique_ptr<MainWindow> w = StartMainWindow(folders.Program);
+  EXPECT_EQ(buttons(), (QStringList{"Открыть", "Отмена"}));
+  EXPECT_EQ(find<QPlainTextEdit>(*w, "Memo3")->toPlainText().indexOf("qtbase_ru"), -1);
+  // No file: the line to log names it, and the translation in force stays.
+  test::TempDir empty;
+  const std::string line = LoadQtTranslation(QString::fromStdString(empty.Path().string()));
+  EXPECT_NE(line.find((empty.Path() / "qtbase_ru.qm").string()), std::string::npos) << line;
+  EXPECT_EQ(buttons(), (QStringList{"Открыть", "Отмена"}));
+  w->ShutDown();
 }
 
 TEST(LocaleFormats, TakeTheSeparatorDropTheTimeZoneAndCollateByTheLocale) {

@@ -180,6 +180,48 @@ TEST_F(PagesWindowTest, TheAttributeTableEditsOnlyWritableValuesAndPaintsItsOwnC
   EXPECT_TRUE(boxes->Boxes.empty());
 }
 
+TEST_F(PagesWindowTest, TheAttributeTableOpensReadableWithTenRowsInAWindowOfLaptopSize) {
+  TProc &proc = NewApp();
+  window->resize(1100, 720);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto *toggle = find<QPushButton>("ButtonVarPropEnter");
+  auto *grid = find<QTableView>("StringGrid13");
+  for (const TVarRole role : {vrCV, vrMV, vrDV, vrUV}) {
+    auto *v = static_cast<TVar *>(proc.AddAndRegister(ctVar));
+    v->Role = role;
+    S().CurVar = proc.VarCount() - 1;
+    S().WantedAction = waEditVar;
+    Show(nkVar, proc);
+    QApplication::processEvents();
+    ASSERT_TRUE(toggle->isVisible()) << int(role);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->isVisible()) << int(role);
+    // Ten whole rows in sight.
+    const int rowHeight = grid->rowHeight(0);
+    EXPECT_GE(grid->viewport()->height(), 10 * rowHeight) << int(role);
+    EXPECT_GE(grid->model()->rowCount(), 10);
+    // The widths are shares of the width the grid has on screen, so the keys read whole.
+    const int width = grid->viewport()->width();
+    EXPECT_GT(width, 400) << int(role);
+    EXPECT_EQ(grid->columnWidth(0), width * 20 / 100);
+    EXPECT_EQ(grid->columnWidth(1), width * 55 / 100);
+    EXPECT_EQ(grid->columnWidth(2), width * 20 / 100);
+    for (int r = 0; r < 10; ++r) {
+      const QString key = grid->model()->index(r, 0).data().toString();
+      EXPECT_LT(grid->fontMetrics().horizontalAdvance(key), grid->columnWidth(0)) << key.toStdString();
+    }
+    // A laptop screen holds the window.
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(least.width(), 1280) << int(role);
+    EXPECT_LE(least.height(), 720) << int(role);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(grid->isVisible());
+  }
+  EXPECT_TRUE(boxes->Boxes.empty());
+}
+
 TEST(VarDialogs, TheAddWindowDoesNotBlockAndEscapeCancelsTheOffset) {
   FormVar2VS window(nullptr);
   std::vector<std::string> applied;

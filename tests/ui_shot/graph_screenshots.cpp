@@ -1,6 +1,6 @@
 // Loads an application into the main window and saves pictures of "Граф связей" after "Построить",
 // of "Калибровка по таблице" with a CV chosen and of "Графики" with a page read from an archive of a
-// few hundred ticks: graph_screenshots <application.json> <folder>.
+// few hundred ticks, its first attribute chosen twice: graph_screenshots <application.json> <folder>.
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -73,17 +74,20 @@ int main(int argc, char *argv[]) {
       proc.Vars[v]->ProcValue = 50 + 20 * std::sin(i / (15.0 + 5 * v)) + v * 3;
     zr::WriteArchiveRow();
   }
+  // The first attribute twice (its rows draw one line), then the second.
   graphs->Report.ShowChooser = [&](zr::ui::VarChooser &c) {
-    for (int j = 0; j < 2 && j < static_cast<int>(proc.Vars.size()); ++j) {
-      const zr::TVar &v = *proc.Vars[static_cast<std::size_t>(j)];
-      c.LoadVar({j == 0 ? "$00FF0000" : "$000000FF", proc.Name, "", "CV", v.Name, "ProcValue", v.UnitStr,
-                 v.Comment, zr::IntToText(v.Order), "0"},
-                j + 1, j + 1);
+    const int rows = std::min<int>(3, static_cast<int>(proc.Vars.size()) + 1);
+    const char *colours[] = {"$00FF0000", "$0000AA00", "$000000FF"};
+    for (int j = 0; j < rows; ++j) {
+      const zr::TVar &v = *proc.Vars[static_cast<std::size_t>(j == 0 ? 0 : j - 1)];
+      c.LoadVar({colours[j], proc.Name, "", "CV", v.Name, "ProcValue", v.UnitStr, v.Comment,
+                 zr::IntToText(v.Order), "0"},
+                j + 1, rows);
     }
     return true;
   };
+  // At the window's own size.
   zr::ui::FormGraphReport *report = graphs->ReportWindow();
-  report->resize(1100, 700);
   report->ShowNormal();
   graphs->Report.ChooseVariables();
   report->Refresh();

@@ -1,8 +1,11 @@
 // Loads an application into the main window as the program does and saves two pictures: the first
 // CV of the first processor on the variable page, opened from the processor's variable list, and
-// the page of its first variable set: pages_screenshot <application.json> <var.png> <set.png>.
+// the page of its first variable set, and with [attrs.png] the variable page at 1280 x 720 with its
+// attribute table opened by a click: pages_screenshot <application.json> <var.png> <set.png> [attrs.png].
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <cstdio>
 #include <memory>
 
@@ -15,8 +18,8 @@
 using zr::shot::Save;
 
 int main(int argc, char *argv[]) {
-  if (argc != 4) {
-    std::fprintf(stderr, "pages_screenshot <application.json> <var.png> <set.png>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "pages_screenshot <application.json> <var.png> <set.png> [attrs.png]\n");
     return 2;
   }
   QApplication app(argc, argv);
@@ -38,6 +41,20 @@ int main(int argc, char *argv[]) {
   window.SelectGridRow(zr::ui::Grid::ProcVars, row);
   window.Logic().Commands.OpenVarPage(false);
   if (!Save(window, argv[2])) return 1;
+  if (argc == 5) {
+    window.resize(1280, 720);
+    QApplication::processEvents();
+    auto *toggle = window.findChild<QPushButton *>("ButtonVarPropEnter");
+    const QPointF at = QRectF(toggle->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent click(type, at, toggle->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(toggle, &click);
+    }
+    if (!Save(window, argv[4])) return 1;
+    toggle->click();
+    window.resize(1280, 860);
+  }
   s.CurObj = 0;
   s.CurKind = zr::ui::nkVarSet;
   s.RefreshWindow();

@@ -121,6 +121,32 @@ TEST_F(GraphReportTest, APageReadsItsOwnApplicationsColumnAndItsOnlinePoints) {
   EXPECT_EQ(kept.size(), 3u);
 }
 
+TEST_F(GraphReportTest, AnAttributeChosenTwiceGetsItsArchivedValuesInBothRows) {
+  TVar &var = AppWithVar(1);
+  const std::string order = IntToText(var.Order);
+  WriteArchive("SystemTime;App1.Processor1.PV" + order + ".sv;App1.Processor1.PV" + order +
+               ".ProcValue;\n01.12.2026/10:00:00;4;11;\n01.12.2026/10:00:05;5;12;\n");
+  S().CurApp = 0;
+  report->ShowChooser = [&](VarChooser &c) {
+    c.LoadVar(Row(var, "ProcValue"), 1, 3);
+    c.LoadVar(Row(var, "sv"), 2, 3);
+    c.LoadVar(Row(var, "ProcValue"), 3, 3);
+    return true;
+  };
+  report->ChooseVariables();
+  TChartPage &page = report->Charts.Pages[0];
+  ASSERT_EQ(page.Count, 3);
+  const double want[3][2] = {{11, 12}, {4, 5}, {11, 12}};
+  std::vector<TTrendPoint> kept;
+  for (int j = 0; j < 3; ++j) {
+    page.Points->Kept(static_cast<std::size_t>(j), kept);
+    ASSERT_EQ(kept.size(), 2u) << j;
+    EXPECT_EQ(kept[0].Y, want[j][0]) << j;
+    EXPECT_EQ(kept[1].Y, want[j][1]) << j;
+  }
+  EXPECT_EQ(page.GridRows[3][3], "12");
+}
+
 TEST_F(GraphReportTest, ABadStampRaisesAndLeavesThePageWithoutPoints) {
   TVar &var = AppWithVar(1);
   WriteArchive("SystemTime;App1.Processor1.PV" + IntToText(var.Order) + ".sv;\nnonsense;1;\n");
