@@ -8,6 +8,7 @@
 #include "ui/Program.h"
 
 int main(int argc, char *argv[]) {
+  zr::IgnoreFileSizeSignal();
   // Qt aborts with advice to reinstall when it finds no display; say what to do instead.
   const std::string noDisplay = zr::NoDisplayMessage([](const char *name) { return std::getenv(name); },
                                                      std::vector<std::string>(argv, argv + argc));

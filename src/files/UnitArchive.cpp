@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "files/ArchiveColumns.h"
 #include "files/ArchiveStamp.h"
@@ -51,52 +49,6 @@ void RequireArchiveFile(const std::string &path) {
 void StoreHeader(TArchiveState &s, const std::string &header) {
   s.StoredHeaderDigest = Md5Hex(header);
   s.DigestFileName = s.ArchiveFileName;
-}
-
-class FdCloser {
-public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdCloser(const FdCloser &) = delete;
-  FdCloser &operator=(const FdCloser &) = delete;
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
-private:
-  int fd_;
-};
-
-// Appends bytes with one write call (more only after a short write); on failure the file is cut
-// back to its length before, so a later row never joins a partial line.
-void AppendOnce(const std::string &path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) throw Error("Ошибка записи файла " + path + ": " + std::strerror(errno));
-  FdCloser closer(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw Error("Ошибка записи файла " + path + ": " + std::strerror(errno));
-  const off_t before = st.st_size;
-  const char *p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      if (::ftruncate(fd, before) != 0) {
-        // Nothing more can be done; the error below says what went wrong first.
-      }
-      throw Error("Ошибка записи файла " + path + ": " + std::strerror(err));
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::close(closer.Release()) != 0)
-    throw Error("Ошибка записи файла " + path + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -174,7 +126,7 @@ void WriteArchiveRow() {
   row += ';';
   AppendArchiveValues(row);
   row += '\n';
-  AppendOnce(s.ArchiveFileName, row);
+  AppendFileWhole(s.ArchiveFileName, row);
 }
 
 std::string OldArchiveName(const std::string &archive) {

@@ -1,10 +1,11 @@
 #include "model/znStartup.h"
 
-#include <cstdio>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
 #include "calc/znSolven.h"
+#include "files/znAtomicWrite.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znCreate.h"
@@ -37,7 +38,12 @@ private:
 
 } // namespace
 
+void IgnoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void StartUpCore(const SystemLocale &locale, const std::string &settingsFolder, StringTable *varGrid) {
+  IgnoreFileSizeSignal();
   OncePerText once;
   InitDecimalSeparator(locale.DecimalMark);
   ctx().ShortDateFormat = locale.ShortDateFormat;
@@ -113,14 +119,7 @@ std::vector<std::string> LoadDayLog(const std::string &programFolder) {
 void AppendDayLog(const std::string &programFolder, const std::string &line) {
   MakeDayLogFolder(programFolder);
   const std::string fileName = DayLogFileName(programFolder);
-  std::FILE *file = std::fopen(fileName.c_str(), "ab");
-  bool ok = file != nullptr;
-  if (file) {
-    const std::string text = line + "\n";
-    ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-  }
-  if (!ok) throw Error("Не удалось записать файл " + fileName);
+  AppendFileWhole(fileName, line + "\n", true, kTextWriteFailure);
 }
 
 } // namespace zr

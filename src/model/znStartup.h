@@ -18,6 +18,11 @@ struct SystemLocale {
   std::string LongTimeFormat = "HH:mm:ss";
 };
 
+// A write that meets the file size limit fails with an error like any other failed write, instead of
+// the signal killing the program with every unsaved change of every open application.
+void IgnoreFileSizeSignal();
+
+// Ignores the file size signal first (IgnoreFileSizeSignal).
 // Takes the locale's formats, creates the list of open applications (setting the busy flag),
 // routes the OPC UA binding's reports to LogPrn and loads the five parameter tables from the folder
 // (which ends in a separator). Each missing file is told once through the notifier and the start goes on.

@@ -1,9 +1,8 @@
 #include "model/znTextFile.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 
+#include "files/znAtomicWrite.h"
 #include "model/znError.h"
 
 namespace zr {
@@ -21,24 +20,12 @@ std::vector<std::string> ReadTextLines(const std::string &fileName) {
 }
 
 void WriteTextLines(const std::string &fileName, const std::vector<std::string> &lines) {
-  const std::string temporary = fileName + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string &line : lines)
-      out << line << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      throw Error("Не удалось записать файл " + fileName);
-    }
+  std::string text;
+  for (const std::string &line : lines) {
+    text += line;
+    text += '\n';
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, fileName, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    throw Error("Не удалось записать файл " + fileName);
-  }
+  WriteFileAtomic(fileName, text, kTextWriteFailure);
 }
 
 } // namespace zr

@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -12,7 +16,9 @@
 #include "model/znCreate.h"
 #include "model/znError.h"
 #include "model/znStartup.h"
+#include "model/znTextFile.h"
 #include "servers/OPCUA.h"
+#include "support/ChildProcess.h"
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
 
@@ -212,12 +218,53 @@ TEST_F(StartupTest, DayLogThatCannotBeWrittenRaises) {
     AppendDayLog(folder, "строка");
     FAIL() << "no error";
   } catch (const Error &e) {
-    EXPECT_EQ(std::string(e.what()), "Не удалось записать файл " + folder + "data/logs/20251209.log");
+    EXPECT_EQ(std::string(e.what()),
+              "Ошибка: не удалось записать файл " + folder + "data/logs/20251209.log: Is a directory");
   }
   // A file in the way of the log folder stops the start with a message.
   std::filesystem::remove_all(folder + "data");
   program.Write("data", "not a folder");
   EXPECT_THROW(LoadDayLog(folder), Error);
+}
+
+TEST_F(StartupTest, WritesThatMeetTheFileSizeLimitFailWithAMessageOnceTheCoreHasStarted) {
+  test::TempDir program;
+  const std::string folder = program.Path().string() + "/";
+  const std::string script = program.Write("script.txt", "x = 1\n");
+  AppendDayLog(folder, "первая");
+  const std::string log = DayLogFileName(folder);
+  const std::string longLine(200, 'z');
+  for (bool started : {false, true}) {
+    SCOPED_TRACE(started);
+    const auto end = test::RunInChild([&](std::string &report) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      if (started) StartUpCore({}, std::string(ZR_SETTINGS_DIR) + "/");
+      rlimit small{};
+      ::getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 64;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      for (const auto &write : std::vector<std::function<void()>>{[&] { WriteTextLines(script, {longLine}); },
+                                                                  [&] { AppendDayLog(folder, longLine); }}) {
+        try {
+          write();
+        } catch (const Error &e) {
+          report += std::string(e.what()) + "\n";
+        }
+      }
+      return 0;
+    });
+    if (started) {
+      EXPECT_TRUE(end.Exited);
+      EXPECT_EQ(end.Code, 0);
+      EXPECT_EQ(end.Report, "Ошибка: не удалось записать файл " + script + ": File too large\n" +
+                                "Ошибка: не удалось записать файл " + log + ": File too large\n");
+    } else {
+      EXPECT_FALSE(end.Exited) << "without the core's start the signal ends the process";
+      EXPECT_EQ(end.Code, SIGXFSZ);
+    }
+    EXPECT_EQ(ReadAll(script), "x = 1\n");
+    EXPECT_EQ(ReadAll(log), "первая\n") << "no part of the long line is kept";
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "files/znAtomicWrite.h"
 #include "model/znError.h"
 #include "rules/ScriptFixture.h"
 #include "support/TempDir.h"
@@ -99,13 +100,24 @@ TEST_F(ScriptComponentTest, FileRoundTripAndFailedSave) {
   t.LoadFromFile(file);
   EXPECT_EQ(t.Source, (std::vector<std::string>{"x = 1 // привет", "", "y=x*2"}));
 
-  // A save that cannot be completed keeps the old file.
-  std::filesystem::create_directory(file + ".tmp");
+  // A save that cannot be completed keeps the old file and says why.
   s.Source = {"z = 3"};
+  SetAtomicWriteFaultHook([](AtomicWriteStage at) {
+    if (at == AtomicWriteStage::Synced) throw Error("сбой");
+  });
   EXPECT_THROW(s.SaveToFile(file), Error);
+  SetAtomicWriteFaultHook(nullptr);
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, "x = 1 // привет\n\ny=x*2\r\n");
+  const std::string nowhere = (dir.Path() / "нет" / "s.txt").string();
+  try {
+    s.SaveToFile(nowhere);
+    ADD_FAILURE() << "no error";
+  } catch (const Error &e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Ошибка: не удалось записать файл " + nowhere + ": No such file or directory");
+  }
   EXPECT_THROW(t.LoadFromFile((dir.Path() / "absent.txt").string()), Error);
   EXPECT_EQ(t.Source.size(), 3u);
 }

@@ -75,7 +75,8 @@ TEST_F(DayLogTest, FailedWriteIsShownOnceAndTheProgramGoesOn) {
   std::filesystem::create_directories(LogFile());
   S().LogLine("первая");
   S().LogLine("вторая");
-  EXPECT_EQ(boxes.Errors(), std::vector<std::string>{"Не удалось записать файл " + LogFile()});
+  EXPECT_EQ(boxes.Errors(),
+            std::vector<std::string>{"Ошибка: не удалось записать файл " + LogFile() + ": Is a directory"});
   EXPECT_EQ(view.LogTexts(), (std::vector<std::string>{"первая", "вторая"}));
   // Once writes succeed again, a later failure is told again.
   std::filesystem::remove(LogFile());
