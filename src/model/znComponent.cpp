@@ -156,19 +156,16 @@ void TZantComponent::SetModesInactive() {
   ActMode = ReqMode = cmInactive;
 }
 
+bool ParamWritable(TComponentType type, const std::string &key) {
+  if (type == ctApp || type == ctScript) return true;
+  if (!HasParamTable(type)) return false;
+  if (type == ctVar && LowerLatin(key) == "value") return true;
+  const char letter = AccessLetterOf(type, key);
+  return letter == 'w' || letter == 'a';
+}
+
 void TZantComponent::SetParamChecked(const std::string &key, const std::string &value) {
-  bool allowed = false;
-  if (ComponentType == ctApp || ComponentType == ctScript) {
-    allowed = true;
-  } else if (HasParamTable(ComponentType)) {
-    if (ComponentType == ctVar && LowerLatin(key) == "value") {
-      allowed = true;
-    } else {
-      const char letter = AccessLetterOf(ComponentType, key);
-      allowed = letter == 'w' || letter == 'a';
-    }
-  }
-  if (allowed) SetParam(key, value);
+  if (ParamWritable(ComponentType, key)) SetParam(key, value);
 }
 
 void TZantComponent::SetParamFloat(const std::string &key, double value) {

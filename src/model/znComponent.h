@@ -64,7 +64,7 @@ public:
   void SetModesActive();
   void SetModesInactive();
 
-  // Writes through SetParam only when the kind's parameter table allows it.
+  // Writes through SetParam only when ParamWritable allows it.
   void SetParamChecked(const std::string &key, const std::string &value);
   // Writes a number (4 significant digits) unless the table marks the key "s".
   void SetParamFloat(const std::string &key, double value);
@@ -73,6 +73,11 @@ protected:
   // Whether the kind allows the mode by the base rule.
   bool ModeAllowedByKind(TComponentMode mode) const;
 };
+
+// Whether a writer from outside the kind (a server read, a link, a rule action) may set the key:
+// the kind's parameter table marks it writable, and a variable's "Value" always is; applications
+// and scripts take every key, kinds without keys none.
+bool ParamWritable(TComponentType type, const std::string &key);
 
 // Converts UTF-8 to UTF-16 (invalid bytes become U+FFFD).
 std::u16string Utf8ToUtf16(const std::string &text);

@@ -85,6 +85,17 @@ bool ProbeServers(TProc &p, bool (TOPCServer::*exchange)(std::int32_t)) {
   return all;
 }
 
+// A cross link onto an attribute no link may write changes nothing in any step: told once here.
+void ReportReadOnlyCrossLinks(const TProc &p) {
+  for (const auto &link : p.Links) {
+    if (link->LinkDir != ldFromAttr) continue;
+    const TZantComponent *target = p.ComponentByOrder(link->ComponentOrder);
+    if (target != nullptr && !ParamWritable(target->ComponentType, link->Attr))
+      ctx().CalcPrn.Print("Ошибка: связь процессора " + p.Name + " не может записать атрибут " +
+                          target->Name + "." + link->Attr + ": атрибут только для чтения");
+  }
+}
+
 } // namespace
 
 void TProc::Calculate() {
@@ -250,6 +261,7 @@ void TProc::PrepareRun() {
   });
   // A tune made usable since the load brings the model checks back; only a load sets the flag.
   if (NoModel && !HasNoUsableModel(*this)) NoModel = false;
+  ReportReadOnlyCrossLinks(*this);
 
   // Server-index repair: a binding one past the end of the server list moves every binding down.
   const std::int32_t end = ServerCount();
@@ -343,9 +355,15 @@ bool TProc::TransferCrossLinks() {
         ok = false;
         continue;
       }
+      if (!ParamWritable(target->ComponentType, link.Attr)) {
+        link.Value = "-";
+        link.SetLinkHealth(lhNotWritable);
+        ok = false;
+        continue;
+      }
       const std::string text = static_cast<TProc &>(*sourceProc).GetComponentParamOf(*source, link.OutAttr);
       link.Value = CutUtf8(text, kMaxLinkValueBytes);
-      target->SetParam(link.Attr, link.Value);
+      target->SetParamChecked(link.Attr, link.Value);
       link.SetLinkHealth(lhOk);
     } catch (...) {
       link.Value = "-";

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -193,6 +194,13 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
                                 [this](const std::function<void()> &slot) { Guarded(slot); });
   BindModeSelectors();
   BindMinorCommands();
+  // The mode labels of the application, processor, formula and simulation pages; the last
+  // two stand on the simulation page, which exists only now.
+  for (const char *name : {"Label155", "Label166", "Label169", "Label80", "Label83"})
+    if (auto *label = centralWidget()->findChild<QLabel *>(name)) {
+      label->installEventFilter(this);
+      ModeLabels_.push_back(label);
+    }
   Graphs_ = new GraphWindows(this, *Logic_, *Dialogs_, ProcTabs_, SimTabs_);
   Graphs_->PlugSimPage(*SimPage_->Page);
   CascadeCombos::CurrentApp = [this] { return Logic_->State.CurrentApp(); };
@@ -353,9 +361,11 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
   // The tree's click counts anywhere in it, empty space included.
-  if (watched == Tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-    Guarded([this] { TreeClick(); });
+  const bool leftRelease = event->type() == QEvent::MouseButtonRelease &&
+                           static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+  if (leftRelease && watched == Tree_->viewport()) Guarded([this] { TreeClick(); });
+  if (leftRelease && std::find(ModeLabels_.begin(), ModeLabels_.end(), watched) != ModeLabels_.end())
+    Guarded([this] { Logic_->Commands.Label80Click(); });
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -250,6 +250,8 @@ private:
   QWidget *VarAttributes_ = nullptr;
   // Simulation page.
   QTabWidget *SimTabs_ = nullptr;
+  // The mode labels whose click shows the simulation page's parameters tab.
+  std::vector<QObject *> ModeLabels_;
   QLineEdit *RunNEdit_ = nullptr;
   QComboBox *SimVarSet_ = nullptr;
   QCheckBox *SimModeBox_ = nullptr;

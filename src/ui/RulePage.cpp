@@ -207,11 +207,13 @@ bool RulePage::RuleSetActive() const {
 }
 
 void RulePage::ReloadRuleGrids() {
-  // A reload drops Qt's current cell; the cursors stay on their rows.
+  // A grid whose shape stayed gets new texts only: a full reset would drop the press of a click
+  // that refilled the page, and with it the double click that follows. A reset drops Qt's current
+  // cell too; the cursors stay on their rows.
   for (StringGridView *grid : {Rules_, Conditions_, Actions_}) {
     const int row = grid->TableRow();
-    grid->Reload();
-    if (row >= 1 && row < grid->Table().RowCount()) grid->SelectTableRow(row);
+    grid->Refresh();
+    if (row >= 1 && row < grid->Table().RowCount() && grid->TableRow() != row) grid->SelectTableRow(row);
   }
   FitPanel42();
 }

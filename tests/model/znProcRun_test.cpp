@@ -14,11 +14,13 @@
 #include "model/znContext.h"
 #include "model/znEF.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "servers/znLink.h"
 #include "support/CycleFakes.h"
 #include "support/FakeServer.h"
+#include "support/TestFolders.h"
 
 #include "AppFixture.h"
 
@@ -31,6 +33,8 @@ class CycleTest : public ProcFixture {
 protected:
   void SetUp() override {
     ProcFixture::SetUp();
+    // The shipped tables decide which attributes a cross link may write, as in the program.
+    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
     ctx().CalcPrn.SetCallback([this](const std::string &line) { Calc.push_back(line); });
     ctx().MonotonicNs = [this] { return mono += 1'700'000; }; // every stage lasts 1.7 ms
     p->SetName("P1");
@@ -515,6 +519,53 @@ TEST_F(CycleTest, CrossLinksCopyTheSourceTextAndMarkOnlyFailures) {
     EXPECT_EQ(l.LinkHealth, c.health);
   }
   EXPECT_EQ(target.Comment, cut);
+}
+
+TEST_F(CycleTest, ACrossLinkOntoAReadOnlyAttributeWritesNothingAndIsToldOncePerPreparation) {
+  TVar &source = AddVar(vrCV);
+  source.SetName("TI_TOP");
+  TVar &target = AddVar(vrCV);
+  target.SetName("PI_TOP");
+  const auto link = [&](const char *attr) {
+    p->AddLink();
+    TZantLink &l = *p->Links.back();
+    l.SetOutProcOrder(p->Order);
+    l.OutOrder = source.Order;
+    l.SetLinkDir(ldFromAttr);
+    l.SetComponentType(ctVar);
+    l.SetComponentOrder(target.Order);
+    l.SetAttr(attr);
+    return &l;
+  };
+  TZantLink *name = link("Name");
+  TZantLink *calc = link("CalcValue");
+  TZantLink *value = link("Value"); // hidden in the table, yet a link's to write
+  TZantLink *comment = link("Comment");
+  // A link of another direction only reads its attribute.
+  TZantLink *out = link("Name");
+  out->SetLinkDir(ldToServer);
+
+  p->PrepareRun();
+  const std::string told = "Ошибка: связь процессора P1 не может записать атрибут PI_TOP.";
+  EXPECT_EQ(Calc,
+            (Calls{told + "Name: атрибут только для чтения", told + "CalcValue: атрибут только для чтения"}));
+  Calc.clear();
+  Run(cmActive);
+  for (int step = 0; step < 3; ++step) {
+    source.ProcValue = 72;
+    p->Calculate();
+  }
+  for (const std::string &line : Calc)
+    EXPECT_EQ(line.find("не может записать"), std::string::npos) << line;
+  EXPECT_EQ(target.Name, "PI_TOP");
+  EXPECT_EQ(comment->Value, "72");
+  EXPECT_EQ(target.Comment, "72");
+  EXPECT_EQ(value->LinkHealth, lhOk);
+  for (const TZantLink *l : {name, calc}) {
+    EXPECT_EQ(l->Value, "-");
+    EXPECT_EQ(l->LinkHealth, lhNotWritable);
+  }
+  EXPECT_FALSE(p->TransferCrossLinks());
 }
 
 TEST_F(CycleTest, OnlyLinksReadFromAnAttributeAreTransferred) {

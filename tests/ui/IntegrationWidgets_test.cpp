@@ -163,6 +163,76 @@ TEST_F(IntegrationWidgetsTest, LinkFormShowsThePagesItsRadiosChoose) {
   EXPECT_EQ(proc->LinkCount(), 0);
 }
 
+TEST_F(IntegrationWidgetsTest, ACrossLinkMadeWithTheDefaultsNeverRenamesItsVariable) {
+  TVar &top = AddVar("TI_TOP", vrCV);
+  top.ProcValue = 72;
+  auto *form = window->findChild<QDialog *>("FormLink");
+  user = [this, form](QDialog &) {
+    // Without servers the source is another processor's variable; the target list holds only
+    // what a link may write, and its first entry is the default.
+    EXPECT_TRUE(in<QRadioButton>(form, "RadioButtonProc")->isChecked());
+    auto *attr = in<QComboBox>(form, "ComboBoxAttr");
+    EXPECT_EQ(attr->findText("Name"), -1);
+    EXPECT_EQ(attr->currentIndex(), 0);
+    EXPECT_EQ(attr->currentText(), "UnitStr");
+    in<QPushButton>(form, "BitBtnApply")->click();
+  };
+  find<QPushButton>("ButtonAddLink")->click();
+  EXPECT_TRUE(boxes->Errors().empty());
+  ASSERT_EQ(proc->LinkCount(), 1);
+  TZantLink &link = *proc->Links[0];
+  EXPECT_EQ(link.LinkDir, ldFromAttr);
+  EXPECT_EQ(link.Attr, "UnitStr");
+  find<QPushButton>("ButtonProbeRead")->click();
+  EXPECT_EQ(top.UnitStr, "72");
+
+  // A file may still name a read-only target: the probe writes nothing and shows no value.
+  link.SetAttr("Name");
+  find<QPushButton>("ButtonProbeRead")->click();
+  EXPECT_EQ(top.Name, "TI_TOP");
+  EXPECT_EQ(link.LinkHealth, lhNotWritable);
+  auto *grid = find<StringGridView>("StringGrid5");
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), "-");
+}
+
+TEST_F(IntegrationWidgetsTest, TheStepCommandsRefreshTheLinkValuesAndThePageKeepsThem) {
+  TVar &top = AddVar("TI_TOP", vrCV);
+  AppAt(0)->SetAllActive();
+  proc->AddLink();
+  TZantLink &link = *proc->Links[0];
+  link.SetOutProcOrder(proc->Order);
+  link.OutOrder = top.Order;
+  link.SetLinkDir(ldFromAttr);
+  link.SetComponentType(ctVar);
+  link.SetComponentOrder(top.Order);
+  link.SetAttr("Comment");
+  window->Integration().RefreshIntegration();
+  auto *grid = find<StringGridView>("StringGrid5");
+  const auto value = [grid] { return grid->model()->data(grid->model()->index(0, 4)).toString(); };
+  ASSERT_EQ(value(), "-"); // nothing exchanged yet
+
+  auto *bar = find<QWidget>("Panel7");
+  top.ProcValue = 72;
+  in<QPushButton>(bar, "BitBtn1")->click(); // "На 1 шаг"
+  EXPECT_EQ(top.Comment, "72");
+  EXPECT_EQ(value(), "72");
+
+  // The simulated value moves on over the steps; the grid follows it.
+  in<QPushButton>(bar, "BitBtn43")->click(); // "На N шагов"
+  const QString last = QString::fromStdString(link.Value);
+  EXPECT_NE(last, "72");
+  EXPECT_EQ(QString::fromStdString(top.Comment), last);
+  EXPECT_EQ(value(), last);
+
+  // The step buttons stand on the simulation page: the processor page shown again keeps the value.
+  U1intf &s = window->Logic().State;
+  s.CurKind = nkSimulation;
+  s.RefreshWindow();
+  s.CurKind = nkProc;
+  s.RefreshWindow();
+  EXPECT_EQ(value(), last);
+}
+
 TEST_F(IntegrationWidgetsTest, OnlyTheProcessorWatchdogFormStaysOpenAfterAFailedCheck) {
   AddVar("VALVE", vrMV);
   proc->AddServer(spDA);

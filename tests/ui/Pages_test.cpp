@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +111,39 @@ TEST_F(PagesWindowTest, FindsThePagesWidgetsAndShowsOneBoxForAFailingSlot) {
   S().Hook.ShowVarSetMembers = [] { throw Error("Ошибка: проба"); };
   emit find<QComboBox>("ComboBox21")->activated(0);
   EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: проба"});
+}
+
+TEST_F(PagesWindowTest, AClickOnAModeLabelShowsTheSimulationParametersTab) {
+  TProc &proc = NewApp();
+  proc.AddAndRegister(ctEF)->SetName("Оценка");
+  window->resize(1300, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto *tabs = find<QTabWidget>("PageControl4");
+  ASSERT_EQ(tabs->tabText(0), "Параметры");
+  const int control = tabs->indexOf(find<QWidget>("TabSheet4"));
+  ASSERT_GT(control, 0);
+  const struct {
+    std::int32_t kind;
+    const char *label;
+  } cases[] = {{nkApp, "Label155"},
+               {nkProc, "Label166"},
+               {nkFormula, "Label169"},
+               {nkSimulation, "Label80"},
+               {nkSimulation, "Label83"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    tabs->setCurrentIndex(control);
+    Show(c.kind, proc);
+    auto *label = find<QLabel>(c.label);
+    ASSERT_TRUE(label->isVisible());
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+  }
+  // Another label of the page does nothing of the kind.
+  tabs->setCurrentIndex(control);
+  QTest::mouseClick(find<QLabel>("Label81"), Qt::LeftButton);
+  EXPECT_EQ(tabs->currentIndex(), control);
 }
 
 TEST_F(PagesWindowTest, TheVariableListFiltersOnAUsersChoiceOnly) {

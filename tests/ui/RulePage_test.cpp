@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -109,6 +110,61 @@ TEST_F(RulePageWidgetTest, ShowsTheRuleSetInItsNamedWidgetsAndClicksSelectRules)
   // The active box stores the mode at once.
   find<QCheckBox>(page, "RuleSetActive")->click();
   EXPECT_EQ(rs->ReqMode, wasActive ? cmInactive : cmActive);
+}
+
+TEST_F(RulePageWidgetTest, ADoubleClickOnARuleRowOpensTheRuleDialogForThatRule) {
+  rs->AddRule().SetComment("Второе");
+  page->Editor().ShowRuleSet(0);
+  window->resize(1300, 800);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto *rules = find<StringGridView>(page, "StringGrid18");
+  ASSERT_NE(rules, nullptr);
+  const QPoint at = rules->visualRect(rules->model()->index(1, 1)).center();
+
+  // The user inside the dialog: renames the rule and applies.
+  QString title, name;
+  FormRule &form = page->RuleForm();
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!form.isVisible()) return;
+    user.stop();
+    title = form.windowTitle();
+    auto *edit = form.findChild<QLineEdit *>("Edit1");
+    name = edit->text();
+    edit->setText("Переименовано");
+    form.findChild<QPushButton *>("BitBtn1")->click();
+  });
+  user.start(5);
+
+  // Press, release, double click and release, as the window system delivers them.
+  QTest::mousePress(rules->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(rules->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(window->Logic().State.SelectedRule, 1); // the click showed the rule
+  QTest::mouseDClick(rules->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(rules->viewport(), Qt::LeftButton, {}, at);
+  user.stop();
+
+  EXPECT_EQ(title, "Правило № 2");
+  EXPECT_EQ(name, "Второе");
+  EXPECT_EQ(rs->Engine.Rules[1]->Comment, "Переименовано");
+  EXPECT_EQ(Cell(rules, 1, 1), "Переименовано");
+  EXPECT_EQ(window->Logic().State.SelectedRule, 1);
+}
+
+TEST_F(RulePageWidgetTest, ApplyStoresTheTopBarAndTheHeaderFollows) {
+  find<QLineEdit>(page, "RuleSetName")->setText("Защита колонны");
+  find<QLineEdit>(page, "RuleSetComment")->setText("по давлению");
+  find<QPushButton>(page, "BitBtn10")->click();
+  EXPECT_EQ(rs->Name, "Защита колонны");
+  EXPECT_EQ(rs->Comment, "по давлению");
+  QLabel *header = nullptr;
+  for (QLabel *label : window->findChildren<QLabel *>("Label3"))
+    if (label->window() == window.get()) header = label;
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->text(), "Защита колонны    по давлению");
+  auto *tree = window->findChild<QTreeWidget *>("TreeView1");
+  EXPECT_EQ(tree->findItems("Защита колонны", Qt::MatchStartsWith | Qt::MatchRecursive).size(), 1);
 }
 
 TEST_F(RulePageWidgetTest, TheHeaderNamesTheRuleSetAndTheMiddlePanelSplitsOnResize) {

@@ -1,10 +1,12 @@
 // Loads an application into the main window, adds through the integration page's logic an OPC DA,
 // a PI and a loopback OPC UA server, links of all three directions and both watchdog kinds, runs a
-// read probe and saves three pictures into a folder: "Интеграция", "FormLink" on the OPC UA link
-// and "Сторож MV". ui_integration_screenshot <application.json> <folder>.
+// read probe and saves four pictures into a folder: "Интеграция", "FormLink" on the OPC UA link and
+// on a new link from another processor, and "Сторож MV".
+// ui_integration_screenshot <application.json> <folder>.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cstdio>
@@ -146,6 +148,17 @@ int main(int argc, char *argv[]) {
     dialog.hide();
   };
   page.ShowEditLink();
+
+  // The link dialog for a new link once "Процессор" is chosen: the target list starts on the first
+  // attribute a link may write.
+  user = [&](QDialog &dialog) {
+    dialog.show();
+    if (auto *processor = dialog.findChild<QRadioButton *>("RadioButtonProc")) processor->click();
+    Save(dialog, folder + "formlink-cross.png");
+    dialog.setResult(QDialog::Rejected);
+    dialog.hide();
+  };
+  page.ShowAddLink();
 
   showTab("Сторож MV");
   Save(window, folder + "watchdog-mv.png");

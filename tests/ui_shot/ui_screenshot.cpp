@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "ui/RulePage.h"
+#include "ui/StringGridView.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 3) {
@@ -123,6 +126,23 @@ int main(int argc, char *argv[]) {
   });
   if (fuzzyTerm != nullptr) {
     const QString base = QString(argv[2]).replace(".png", "");
+    // The rule dialog as the user opens it: press, release and a double click on the third rule.
+    auto *rules = rulePage->findChild<zr::ui::StringGridView *>("StringGrid18");
+    const QPoint at = rules->visualRect(rules->model()->index(2, 1)).center();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (!rulePage->RuleForm().isVisible()) return;
+      user.stop();
+      zr::shot::Save(rulePage->RuleForm(), base + "-rule.png");
+      rulePage->RuleForm().reject();
+    });
+    user.start(5);
+    QTest::mousePress(rules->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rules->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rules->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rules->viewport(), Qt::LeftButton, {}, at);
+    if (user.isActive()) std::fprintf(stderr, "the double click opened no rule dialog\n");
+    user.stop();
     zr::ui::RuleEditor &e = rulePage->Editor();
     e.TermForm.Proc = window.Logic().State.CurProcessor;
     e.TermForm.RuleSet = e.Current();

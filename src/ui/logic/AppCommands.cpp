@@ -344,4 +344,8 @@ void AppCommands::BackToApp() {
   S.RefreshWindow();
 }
 
+void AppCommands::Label80Click() {
+  S.View.ShowSimParamsTab();
+}
+
 } // namespace zr::ui

@@ -37,6 +37,9 @@ public:
   void OpenVarPage(bool fromMenu);
   // "Назад" of the processor page.
   void BackToApp();
+  // A click on a mode label of the application, processor, formula or simulation page: the
+  // simulation page opens on its "Параметры" tab.
+  void Label80Click();
 
 private:
   // Close and delete begin alike; false when no application is open.

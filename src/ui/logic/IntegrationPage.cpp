@@ -149,7 +149,8 @@ void IntegrationPage::RefreshIntegration() {
       links.SetCell(3, row, std::string());
       break;
     }
-    links.SetCell(4, row, std::string());
+    // The last value the link exchanged: what a step left shows when the page is shown again.
+    links.SetCell(4, row, link.Value);
   }
   ApplyLinkSort();
   if (proc->LinkCount() == 0) links.SetRowCount(1);

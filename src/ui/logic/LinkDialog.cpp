@@ -4,7 +4,9 @@
 
 #include "calc/znTune.h"
 #include "model/znApp.h"
+#include "model/znComponent.h"
 #include "model/znContext.h"
+#include "model/znConvert.h"
 #include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
@@ -52,6 +54,13 @@ void AddTableNames(ComboState &combo, const TAttrEditor &table) {
     combo.AddItem(table.GetName(row), row - 1);
 }
 
+// The attributes of the kind's table a link may write, in table order: a link never offers to
+// overwrite a name, a status or a computed value.
+void AddWritableNames(ComboState &combo, const TAttrEditor &table, std::uint8_t type) {
+  for (int row = 1; row <= table.Count(); ++row)
+    if (ParamWritable(type, table.GetName(row))) combo.AddItem(table.GetName(row), row - 1);
+}
+
 template <class List> void AddNames(ComboState &combo, const List &list) {
   for (std::size_t i = 0; i < list.size(); ++i)
     combo.AddItem(list[i]->Name, static_cast<std::int64_t>(i));
@@ -87,6 +96,12 @@ TZantComponent *KindComponent(TApp &app, TProc &proc, int kind, std::int64_t ind
 int IndexOfText(const ComboState &combo, const std::string &text) {
   for (int k = 0; k < combo.Count(); ++k)
     if (combo.Items[static_cast<std::size_t>(k)].Text == text) return k;
+  return -1;
+}
+
+int IndexOfKey(const ComboState &combo, const std::string &key) {
+  for (int k = 0; k < combo.Count(); ++k)
+    if (EqualsAsciiNoCase(combo.Items[static_cast<std::size_t>(k)].Text, key)) return k;
   return -1;
 }
 
@@ -362,7 +377,7 @@ void LinkDialog::Fill(int kind) {
   default:
     break;
   }
-  if (const TAttrEditor *table = KindTable(kind)) AddTableNames(F.Attr, *table);
+  if (const TAttrEditor *table = KindTable(kind)) AddWritableNames(F.Attr, *table, LinkKindType(kind));
 
   const TZantLink *link = EditedLink();
   if (!link) {
@@ -372,10 +387,12 @@ void LinkDialog::Fill(int kind) {
     }
     return;
   }
-  if (const TAttrEditor *table = KindTable(kind)) {
-    F.Attr.Select(table->IndexOf(link->Attr) - 1);
+  // An attribute the list leaves out (a file may name any) stays as the link's text.
+  const int at = IndexOfKey(F.Attr, link->Attr);
+  if (at >= 0) {
+    F.Attr.Select(at);
   } else {
-    F.Attr.Index = IndexOfText(F.Attr, link->Attr);
+    F.Attr.Index = -1;
     F.Attr.Text = link->Attr;
   }
   F.Name.Select(kind == lkApp ? 0 : link->ComponentIndex());

@@ -261,6 +261,8 @@ void RuleEditor::ApplyClick() {
   rs->SetName(View.RuleSetName());
   rs->SetComment(View.RuleSetComment());
   rs->SetReqMode(View.RuleSetActive() ? cmActive : cmInactive);
+  // The fields and the page header show what was stored (a long name is cut).
+  View.ShowRuleSetFields(rs->Name, rs->Comment);
   S.RebuildTree();
 }
 

@@ -68,6 +68,11 @@ void RunControl::ShowRunButton() {
   SetRunButton(S.CurProcessor && S.CurProcessor->goproc);
 }
 
+void RunControl::RefreshAfterStep() {
+  U1intf::Run(S.Hook.RefreshOperatorGrid);
+  U1intf::Run(S.Hook.RefreshLinkValues);
+}
+
 void RunControl::Timer1Tick() {
   if (InTick1_ || StepsRunning_) return;
   Held held(InTick1_);
@@ -93,10 +98,7 @@ void RunControl::Timer1Tick() {
       U1intf::Run(S.Hook.WriteArchiveRow);
       U1intf::Run(S.Hook.AppendOnlineTrendPoints);
     }
-    if (withVars()) {
-      U1intf::Run(S.Hook.RefreshOperatorGrid);
-      U1intf::Run(S.Hook.RefreshLinkValues);
-    }
+    if (withVars()) RefreshAfterStep();
     if (S.TrendRun && S.SimChartsReady) U1intf::Run(S.Hook.AppendSimValues);
   } catch (const std::exception &e) {
     // A raising step leaves the application stopped: say so on the button, and show one box
@@ -177,7 +179,7 @@ void RunControl::OneStep() {
   app->PrepareRun();
   if (S.Hook.ScenarioList) S.Hook.ScenarioList(app->CurTime);
   app->Step();
-  U1intf::Run(S.Hook.RefreshOperatorGrid);
+  RefreshAfterStep();
   if (S.SimChartsReady) U1intf::Run(S.Hook.AppendSimValues);
 }
 
@@ -206,7 +208,7 @@ void RunControl::NSteps() {
     if (shown && !S.Steps.Advance(i + 1)) break;
     if (S.CurrentApp() != app) break;
   }
-  U1intf::Run(S.Hook.RefreshOperatorGrid);
+  RefreshAfterStep();
 }
 
 void RunControl::SpeedUp() {

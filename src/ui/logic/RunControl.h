@@ -45,6 +45,8 @@ public:
 
 private:
   void SetRunButton(bool stop);
+  // The operator grid and the links' value column, after a tick or a step command.
+  void RefreshAfterStep();
 
   U1intf &S;
   bool RunButtonStop_ = false;

@@ -75,12 +75,13 @@ TEST_F(IntegrationTest, GridsShowEveryProtocolAndLinkKindWithTheirColours) {
 
   const StringTable &links = S().LinkGrid;
   ASSERT_EQ(links.RowCount(), 6);
-  EXPECT_THAT(Row(links, 1), ElementsAre("FLOW.ProcValue", "<<< чтение из OPC", "DA1", "Tag.DA", ""));
-  EXPECT_THAT(Row(links, 2), ElementsAre("FLOW.SV", ">>> запись в OPC", "UA1", "ns=2;s=Flow", ""));
-  EXPECT_THAT(Row(links, 3), ElementsAre("FLOW.ProcValue", "<<< чтение из OPC", "PI1", "PI.TAG", ""));
-  EXPECT_THAT(Row(links, 4), ElementsAre("SRC.ProcValue", "<<< чтение из аттрибута", "P2", "SRC.Value", ""));
+  // The value column shows each link's last value: "-" before any exchange.
+  EXPECT_THAT(Row(links, 1), ElementsAre("FLOW.ProcValue", "<<< чтение из OPC", "DA1", "Tag.DA", "-"));
+  EXPECT_THAT(Row(links, 2), ElementsAre("FLOW.SV", ">>> запись в OPC", "UA1", "ns=2;s=Flow", "-"));
+  EXPECT_THAT(Row(links, 3), ElementsAre("FLOW.ProcValue", "<<< чтение из OPC", "PI1", "PI.TAG", "-"));
+  EXPECT_THAT(Row(links, 4), ElementsAre("SRC.ProcValue", "<<< чтение из аттрибута", "P2", "SRC.Value", "-"));
   // An unregistered component shows an empty name; an MQTT tag shows nothing.
-  EXPECT_THAT(Row(links, 5), ElementsAre(".ProcValue", ">>> запись в OPC", "MQ", "", ""));
+  EXPECT_THAT(Row(links, 5), ElementsAre(".ProcValue", ">>> запись в OPC", "MQ", "", "-"));
   colours.clear();
   for (int row = 0; row < links.RowCount(); ++row)
     colours.push_back(IntegrationCellColor(links, true, row));

@@ -10,8 +10,10 @@ namespace zr::test {
 namespace {
 
 using namespace zr::ui;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::Not;
 
 std::vector<std::string> Texts(const ComboState &combo) {
   std::vector<std::string> texts;
@@ -199,41 +201,62 @@ TEST_F(LinkDialogTest, FillsListEachKindAndSelectAnEditedLinksAttribute) {
   auto &script = static_cast<TScript &>(*proc->AddAndRegister(ctScript));
   script.SetName("S1");
   OpenAdd();
+  // A table kind offers only what a link may write: the first such row leads, names, states and
+  // computed values are left out.
   const struct {
     int kind;
     std::string label;
     std::vector<std::string> names;
-    std::size_t attrs;
+    const TAttrEditor *table; // null: a fixed list
+    std::string first;
+    std::vector<std::string> left; // read-only rows of the table that must not show
   } kinds[] = {
-      {lkApp, "Название приложения", {"App"}, 7},
+      {lkApp, "Название приложения", {"App"}, nullptr, "Name", {}},
       {lkProc,
        "Название процессора",
        {"Процессор 1", "P2"},
-       static_cast<std::size_t>(ctx().ProcParamTable.Count())},
-      {lkVarSet,
-       "Набор переменных",
-       {proc->VarSets[0]->Name},
-       static_cast<std::size_t>(ctx().VarSetParamTable.Count())},
-      {lkEF, "Функции", {}, static_cast<std::size_t>(ctx().EFParamTable.Count())},
-      {lkScript, "Скрипты", {"S1"}, 3},
-      {lkRuleSet, "Наборы правил", {}, static_cast<std::size_t>(ctx().RuleSetParamTable.Count())},
-      {lkVar, "Переменные", {"FLOW", "VALVE"}, static_cast<std::size_t>(ctx().VarParamTable.Count())},
+       &ctx().ProcParamTable,
+       "Comment",
+       {"Name", "Status", "ActMode", "ProcPeriod"}},
+      {lkVarSet, "Набор переменных", {proc->VarSets[0]->Name}, &ctx().VarSetParamTable, "Comment", {"Name"}},
+      {lkEF, "Функции", {}, &ctx().EFParamTable, "Comment", {"Name"}},
+      {lkScript, "Скрипты", {"S1"}, nullptr, "Name", {}},
+      {lkRuleSet, "Наборы правил", {}, &ctx().RuleSetParamTable, "Comment", {"Name"}},
+      {lkVar,
+       "Переменные",
+       {"FLOW", "VALVE"},
+       &ctx().VarParamTable,
+       "UnitStr",
+       {"Name", "Order", "Role", "CalcValue", "SSvalue", "ControlMin"}},
   };
   for (const auto &k : kinds) {
+    SCOPED_TRACE(k.label);
     D().KindChosen(k.kind);
     EXPECT_EQ(F().Kind.Index, k.kind);
     EXPECT_EQ(F().NameLabel, k.label);
-    EXPECT_EQ(Texts(F().Name), k.names) << k.label;
-    EXPECT_EQ(F().Attr.Items.size(), k.attrs) << k.label;
-    EXPECT_EQ(F().Attr.Index, k.attrs > 0 ? 0 : -1) << k.label;
+    EXPECT_EQ(Texts(F().Name), k.names);
+    ASSERT_GT(F().Attr.Count(), 0);
+    EXPECT_EQ(F().Attr.Index, 0);
+    EXPECT_EQ(F().Attr.Text, k.first);
+    if (!k.table) continue;
+    EXPECT_LT(F().Attr.Count(), k.table->Count());
+    for (const std::string &attr : Texts(F().Attr))
+      EXPECT_TRUE(ParamWritable(LinkKindType(k.kind), attr)) << attr;
+    for (const std::string &attr : k.left) {
+      ASSERT_GT(k.table->IndexOf(attr), 0) << attr;
+      EXPECT_THAT(Texts(F().Attr), Not(Contains(attr)));
+    }
   }
+  D().KindChosen(lkVar);
+  EXPECT_THAT(Texts(F().Attr), Contains("Value")); // a variable's value is always writable
   D().KindChosen(lkScript);
   EXPECT_THAT(Texts(F().Attr), ElementsAre("Name", "Comment", "ScriptRunMemoOn"));
   D().KindChosen(lkApp);
   EXPECT_THAT(Texts(F().Attr),
               ElementsAre("Name", "Comment", "AppID", "GoApp", "Status", "ActMode", "ReqMode"));
 
-  // An application link opens on its attribute among the seven; a processor link by table row.
+  // An application link opens on its attribute among the seven; a processor link on its own
+  // attribute in the list, in any letter case; a read-only one a file named stays as text.
   TZantLink &appLink = AddServerLink(*flow, da, ldToServer, "a");
   appLink.SetComponentType(ctApp);
   appLink.SetComponentOrder(0);
@@ -241,8 +264,9 @@ TEST_F(LinkDialogTest, FillsListEachKindAndSelectAnEditedLinksAttribute) {
   TZantLink &procLink = AddServerLink(*flow, da, ldToServer, "p");
   procLink.SetComponentType(ctProc);
   procLink.SetComponentOrder(other->Order);
-  const std::string procAttr = ctx().ProcParamTable.GetName(2);
-  procLink.SetAttr(procAttr);
+  procLink.SetAttr("reqmode");
+  TZantLink &readOnly = AddServerLink(*flow, da, ldToServer, "r");
+  readOnly.SetAttr("CalcValue");
   OpenEdit(0);
   EXPECT_EQ(F().Kind.Index, lkApp);
   EXPECT_EQ(F().Attr.Index, 4);
@@ -250,8 +274,13 @@ TEST_F(LinkDialogTest, FillsListEachKindAndSelectAnEditedLinksAttribute) {
   OpenEdit(1);
   EXPECT_EQ(F().Kind.Index, lkProc);
   EXPECT_EQ(F().Attr.Index, 1);
-  EXPECT_EQ(F().Attr.Text, procAttr);
+  EXPECT_EQ(F().Attr.Text, "ReqMode");
   EXPECT_EQ(F().Name.Text, "P2");
+  OpenEdit(2);
+  EXPECT_EQ(F().Kind.Index, lkVar);
+  EXPECT_EQ(F().Attr.Index, -1);
+  EXPECT_EQ(F().Attr.Text, "CalcValue");
+  EXPECT_EQ(F().Name.Text, "FLOW");
 }
 
 TEST_F(LinkDialogTest, CheckRunsInOrderAndTheLastFailureWins) {

@@ -232,7 +232,7 @@ TEST_F(RunTest, StepCommandsRefuseWhileRunningAndPrepareAsTheyShould) {
   app->MessageText = "метка";
   logic->Run.OneStep();
   EXPECT_EQ(app->MessageText, ""); // one step always prepares
-  EXPECT_THAT(calls, ElementsAre("archive file", "scenario 0", "grid", "charts"));
+  EXPECT_THAT(calls, ElementsAre("archive file", "scenario 0", "grid", "links", "charts"));
   EXPECT_DOUBLE_EQ(app->CurTime, 1.0);
 
   // N steps prepare only when the application asks for it.
@@ -243,7 +243,7 @@ TEST_F(RunTest, StepCommandsRefuseWhileRunningAndPrepareAsTheyShould) {
   logic->Run.NSteps();
   EXPECT_EQ(app->MessageText, "метка");
   EXPECT_THAT(calls, ElementsAre("archive file", "scenario 1", "charts", "scenario 2", "charts", "scenario 3",
-                                 "charts", "grid"));
+                                 "charts", "grid", "links"));
   EXPECT_DOUBLE_EQ(app->CurTime, 4.0);
   EXPECT_EQ(progress.Total, -1); // few steps: no progress shown
 
@@ -252,7 +252,7 @@ TEST_F(RunTest, StepCommandsRefuseWhileRunningAndPrepareAsTheyShould) {
   app->PrepareNeeded = true;
   logic->Run.NSteps();
   EXPECT_EQ(app->MessageText, "");
-  EXPECT_THAT(calls, ElementsAre("archive file", "grid"));
+  EXPECT_THAT(calls, ElementsAre("archive file", "grid", "links"));
   EXPECT_THAT(view.LogTexts(),
               ElementsAre("Просчет на один шаг", "Просчет нескольких шагов", "Просчет нескольких шагов"));
 
