@@ -193,7 +193,8 @@ void TSolver::BuildModel() {
   for (const auto &fp : proc_.EFs) {
     TEF &f = *fp;
     const std::int32_t out = f.OutputIndex();
-    if (out < 0) continue;
+    // A formula with an input that names no variable is left out, as the cycle leaves it out.
+    if (out < 0 || !f.InputsResolved()) continue;
     const std::int32_t j = CheckedIndex(out);
     if (done_[j] != 0 || Var(j).ActMode == cmInactive) continue;
     links.clear();
@@ -248,7 +249,9 @@ void TSolver::BuildModel() {
       K(j, j) = 0;
       Prior[j] = Var(j).PriorityCV;
       for (std::int32_t h = 1; h <= hvn; ++h) {
-        if (t.Ctrl(h, o) == 0 || !t.TF(h, o) || t.TF(h, o)->ETFtyp == 0) continue;
+        // An input or an element that names no variable acts on nothing.
+        if (t.Ctrl(h, o) == 0 || !t.TF(h, o) || t.TF(h, o)->ETFtyp == 0 || !t.TF(h, o)->Bound() || t.HVID[h] < 0)
+          continue;
         const std::int32_t i = CheckedIndex(t.HVID[h]);
         const TVar &in = Var(i);
         InCalc[i] = 1;

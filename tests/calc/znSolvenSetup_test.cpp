@@ -310,8 +310,8 @@ TEST_F(SolverSetup, DecisionCapacities) {
   TVar &mv = SVar("mv", vrMV);
   TVar &cv = SVar("cv", vrCV);
   TEF &f = Linear(0, {{&mv, 1}}, &cv);
-  f.pvid[1] = 7; // past the list
-  EXPECT_THROW(Built(), Error);
+  f.pvid[1] = 7; // past the list: the formula is left out, as the cycle leaves it out
+  EXPECT_EQ(Built()->InCalc[N(cv)], 0);
   f.pvid[1] = IndexOf(mv);
   TTune &t = StaticTune({&mv, &cv}, {{&mv, &cv, 1}});
   t.LoopN = 1;

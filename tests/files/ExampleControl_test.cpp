@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,20 @@ namespace {
 
 std::string ExamplePath() {
   return (std::filesystem::path(test::ExamplesDir()) / "stabilizer.json").string();
+}
+
+std::string ExampleText() {
+  std::ifstream in(ExamplePath(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The text with one occurrence of `from` replaced.
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) throw Error("no " + from + " in the example");
+  return text.replace(at, from.size(), to);
 }
 
 // The program's start on the shipped tables, with the extra-checks switch off as it starts.
@@ -159,6 +175,44 @@ TEST_F(ExampleControl, ExampleShowsTitlesAttributesAndItsScenario) {
   TScenario scenario;
   scenario.LoadFile((std::filesystem::path(app.filestr).parent_path() / app.ScenarioFileName).string());
   EXPECT_GT(scenario.ActionCount(), 0);
+}
+
+// References that name no variable are told once, at load, and the cycle runs on without them.
+TEST_F(ExampleControl, DanglingReferencesAreToldOnceAtLoadAndLeftOutOfEveryStep) {
+  std::string text = ExampleText();
+  text = Replaced(text, R"("PVOrder":"7 5 ")", R"("PVOrder":"7 99 ")");
+  text = Replaced(text, R"("HVOrder":"5 6 7 8 ")", R"("HVOrder":"5 6 7 97 ")");
+  // Order 12 is the formula: a component, but no variable.
+  text = Replaced(text, R"("inputOrder":"5","OutputOrder":"2")", R"("inputOrder":"12","OutputOrder":"2")");
+  text = Replaced(text, R"("LeftOrder":"4")", R"("LeftOrder":"98")");
+  const std::int32_t index = ctx().AppFile->LoadAppFromText(text, "stabilizer.json");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(calc, (std::vector<std::string>{
+                      "Ошибка: вход 2 формулы Дистиллят ссылается на отсутствующую переменную (порядковый "
+                      "номер 99), формула не вычисляется",
+                      "Ошибка: вход 4 конфигурации Модель колонны ссылается на отсутствующую переменную "
+                      "(порядковый номер 97)",
+                      "Ошибка: вход: звено 1-1 конфигурации Модель колонны ссылается на отсутствующую "
+                      "переменную (порядковый номер 12)",
+                      "Ошибка: операнд правила \"Высокое ДНП\" набора правил Защита по ДНП ссылается на "
+                      "отсутствующую переменную (порядковый номер 98)",
+                  }));
+
+  TApp &app = *AppAt(index);
+  TProc &p = *app.Processors[0];
+  const double distillate = p.Vars[7]->CorrValue;
+  const auto before = Values(p);
+  calc.clear();
+  Apply(p, "FI_FEED", kParamValue, 140);
+  Settle(app);
+  for (const std::string &line : calc) {
+    EXPECT_EQ(line.find("ссылается"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Ошибка при просчете"), std::string::npos) << line;
+  }
+  // The elements that name their variables still answer; the formula keeps its last output.
+  EXPECT_NEAR(p.Vars[0]->CorrValue - before.at("TI_TOP"), 1.0, 0.05);
+  EXPECT_NEAR(p.Vars[2]->CorrValue - before.at("RVP_BOT"), 1.6, 0.05);
+  EXPECT_EQ(p.Vars[7]->CorrValue, distillate);
 }
 
 } // namespace
