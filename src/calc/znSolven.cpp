@@ -123,6 +123,10 @@ void TSolver::Run() {
   SolverBusy busy;
   LogTuneSequences();
   BuildModel();
+  if (!ValuesAreNumbers()) {
+    Print(kRule);
+    return;
+  }
   if (ctx().SolverSwitches.DumpArraysOn) DumpArrays();
   if (NoControls) {
     Print("Нет включенных управлений. Решение искать не требуется.");
@@ -131,6 +135,20 @@ void TSolver::Run() {
   }
   if (ctx().SolverSwitches.CVInfoOn) LogActiveAttributes();
   Print(kRule);
+}
+
+bool TSolver::ValuesAreNumbers() const {
+  bool all = true;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TVar &v = Var(i);
+    if (v.Role != vrMV && v.Role != vrCV && v.Role != vrDV && InCalc[i] == 0) continue;
+    if (std::isfinite(v.SSValue) && std::isfinite(v.CalcValue) && std::isfinite(v.CorrValue) &&
+        std::isfinite(v.Innovation))
+      continue;
+    Print("Ошибка: значение " + v.Name + " не является числом");
+    all = false;
+  }
+  return all;
 }
 
 void TSolver::SolveAll() {
@@ -1079,8 +1097,9 @@ void TSolver::RegisterSolution(const std::string &name) {
     const double x = v.SSValue;
     if (v.Role == vrCV) {
       ++cvCount;
-      bool out = false;
-      switch (OptMode[i]) {
+      // A CV that is no number is never inside, and scores nothing that could hide it.
+      bool out = !std::isfinite(x);
+      switch (out ? 0 : OptMode[i]) {
       case 1:
       case 2: {
         out = v.Limited && (x > v.ControlMax + 1e-5 || x < v.ControlMin - 1e-5);
