@@ -91,6 +91,8 @@ std::int32_t BuildStabilizer() {
   app.SetName("Стабилизатор");
   app.SetComment("Пример: колонна стабилизации бензина");
   app.ID = 20260001;
+  // Beside the application file: loading the example brings its scenario.
+  app.ScenarioFileName = "stabilizer.scn";
   // What a load with the extra-checks switch sets, so that such a load saves the same text.
   app.RunN = 1;
 
@@ -118,11 +120,17 @@ std::int32_t BuildStabilizer() {
   tune.SetName("Модель колонны");
   tune.SetComment("Инерционные звенья первого порядка с запаздыванием");
   tune.AssociateVarSet(0);
+  // Each MV element shapes its own variable's move, as the dynamics dialog binds it.
+  for (std::int32_t i = 1; i <= tune.MVN; ++i)
+    tune.MVTF[i]->inputOrder = tune.MVTF[i]->OutputOrder = tune.HVOrder[i];
   for (const Element &e : Elements) {
     // The MVs' elements control, the DVs' only model.
     tune.Ctrl(e.i, e.j) = e.i <= tune.MVN ? 1 : 2;
     tune.Kmodel(e.i, e.j) = e.gain;
     TETF &element = tune.CreateElement(e.i, e.j);
+    // An element reads and writes its variables by Order: unbound, it moves nothing.
+    element.inputOrder = tune.HVOrder[e.i];
+    element.OutputOrder = tune.VVOrder[e.j];
     element.ETFtyp = etfTransfer;
     element.k = e.gain;
     element.num = "1";
@@ -141,7 +149,7 @@ std::int32_t BuildStabilizer() {
     const auto [var, k] = inputs[static_cast<std::size_t>(i - 1)];
     ef.pvid[i] = var;
     ef.pvorder[i] = p.Vars[static_cast<std::size_t>(var)]->Order;
-    ef.Attr[i] = "value";
+    ef.Attr[i] = "Value";
     ef.k[i] = k;
   }
   ef.c = 0;
@@ -152,7 +160,9 @@ std::int32_t BuildStabilizer() {
   rules.SetName("Защита по ДНП");
   rules.SetComment("Пар в ребойлер при высоком ДНП");
   TRule &rule = rules.Engine.AddRule();
+  // The rule grid and the rule dialog show the comment as the rule's title.
   rule.SetName("Высокое ДНП");
+  rule.SetComment("Высокое ДНП");
   TTerm &when = rule.AddCondition();
   when.Sign = tsGreater;
   when.TermTyp = tkTerm;

@@ -95,6 +95,9 @@ public:
   double GetFreeTerm();
   // The second-order block's kind for a transfer function, else 0.
   std::int32_t IntegratingKind() const { return ETFtyp == etfTransfer ? Block.kind : 0; }
+  // Both Orders named variables of the processor when last prepared; an element that is not bound
+  // takes no part in the calculation.
+  bool Bound() const { return inputID >= 0 && outputID >= 0; }
 
 private:
   double ExpressionValue() const;

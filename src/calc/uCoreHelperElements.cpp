@@ -126,8 +126,9 @@ void TETF::Prepare() {
   message.clear();
   const bool full = ctx().FullElementReset == 1;
   if (ETFtyp != etfTransfer || full) integrating = false;
-  inputID = owner != nullptr ? owner->OrderToIndex(inputOrder) : -1;
-  outputID = owner != nullptr ? owner->OrderToIndex(OutputOrder) : -1;
+  // Only a variable of the owning processor: another component's list index is no variable's.
+  inputID = owner != nullptr ? owner->VarIndexOfOrder(inputOrder) : -1;
+  outputID = owner != nullptr ? owner->VarIndexOfOrder(OutputOrder) : -1;
   // The ring keeps its history when its place count stays; a rebuild would otherwise drop the
   // delayed contribution for as many steps as the delay is long.
   bool ok = Delay.SetupKeeping(timeDelay, 0);

@@ -123,6 +123,10 @@ void TSolver::Run() {
   SolverBusy busy;
   LogTuneSequences();
   BuildModel();
+  if (!ValuesAreNumbers()) {
+    Print(kRule);
+    return;
+  }
   if (ctx().SolverSwitches.DumpArraysOn) DumpArrays();
   if (NoControls) {
     Print("Нет включенных управлений. Решение искать не требуется.");
@@ -131,6 +135,20 @@ void TSolver::Run() {
   }
   if (ctx().SolverSwitches.CVInfoOn) LogActiveAttributes();
   Print(kRule);
+}
+
+bool TSolver::ValuesAreNumbers() const {
+  bool all = true;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TVar &v = Var(i);
+    if (v.Role != vrMV && v.Role != vrCV && v.Role != vrDV && InCalc[i] == 0) continue;
+    if (std::isfinite(v.SSValue) && std::isfinite(v.CalcValue) && std::isfinite(v.CorrValue) &&
+        std::isfinite(v.Innovation))
+      continue;
+    Print("Ошибка: значение " + v.Name + " не является числом");
+    all = false;
+  }
+  return all;
 }
 
 void TSolver::SolveAll() {
@@ -193,7 +211,8 @@ void TSolver::BuildModel() {
   for (const auto &fp : proc_.EFs) {
     TEF &f = *fp;
     const std::int32_t out = f.OutputIndex();
-    if (out < 0) continue;
+    // A formula with an input that names no variable is left out, as the cycle leaves it out.
+    if (out < 0 || !f.InputsResolved()) continue;
     const std::int32_t j = CheckedIndex(out);
     if (done_[j] != 0 || Var(j).ActMode == cmInactive) continue;
     links.clear();
@@ -248,7 +267,9 @@ void TSolver::BuildModel() {
       K(j, j) = 0;
       Prior[j] = Var(j).PriorityCV;
       for (std::int32_t h = 1; h <= hvn; ++h) {
-        if (t.Ctrl(h, o) == 0 || !t.TF(h, o) || t.TF(h, o)->ETFtyp == 0) continue;
+        // An input or an element that names no variable acts on nothing.
+        if (t.Ctrl(h, o) == 0 || !t.TF(h, o) || t.TF(h, o)->ETFtyp == 0 || !t.TF(h, o)->Bound() || t.HVID[h] < 0)
+          continue;
         const std::int32_t i = CheckedIndex(t.HVID[h]);
         const TVar &in = Var(i);
         InCalc[i] = 1;
@@ -1076,8 +1097,9 @@ void TSolver::RegisterSolution(const std::string &name) {
     const double x = v.SSValue;
     if (v.Role == vrCV) {
       ++cvCount;
-      bool out = false;
-      switch (OptMode[i]) {
+      // A CV that is no number is never inside, and scores nothing that could hide it.
+      bool out = !std::isfinite(x);
+      switch (out ? 0 : OptMode[i]) {
       case 1:
       case 2: {
         out = v.Limited && (x > v.ControlMax + 1e-5 || x < v.ControlMin - 1e-5);

@@ -108,6 +108,9 @@ private:
   TVar &Var(std::int32_t i) const;
   std::int32_t CheckedIndex(std::int32_t listIndex) const;
   void RunChain();
+  // False, with one line for each, when an MV, CV, DV or model variable holds no number: solving
+  // on it would hand NaN targets on, so nothing is solved then.
+  bool ValuesAreNumbers() const;
   void SolveAll();
   void Trial();
   void SortedItems(const std::vector<std::int32_t> &items, bool lowByte,

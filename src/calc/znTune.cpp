@@ -309,17 +309,17 @@ void TTune::RemoveVariable(std::int32_t order) {
 void TTune::ResolveOrders() {
   TProc &proc = Proc();
   for (std::int32_t i = 1; i <= HVN; ++i)
-    HVID[i] = proc.OrderToIndex(HVOrder[i]);
+    HVID[i] = proc.VarIndexOfOrder(HVOrder[i]);
   for (std::int32_t j = 1; j <= VVN; ++j)
-    VVID[j] = proc.OrderToIndex(VVOrder[j]);
+    VVID[j] = proc.VarIndexOfOrder(VVOrder[j]);
   for (std::int32_t l = 1; l <= LoopN; ++l) {
-    Loops[l].CVIndex = proc.OrderToIndex(Loops[l].CVOrder);
-    Loops[l].MVIndex = proc.OrderToIndex(Loops[l].MVOrder);
+    Loops[l].CVIndex = proc.VarIndexOfOrder(Loops[l].CVOrder);
+    Loops[l].MVIndex = proc.VarIndexOfOrder(Loops[l].MVOrder);
   }
   if (HVN <= 0 || VVN <= 0) return;
   auto resolve = [&](TETF &e) {
-    e.inputID = proc.OrderToIndex(e.inputOrder);
-    e.outputID = proc.OrderToIndex(e.OutputOrder);
+    e.inputID = proc.VarIndexOfOrder(e.inputOrder);
+    e.outputID = proc.VarIndexOfOrder(e.OutputOrder);
     // An expression keeps list indices: they are stale once a variable has left the list.
     if (e.ETFtyp == etfExpression || (e.ETFtyp == etfTransfer && e.KFunction)) e.expression->Recompile();
   };
@@ -328,8 +328,8 @@ void TTune::ResolveOrders() {
       if (Ctrl(i, j) != 0 && TF(i, j)) resolve(*TF(i, j));
     for (TETF *e : {MVTF[i].get(), MVFilter[i].get()})
       if (e != nullptr) {
-        e->inputID = proc.OrderToIndex(e->inputOrder);
-        e->outputID = proc.OrderToIndex(e->OutputOrder);
+        e->inputID = proc.VarIndexOfOrder(e->inputOrder);
+        e->outputID = proc.VarIndexOfOrder(e->OutputOrder);
       }
   }
 }
@@ -365,7 +365,7 @@ void TTune::CheckCounts(bool entries) const {
 void TTune::ComputeGainRow(std::int32_t i) {
   for (std::int32_t j = 1; j <= VVN; ++j) {
     TETF *e = TF(i, j).get();
-    if (Ctrl(i, j) == 0 || e == nullptr || VarInactive(VVID[j]) || VarInactive(HVID[i])) {
+    if (Ctrl(i, j) == 0 || e == nullptr || !e->Bound() || VarInactive(VVID[j]) || VarInactive(HVID[i])) {
       Kmodel(i, j) = 0;
       continue;
     }
@@ -409,15 +409,16 @@ void TTune::Rebuild() {
   if (HVN == 0 || VVN == 0) return;
   CheckCounts(false); // the role lists are made afresh below
   TProc &proc = Proc();
+  // An Order that names no variable of the processor leaves its row or column out (index -1).
   for (std::int32_t i = 1; i <= HVN; ++i) {
     if (HVID[i] < 0 || HVOrder[i] >= 0)
-      HVID[i] = proc.OrderToIndex(HVOrder[i]);
+      HVID[i] = proc.VarIndexOfOrder(HVOrder[i]);
     else
       HVOrder[i] = VarAt(HVID[i])->Order;
   }
   for (std::int32_t j = 1; j <= VVN; ++j) {
     if (VVID[j] == -1 || VVOrder[j] != -1)
-      VVID[j] = proc.OrderToIndex(VVOrder[j]);
+      VVID[j] = proc.VarIndexOfOrder(VVOrder[j]);
     else
       VVOrder[j] = VarAt(VVID[j])->Order;
   }
@@ -726,7 +727,7 @@ void TTune::PredictSteadyState() {
     double s = 0;
     bool any = false;
     for (std::int32_t j = 1; j <= HVN; ++j) {
-      if (Ctrl(j, o) == 0 || !TF(j, o) || !VarActive(HVID[j])) continue;
+      if (Ctrl(j, o) == 0 || !TF(j, o) || !TF(j, o)->Bound() || !VarActive(HVID[j])) continue;
       s += TF(j, o)->SteadyStateIncrement();
       any = true;
     }

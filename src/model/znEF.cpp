@@ -270,9 +270,19 @@ bool TEF::Compute(double &y, double &y2) {
   }
 }
 
+bool TEF::InputsResolved() const {
+  if (EFtyp != efLinear) return true;
+  const TProc &p = Proc();
+  for (std::int32_t i = 1; i <= Inputs(pvnum); ++i)
+    if (pvid[i] < 0 || pvid[i] >= p.VarCount()) return false;
+  return true;
+}
+
 void TEF::Calculate() {
   const double c0 = c;
   TProc &p = Proc();
+  // Left out: the run's preparation told which reference names no variable.
+  if (!InputsResolved() || (outputid > -1 && OutputVar() == nullptr)) return;
   if (outputid > -1) p.VarAt(outputid).EFOptDirection = 0;
   if (ActMode == cmInactive) return;
   double y = 0;

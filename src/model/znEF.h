@@ -66,9 +66,13 @@ public:
   virtual void RemoveVariable(std::int32_t order);
   virtual void AfterVariableDeleted();
 
-  // One calculation; an input or output index outside the variable list raises zr::Error. A failed
+  // One calculation. A linear formula with an input, or any formula with an output index, outside
+  // the variable list is left out and writes nothing; the run's preparation reports it. A failed
   // evaluation writes nothing and is logged once after each run preparation or compile.
   virtual void Calculate();
+  // Every input of the linear kind designates a variable of the processor (the other kinds read
+  // their variables through the expression).
+  bool InputsResolved() const;
   virtual void PrepareRun();
   virtual void ResetOptimization();
   // Inputs 1..InputCount() by their variables' Orders; the output variable's list index and Order.

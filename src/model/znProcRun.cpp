@@ -12,6 +12,7 @@
 #include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
+#include "model/znProcRefs.h"
 #include "model/znSupervision.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
@@ -259,6 +260,7 @@ void TProc::PrepareRun() {
     t.Rebuild();
     if (!t.MessageText.empty()) AddMessage(t.MessageText);
   });
+  ReportDanglingReferences(*this);
   // A tune made usable since the load brings the model checks back; only a load sets the flag.
   if (NoModel && !HasNoUsableModel(*this)) NoModel = false;
   ReportReadOnlyCrossLinks(*this);

@@ -164,6 +164,10 @@ void TTermVar::Link() {
   ID = DeriveID();
 }
 
+bool TTermVar::Dangling() const {
+  return HasComponent(Typ) && ID < 0;
+}
+
 TZantComponent *TTermVar::Component() {
   if (!HasComponent(Typ) || ID < 0) return nullptr;
   TZantComponent *c = At(ID);

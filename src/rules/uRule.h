@@ -93,6 +93,8 @@ public:
   // The component at ID, checked to still carry Order (derived again when it does not); nothing
   // for ID -1, for kinds without a component and for a component that is gone.
   TZantComponent *Component();
+  // A kind that names a component, and Link found none under Order: the operand reads its stored value.
+  bool Dangling() const;
 
 private:
   std::int32_t DeriveID() const;

@@ -1,6 +1,11 @@
 // The solver's set-up: model build, bands, directions, free controls, priorities, loops,
 // subsystems, entry lines and switches.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 
 #include "calc/SolverFixture.h"
 #include "model/znError.h"
@@ -250,6 +255,68 @@ TEST_F(SolverSetup, EntryLines) {
   EXPECT_FALSE(ctx().SolverReady);
 }
 
+// The three targets of an MV, bit for bit (a NaN equals itself here).
+std::array<double, 3> Targets(const TVar &v) {
+  return {v.SSValue, v.CalcValue, v.CorrValue};
+}
+bool SameBits(const std::array<double, 3> &a, const std::array<double, 3> &b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+TEST_F(SolverSetup, AValueThatIsNoNumberIsToldOnceAndNothingIsSolved) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  TVar &mv = SVar("mv", vrMV, 0, 10, 5);
+  TVar &other = SVar("mv2", vrMV, 0, 10, 5);
+  TVar &cv = SVar("cv", vrCV, 10, 20, 0); // outside: a solve would move the MVs
+  TVar &dv = SVar("dv", vrDV);
+  StaticTune({&mv, &other, &cv, &dv}, {{&mv, &cv, 2}, {&other, &cv, 1}, {&dv, &cv, 1, 2}});
+  const struct {
+    const char *name;
+    std::function<void()> spoil;
+  } rows[] = {
+      {"mv", [&] { mv.SSValue = nan; }},
+      {"mv", [&] { mv.CorrValue = -inf; }},
+      {"cv", [&] { cv.SSValue = nan; }},
+      {"cv", [&] { cv.Innovation = inf; }},
+      {"dv", [&] { dv.CorrValue = nan; }},
+  };
+  for (const auto &row : rows) {
+    for (TVar *v : {&mv, &other, &cv, &dv}) {
+      v->SSValue = v->CalcValue = v->CorrValue = v == &cv ? 0 : 5;
+      v->Innovation = 0;
+    }
+    row.spoil();
+    const auto before = Targets(mv), beforeOther = Targets(other);
+    Log.clear();
+    TSolver(Proc()).Run(); // without the chain that follows it in the cycle
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "Ошибка: значение " + std::string(row.name) + " не является числом"),
+              1)
+        << row.name;
+    EXPECT_FALSE(Logged("Все CV в пределах")) << row.name;
+    EXPECT_FALSE(LoggedPrefix("Наилучшее решение")) << row.name;
+    EXPECT_TRUE(SameBits(Targets(mv), before)) << row.name;
+    EXPECT_TRUE(SameBits(Targets(other), beforeOther)) << row.name;
+    EXPECT_TRUE(ctx().SolverReady) << row.name;
+  }
+
+  // Finite at the start, a CV that becomes no number in a candidate is never called inside.
+  for (TVar *v : {&mv, &other, &cv, &dv}) {
+    v->SSValue = v->CalcValue = v->CorrValue = v == &cv ? 0 : 5;
+    v->Innovation = 0;
+  }
+  Log.clear();
+  TSolver(Proc(), [&](TProc &p) {
+    p.CalcChainShort();
+    cv.SSValue = nan;
+  }).Run();
+  EXPECT_FALSE(Logged("Все CV в пределах"));
+  EXPECT_TRUE(Logged("К-во CV, вышедших за пределы =1"));
+  for (const TVar *v : {&mv, &other})
+    for (double x : Targets(*v))
+      EXPECT_TRUE(std::isfinite(x)) << v->Name;
+}
+
 TEST_F(SolverSetup, SwitchesChooseTheOutput) {
   TVar &mv = SVar("mv", vrMV);
   TVar &cv = SVar("cv", vrCV, 10, 20);
@@ -310,8 +377,8 @@ TEST_F(SolverSetup, DecisionCapacities) {
   TVar &mv = SVar("mv", vrMV);
   TVar &cv = SVar("cv", vrCV);
   TEF &f = Linear(0, {{&mv, 1}}, &cv);
-  f.pvid[1] = 7; // past the list
-  EXPECT_THROW(Built(), Error);
+  f.pvid[1] = 7; // past the list: the formula is left out, as the cycle leaves it out
+  EXPECT_EQ(Built()->InCalc[N(cv)], 0);
   f.pvid[1] = IndexOf(mv);
   TTune &t = StaticTune({&mv, &cv}, {{&mv, &cv, 1}});
   t.LoopN = 1;

@@ -390,7 +390,11 @@ TEST_F(AppFile, ComponentFailuresAreReportedAndTheLoadGoesOn) {
     Clear();
     const std::int32_t index = File().LoadAppFromText(row.text, "fixture.json");
     ASSERT_GE(index, 0) << row.message;
-    EXPECT_EQ(calc, std::vector<std::string>{row.message});
+    ASSERT_FALSE(calc.empty()) << row.message;
+    EXPECT_EQ(calc.front(), row.message);
+    // What refers to a dropped component is told after it, when the run is prepared.
+    for (std::size_t k = 1; k < calc.size(); ++k)
+      EXPECT_NE(calc[k].find(" ссылается на отсутствующ"), std::string::npos) << calc[k];
     TApp &app = *AppAt(index);
     ASSERT_EQ(app.ProcCount(), 2) << row.message;
     row.remains(*app.Processors[0]);

@@ -182,18 +182,25 @@ TEST_F(EF, NonFiniteLinearResultWritesNothingAndIsLoggedOnce) {
   EXPECT_EQ(CalcLog.size(), 2u);
 }
 
-TEST_F(EF, BadIndicesRaiseTheCoreError) {
+// Indices outside the list (a stale file, a deleted variable) leave the formula out of the step
+// instead of stopping the cycle; the run's preparation tells which reference dangles.
+TEST_F(EF, BadIndicesLeaveTheFormulaOut) {
   TVar &a = NamedVar("a", 4);
   TVar &out = NamedVar("out");
   TEF &f = Linear(0, {{&a, 1}}, &out);
-  f.pvid[1] = 5;
-  EXPECT_THROW(f.Calculate(), Error);
+  out.CalcValue = 9;
+  for (const auto &[input, output] : {std::pair{5, 1}, {-1, 1}, {0, 2}}) {
+    f.pvid[1] = input;
+    f.outputid = output;
+    EXPECT_NO_THROW(f.Calculate()) << input << " " << output;
+    EXPECT_DOUBLE_EQ(f.output, 0) << input << " " << output;
+    EXPECT_DOUBLE_EQ(out.CalcValue, 9) << input << " " << output;
+  }
   f.pvid[1] = 0;
-  f.outputid = 2;
-  EXPECT_THROW(f.Calculate(), Error);
   f.outputid = -7; // no output
   EXPECT_NO_THROW(f.Calculate());
   EXPECT_DOUBLE_EQ(f.output, 4);
+  EXPECT_TRUE(CalcLog.empty());
 }
 
 TEST_F(EF, PrepareRunResolvesOnlyThisProcessorsVariables) {

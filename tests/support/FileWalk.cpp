@@ -266,6 +266,8 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
   tune.T[1] = 3;
   tune.CreateInputElements(1);
   TETF &element = tune.CreateElement(1, 1);
+  element.inputOrder = vars[2]->Order;
+  element.OutputOrder = vars[1]->Order;
   element.ETFtyp = 2;
   element.num = "1";
   element.denum = "10 1";

@@ -19,7 +19,7 @@ inline void BuildStabilizerScenario(ui::ScenarioEngine &engine, const TProc &pro
     std::int32_t delay;
   };
   const Step steps[] = {
-      {"DV", "FI_FEED", kParamValue, 140, true, 5},   {"CV", "RVP_BOT", kParamHighLimit, 62, true, 10},
+      {"DV", "FI_FEED", kParamValue, 140, true, 5},   {"CV", "RVP_BOT", kParamHighLimit, 58, true, 10},
       {"CV", "TI_TOP", kParamLowLimit, 68, true, 0},  {"MV", "FC_STEAM", kParamReqMode, 0, false, 10},
       {"MV", "FC_STEAM", kParamReqMode, 1, true, 10}, {"DV", "FI_FEED", kParamValue, 120, true, 15},
   };
