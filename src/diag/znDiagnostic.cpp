@@ -7,12 +7,35 @@
 
 namespace zr {
 
+namespace {
+
+constexpr std::size_t kMaxShortText = 255;
+
+} // namespace
+
+std::int32_t DrawSeriesColorRandom(std::int32_t n) {
+  if (n <= 1) return 0;
+  return static_cast<std::int32_t>(ctx().SeriesColorEngine() % static_cast<std::uint32_t>(n));
+}
+
 TDiagSeries::TDiagSeries(const std::string &title, const std::string &name)
-    : Title(CutUtf8(title, 255)), Name(CutUtf8(name, 255)) {}
+    : Name(CutUtf8(name, kMaxShortText)), StopWatch(TStopWatch::Create()) {
+  const std::int32_t r = ctx().SeriesColorRandom(static_cast<std::int32_t>(TimingPalette.size()));
+  Series.Color = TimingPalette[static_cast<std::size_t>(r) % TimingPalette.size()];
+  SetTitle(title);
+}
+
+std::unique_ptr<TDiagSeries> TDiagSeries::CreateEmpty() {
+  return std::make_unique<TDiagSeries>(std::string(), std::string());
+}
+
+void TDiagSeries::SetTitle(const std::string &title) {
+  Series.Title = CutUtf8(title, kMaxShortText);
+}
 
 TDiagSeries &TTimeDiag::AddSeries(const std::string &title, const std::string &name) {
   Series.push_back(std::make_unique<TDiagSeries>(title, name));
-  Series.back()->Color = TimingPalette[Series.size() % TimingPalette.size()];
+  Series.back()->SetColor(TimingPalette[Series.size() % TimingPalette.size()]);
   return *Series.back();
 }
 
@@ -36,6 +59,11 @@ void TTimeDiag::MarkTime() {
   X = ctx().Now();
 }
 
+void TTimeDiag::ResetAll() {
+  for (const auto &s : Series)
+    s->Reset();
+}
+
 void TDiagSeries::Restart() {
   StopWatch.Reset();
   StopWatch.Start();
@@ -43,9 +71,9 @@ void TDiagSeries::Restart() {
 
 void TDiagSeries::AddPoint(double x) {
   StopWatch.Stop();
-  Points.push_back({x, static_cast<double>(StopWatch.ElapsedMilliseconds())});
-  while (Points.size() > MaxPoints)
-    Points.pop_front();
+  Series.Points.push_back({x, static_cast<double>(StopWatch.ElapsedMilliseconds())});
+  while (Series.Points.size() > MaxPoints)
+    Series.Points.pop_front();
 }
 
 } // namespace zr

@@ -15,27 +15,60 @@ namespace zr {
 constexpr std::array<std::uint32_t, 10> TimingPalette{255,      32768,    0,        128,      0x800000,
                                                       0xFFFF00, 0x808080, 0xFF0000, 0xFF00FF, 65535};
 
-class TDiagSeries {
-public:
-  TDiagSeries(const std::string &title, const std::string &name);
-  std::string Title;
-  std::string Name;
-  std::uint32_t Color = 0;
+// How a stepped line series shows; charts/TimingSeriesQt puts it on a chart's series.
+enum class TLineStairs : std::uint8_t {
+  None,
+  // From each point across to the next point's x, then up or down to its y.
+  StepXY,
+};
 
+// The chart line of one timing series: the points with their title, colour and display settings.
+struct TTimingLine {
   // One measured stage: the cycle's x and the stage's duration in whole milliseconds.
   struct TPoint {
     double X = 0;
     double Y = 0;
   };
-  static constexpr std::size_t MaxPoints = 50;
-  TStopWatch StopWatch;
-  // The last MaxPoints points, oldest first.
+  std::string Title;
+  std::uint32_t Color = 0;
+  // Point markers, filled with the line's colour.
+  bool PointsVisible = true;
+  int LineWidth = 2;
+  // The chart's axes by index: 0 the left, 1 the bottom.
+  int XAxisIndex = 1;
+  int YAxisIndex = 0;
+  TLineStairs Stairs = TLineStairs::StepXY;
+  // Oldest first.
   std::deque<TPoint> Points;
+};
+
+class TDiagSeries {
+public:
+  // A stopped stopwatch at zero and a line in a random palette colour with the given title.
+  TDiagSeries(const std::string &title, const std::string &name);
+  // The same with an empty title and name.
+  static std::unique_ptr<TDiagSeries> CreateEmpty();
+
+  static constexpr std::size_t MaxPoints = 50;
+  std::string Name;
+  TStopWatch StopWatch;
+  // Holds at most MaxPoints points.
+  TTimingLine Series;
 
   // Resets and starts the stopwatch.
   void Restart();
   // Stops the stopwatch and appends (x, elapsed milliseconds), dropping the oldest point past MaxPoints.
   void AddPoint(double x);
+  void Start() { StopWatch.Start(); }
+  void Stop() { StopWatch.Stop(); }
+  void Reset() { StopWatch.Reset(); }
+  void SetColor(std::uint32_t color) { Series.Color = color; }
+  std::uint32_t GetColor() const { return Series.Color; }
+  // Cut at 255 bytes, at a whole character.
+  void SetTitle(const std::string &title);
+  const std::string &Title() const { return Series.Title; }
+  // Removes every point.
+  void Clear() { Series.Points.clear(); }
 };
 
 class TTimeDiag {
@@ -53,6 +86,8 @@ public:
   std::int32_t Count() const;
   // X := the present date and time (the context's clock).
   void MarkTime();
+  // Stops every stopwatch at zero, first to last.
+  void ResetAll();
 };
 
 } // namespace zr

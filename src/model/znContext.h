@@ -26,6 +26,10 @@ struct TSolverSwitches {
 
 // The monotonic clock (CLOCK_MONOTONIC) in nanoseconds.
 std::int64_t SystemMonotonicNs();
+// The nanosecond part of its resolution; false when it cannot be read.
+bool SystemMonotonicResolution(std::int64_t &nanoseconds);
+// Random integer in [0, n) from the context's SeriesColorEngine (n >= 1).
+std::int32_t DrawSeriesColorRandom(std::int32_t n);
 
 class TApp;
 class TProc;
@@ -48,6 +52,14 @@ struct Context {
   std::function<double()> Now;
   // Monotonic clock in nanoseconds for the stage stopwatches; injected so tests repeat.
   std::function<std::int64_t()> MonotonicNs = SystemMonotonicNs;
+  std::function<bool(std::int64_t &nanoseconds)> MonotonicResolution = SystemMonotonicResolution;
+  // The stopwatches' clock data, written at the first stopwatch made (0 and false until then).
+  std::int64_t StopWatchFrequency = 0;
+  bool StopWatchHighResolution = false;
+  // The first colour of a new timing series; apart from the signals' source, so that making
+  // processors leaves their sequence alone.
+  std::function<std::int32_t(std::int32_t n)> SeriesColorRandom = DrawSeriesColorRandom;
+  std::minstd_rand SeriesColorEngine;
   // Access letter of a key in a component kind's parameter table (' ' for a key it lacks).
   // Tests feed a table; start-up plugs in the loaded parameter tables.
   std::function<char(std::uint8_t componentType, const std::string &key)> AccessLetter;

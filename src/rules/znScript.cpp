@@ -115,7 +115,23 @@ void TScript::MemoToText() {
 ScriptCheckResult TScript::Check() {
   MemoToText();
   MarkUncompiled();
-  Execute();
+  RunFaults_.clear();
+  Checking_ = true;
+  try {
+    Execute();
+  } catch (...) {
+    Checking_ = false;
+    throw;
+  }
+  Checking_ = false;
+  // Only a compiled script runs, so the report holds no compiler entries here.
+  if (!RunFaults_.empty()) {
+    Report.clear();
+    for (const auto &[line, message] : RunFaults_)
+      Report += " Строка " + std::to_string(line) + ": " + message + " |";
+    Report += ReportTail(false);
+    if (!CheckReports.empty()) CheckReports.back() = Report;
+  }
   return ScriptCheckResult{RunListing, CheckReports, RunMessage};
 }
 

@@ -3,6 +3,7 @@
 // runs once per cycle. The compiler is in znScriptCompile.cpp, the interpreter in znScriptRun.cpp.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     std::vector<Piece> pieces;
     std::int32_t block = 0;
     std::int32_t input = 0;
+    // The source line (from 0) the compiled line came from.
+    std::int32_t sourceLine = 0;
   };
 
   // Raises when the owner is not a processor.
@@ -123,7 +126,8 @@ public:
   void DetachMemo();
   void TextToMemo();
   void MemoToText();
-  // Takes the editor's text, compiles and runs once.
+  // Takes the editor's text, compiles and runs once; a line whose evaluation failed in that run
+  // is reported, and the report then ends "Есть ошибки!".
   ScriptCheckResult Check();
 
   // The text as UTF-8 lines; a failed save leaves the old file whole.
@@ -146,12 +150,16 @@ private:
   void FlushToken(std::string &token, bool number, std::string &out, std::int32_t &firstName);
   std::int32_t LookupVar(const std::string &name);
   void ReportError(const std::string &message);
+  // "Проверено <n> строк. " and the verdict.
+  std::string ReportTail(bool ok) const;
   void AddCodeLine(std::string text, std::int32_t jump, LinePlan plan);
   void PushBlock(std::int32_t kind, std::int32_t line);
 
   void RunExpressionLine(std::int32_t line);
   void RunTFLine(std::int32_t line);
   void Assign(std::int32_t var, double value);
+  // Notes a failed line during a check's run; ordinary runs stay silent.
+  void RunFault(std::int32_t line, const std::string &message);
 
   ScriptEditor *Editor_ = nullptr;
   bool Unbound_ = false;
@@ -160,6 +168,9 @@ private:
   std::vector<std::uint8_t> Assigned_;
   std::string Buffer_;
   std::int64_t Executed_ = 0;
+  bool Checking_ = false;
+  // Per source line, the first failure of the check's run.
+  std::map<std::int32_t, std::string> RunFaults_;
 };
 
 } // namespace zr

@@ -156,13 +156,8 @@ void TScript::Compile() {
     LineReported_ = false;
     CompileSourceLine();
   }
-  Report += "Проверено " + std::to_string(Source.size()) + " строк. ";
-  if (CheckOK) {
-    Report += "Успешно!";
-    IsCompiled = true;
-  } else {
-    Report += "Есть ошибки!";
-  }
+  Report += ReportTail(CheckOK);
+  if (CheckOK) IsCompiled = true;
   Assigned_.assign(Vars.size(), 0);
 }
 
@@ -191,7 +186,12 @@ void TScript::ReportError(const std::string &message) {
   Report += " Строка " + std::to_string(SourceLine_) + ": " + message + " |";
 }
 
+std::string TScript::ReportTail(bool ok) const {
+  return "Проверено " + std::to_string(Source.size()) + " строк. " + (ok ? "Успешно!" : "Есть ошибки!");
+}
+
 void TScript::AddCodeLine(std::string text, std::int32_t jump, LinePlan plan) {
+  plan.sourceLine = static_cast<std::int32_t>(SourceLine_);
   CodeLines.push_back(std::move(text));
   Jumps.push_back(jump);
   Plan.push_back(std::move(plan));

@@ -133,30 +133,60 @@ void TScript::Assign(std::int32_t var, double value) {
   Assigned_[static_cast<std::size_t>(var)] = 1;
 }
 
+void TScript::RunFault(std::int32_t line, const std::string &message) {
+  if (Checking_) RunFaults_.emplace(Plan[static_cast<std::size_t>(line)].sourceLine, message);
+}
+
+namespace {
+
+std::string NotANumber(const std::string &name) {
+  return "Ошибка: значение переменной " + name + " не является числом";
+}
+
+} // namespace
+
 void TScript::RunExpressionLine(std::int32_t line) {
   const LinePlan &plan = Plan[static_cast<std::size_t>(line)];
   Buffer_.clear();
   for (const Piece &piece : plan.pieces) {
     Buffer_ += piece.text;
-    if (piece.var != 0 && !AppendSubstitution(Buffer_, Vars[static_cast<std::size_t>(piece.var)].value))
+    const TScriptVar &v = Vars[static_cast<std::size_t>(piece.var)];
+    if (piece.var != 0 && !AppendSubstitution(Buffer_, v.value)) {
+      RunFault(line, NotANumber(v.name));
       return;
+    }
   }
   EvalResult result;
   try {
     result = EvaluateExpression(Buffer_);
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    RunFault(line, std::string("Ошибка: ") + e.what());
     return;
   }
   const auto value = static_cast<double>(result.Value);
-  if (result.Success && std::isfinite(value)) Assign(Jumps[static_cast<std::size_t>(line)], value);
+  if (result.Success && std::isfinite(value)) {
+    Assign(Jumps[static_cast<std::size_t>(line)], value);
+  } else if (result.Failure == EvalFailure::Syntax) {
+    RunFault(line, "Ошибка: неверная запись выражения");
+  } else {
+    RunFault(line, "Ошибка: значение выражения не вычислено (деление на ноль, корень или логарифм "
+                   "отрицательного числа, переполнение)");
+  }
 }
 
 void TScript::RunTFLine(std::int32_t line) {
   const LinePlan &plan = Plan[static_cast<std::size_t>(line)];
-  const double in = Vars[static_cast<std::size_t>(plan.input)].value;
-  if (!std::isfinite(in)) return;
-  const double out = StepScriptBlock(*TFBlocks[static_cast<std::size_t>(plan.block)], in);
-  if (std::isfinite(out)) Assign(Jumps[static_cast<std::size_t>(line)], out);
+  const TScriptVar &input = Vars[static_cast<std::size_t>(plan.input)];
+  if (!std::isfinite(input.value)) {
+    RunFault(line, NotANumber(input.name));
+    return;
+  }
+  TScriptTF &block = *TFBlocks[static_cast<std::size_t>(plan.block)];
+  const double out = StepScriptBlock(block, input.value);
+  if (std::isfinite(out))
+    Assign(Jumps[static_cast<std::size_t>(line)], out);
+  else
+    RunFault(line, "Ошибка: выход блока tf " + ScriptBlockName(block) + " не является числом");
 }
 
 void TScript::WriteRunListing() {

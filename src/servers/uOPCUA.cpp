@@ -216,21 +216,64 @@ template class TUAOwned<UA_Variant, UA_TYPES_VARIANT>;
 template class TUAOwned<UA_NodeId, UA_TYPES_NODEID>;
 template class TUAOwned<UA_String, UA_TYPES_STRING>;
 
-TUANodeId UANodeIdNumeric(UA_UInt16 ns, UA_UInt32 id) {
+namespace {
+
+UA_NodeId NodeIdOfKind(UA_UInt16 ns, UA_NodeIdType kind) {
   UA_NodeId node{};
   node.namespaceIndex = ns;
-  node.identifierType = UA_NODEIDTYPE_NUMERIC;
+  node.identifierType = kind;
+  return node;
+}
+
+// A text identifier (string or byte string share one layout) as a view or an owned copy.
+UA_NodeId TextNodeIdView(UA_UInt16 ns, UA_NodeIdType kind, std::string_view id) {
+  UA_NodeId node = NodeIdOfKind(ns, kind);
+  node.identifier.string = View(id);
+  return node;
+}
+
+TUANodeId TextNodeIdCopy(UA_UInt16 ns, UA_NodeIdType kind, std::string_view id) {
+  UA_NodeId node = NodeIdOfKind(ns, kind);
+  const UA_String view = View(id);
+  Lib().UA_copy(&view, &node.identifier.string, Type(UA_TYPES_STRING));
+  return TUANodeId(node);
+}
+
+} // namespace
+
+TUANodeId UANodeIdNumeric(UA_UInt16 ns, UA_UInt32 id) {
+  UA_NodeId node = NodeIdOfKind(ns, UA_NODEIDTYPE_NUMERIC);
   node.identifier.numeric = id;
   return TUANodeId(node);
 }
 
 TUANodeId UANodeIdString(UA_UInt16 ns, std::string_view id) {
-  UA_NodeId node{};
-  node.namespaceIndex = ns;
-  node.identifierType = UA_NODEIDTYPE_STRING;
-  const UA_String view = View(id);
-  Lib().UA_copy(&view, &node.identifier.string, Type(UA_TYPES_STRING));
+  return TextNodeIdCopy(ns, UA_NODEIDTYPE_STRING, id);
+}
+
+UA_NodeId UANodeIdStringView(UA_UInt16 ns, std::string_view id) {
+  return TextNodeIdView(ns, UA_NODEIDTYPE_STRING, id);
+}
+
+TUANodeId UANodeIdGuid(UA_UInt16 ns, const UA_Guid &id) {
+  UA_NodeId node = NodeIdOfKind(ns, UA_NODEIDTYPE_GUID);
+  node.identifier.guid = id;
   return TUANodeId(node);
+}
+
+TUANodeId UANodeIdByteString(UA_UInt16 ns, std::string_view id) {
+  return TextNodeIdCopy(ns, UA_NODEIDTYPE_BYTESTRING, id);
+}
+
+UA_NodeId UANodeIdByteStringView(UA_UInt16 ns, std::string_view id) {
+  return TextNodeIdView(ns, UA_NODEIDTYPE_BYTESTRING, id);
+}
+
+UA_ExpandedNodeId UAExpandedNodeIdNumeric(UA_UInt16 ns, UA_UInt32 id) {
+  UA_ExpandedNodeId node{};
+  node.nodeId = NodeIdOfKind(ns, UA_NODEIDTYPE_NUMERIC);
+  node.nodeId.identifier.numeric = id;
+  return node;
 }
 
 TUAString UAString(std::string_view text) {

@@ -126,6 +126,15 @@ using TUAString = TUAOwned<UA_String, UA_TYPES_STRING>;
 TUANodeId UANodeIdNumeric(UA_UInt16 ns, UA_UInt32 id);
 // String NodeId holding its own copy of id.
 TUANodeId UANodeIdString(UA_UInt16 ns, std::string_view id);
+// String NodeId over id's own bytes: valid while they are, and never released.
+UA_NodeId UANodeIdStringView(UA_UInt16 ns, std::string_view id);
+TUANodeId UANodeIdGuid(UA_UInt16 ns, const UA_Guid &id);
+// Byte-string NodeId holding its own copy of id (any bytes, NUL included).
+TUANodeId UANodeIdByteString(UA_UInt16 ns, std::string_view id);
+// Byte-string NodeId over id's own bytes: valid while they are, and never released.
+UA_NodeId UANodeIdByteStringView(UA_UInt16 ns, std::string_view id);
+// Numeric NodeId of this server: no namespace URI, server index 0.
+UA_ExpandedNodeId UAExpandedNodeIdNumeric(UA_UInt16 ns, UA_UInt32 id);
 TUAString UAString(std::string_view text);
 
 } // namespace zr

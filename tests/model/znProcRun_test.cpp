@@ -73,7 +73,9 @@ protected:
     seams = CycleJournal{};
     Calc.clear();
   }
-  std::size_t Points(const char *series) const { return p->TimeDiag->FindByName(series).Points.size(); }
+  std::size_t Points(const char *series) const {
+    return p->TimeDiag->FindByName(series).Series.Points.size();
+  }
 
   CycleJournal seams;
   Calls Calc;
@@ -225,10 +227,10 @@ TEST_F(CycleTest, StagesAreTimedInWholeMillisecondsAgainstOneXPerStep) {
     p->Calculate();
   }
   auto &read = p->TimeDiag->FindByName("Read");
-  ASSERT_EQ(read.Points.size(), 50u);
-  EXPECT_EQ(read.Points.front().X, 46000.0 + 0.25 * 3); // step 2's mark; step 1 was dropped
+  ASSERT_EQ(read.Series.Points.size(), 50u);
+  EXPECT_EQ(read.Series.Points.front().X, 46000.0 + 0.25 * 3); // step 2's mark; step 1 was dropped
   for (const char *s : {"Read", "Verification", "Calc", "Write"}) {
-    const auto &pts = p->TimeDiag->FindByName(s).Points;
+    const auto &pts = p->TimeDiag->FindByName(s).Series.Points;
     EXPECT_EQ(pts.back().X, 46000.0 + 0.25 * 101) << s; // the mark of the last step, before LastTimeCalc
     EXPECT_EQ(pts.back().Y, 1) << s;                    // 1.7 ms
   }

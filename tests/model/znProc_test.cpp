@@ -62,9 +62,9 @@ TEST_F(ProcTest, NewProcessorHasItsDefaults) {
                                                           {"Запись в БД", "WriteDB"}};
   ASSERT_EQ(p->TimeDiag->Count(), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(p->TimeDiag->Items(i).Title, stages[i].first);
+    EXPECT_EQ(p->TimeDiag->Items(i).Title(), stages[i].first);
     EXPECT_EQ(p->TimeDiag->Items(i).Name, stages[i].second);
-    EXPECT_EQ(p->TimeDiag->Items(i).Color, TimingPalette[static_cast<std::size_t>(i + 1)]);
+    EXPECT_EQ(p->TimeDiag->Items(i).GetColor(), TimingPalette[static_cast<std::size_t>(i + 1)]);
   }
 }
 

@@ -174,11 +174,11 @@ TEST(TimeDiagTest, SeriesAreColouredByCountAndFoundByName) {
   TTimeDiag diag;
   for (int i = 1; i <= 11; ++i)
     diag.AddSeries("t" + std::to_string(i), "N" + std::to_string(i));
-  EXPECT_EQ(diag.Items(0).Color, TimingPalette[1]);
-  EXPECT_EQ(diag.Items(9).Color, TimingPalette[0]);
-  EXPECT_EQ(diag.Items(10).Color, TimingPalette[1]);
+  EXPECT_EQ(diag.Items(0).GetColor(), TimingPalette[1]);
+  EXPECT_EQ(diag.Items(9).GetColor(), TimingPalette[0]);
+  EXPECT_EQ(diag.Items(10).GetColor(), TimingPalette[1]);
   EXPECT_EQ(&diag.FindByName("n3"), &diag.Items(2));
-  EXPECT_EQ(diag.FindByName("N11").Title, "t11");
+  EXPECT_EQ(diag.FindByName("N11").Title(), "t11");
   try {
     diag.FindByName("Read");
     FAIL();

@@ -167,5 +167,51 @@ TEST_F(ScriptRunTest, CheckGivesListingReportsAndRunMessage) {
   EXPECT_TRUE(r.RunMessage.empty());
 }
 
+TEST_F(ScriptRunTest, CheckReportsEachLineThatFailedInItsRun) {
+  const std::string syntax = "Ошибка: неверная запись выражения";
+  const std::string value = "Ошибка: значение выражения не вычислено (деление на ноль, корень или логарифм "
+                            "отрицательного числа, переполнение)";
+  struct Case {
+    const char *what;
+    std::vector<std::string> source;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"an unfinished expression",
+       {"// счетчик", "n = n + 1", "", "x = (1 +"},
+       " Строка 3: " + syntax + " |Проверено 4 строк. Есть ошибки!"},
+      {"a line failing in every pass of a loop is told once, in source order",
+       {"for i = 1 : 3", "y = 1/0", "z = sqrt(0 - i)", "end"},
+       " Строка 1: " + value + " | Строка 2: " + value + " |Проверено 4 строк. Есть ошибки!"},
+      {"a failed condition is told at its if",
+       {"if 1 >", "x = 1", "end"},
+       " Строка 0: " + syntax + " |Проверено 3 строк. Есть ошибки!"},
+      {"a line the run does not reach is not told", {"if 0", "x = (", "end"}, "Проверено 3 строк. Успешно!"},
+      {"an overflowing result",
+       {"y = 1e300 * 1e300"},
+       " Строка 0: " + value + " |Проверено 1 строк. Есть ошибки!"},
+      {"a transfer-function output beyond any number",
+       {"tf f", "k = 1e300", "end", "x = 1e300", "y=f(x)"},
+       " Строка 4: Ошибка: выход блока tf f не является числом |Проверено 5 строк. Есть ошибки!"},
+  };
+  for (const auto &c : cases) {
+    TScript &s = AddScript({});
+    RecordingEditor editor;
+    editor.Typed = c.source;
+    s.AttachMemo(&editor);
+    const ScriptCheckResult r = s.Check();
+    EXPECT_EQ(r.Reports, std::vector<std::string>{c.report}) << c.what;
+    EXPECT_EQ(s.Report, c.report) << c.what;
+    // The script still runs each cycle, and an ordinary run reports nothing.
+    EXPECT_TRUE(s.IsCompiled) << c.what;
+    s.Execute();
+    EXPECT_EQ(s.CheckReports, std::vector<std::string>{c.report}) << c.what;
+    // A repaired text checks clean again.
+    editor.Typed = {"x = 1"};
+    EXPECT_EQ(s.Check().Reports, std::vector<std::string>{"Проверено 1 строк. Успешно!"}) << c.what;
+  }
+  EXPECT_TRUE(Log.empty());
+}
+
 } // namespace
 } // namespace zr::test

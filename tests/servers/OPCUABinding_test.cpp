@@ -176,5 +176,124 @@ TEST_F(UALibraryTest, NodeIdsAndStringsOwnTheirCopies) {
   EXPECT_TRUE(UAStringEqual(UAString("").Get(), UA_String{0, nullptr}));
 }
 
+// The library's own parse of a NodeId text and its own binary encoding, looked up beside the binding.
+class UANodeIdTest : public UALibraryTest {
+protected:
+  template <class F> F Entry(const char *name) {
+    void *entry = dlsym(OPCUALib().Handle, name);
+    EXPECT_NE(entry, nullptr) << name;
+    return reinterpret_cast<F>(entry);
+  }
+  const UA_DataType *Type(int index) const { return &OPCUALib().Types[index]; }
+
+  // Lower-case hexadecimal of the record's encoding; "<status>" when the library refuses it.
+  std::string Encoded(const void *record, int typeIndex) {
+    const auto encode = Entry<decltype(&::UA_encodeBinary)>("UA_encodeBinary");
+    UA_ByteString bytes{};
+    const UA_StatusCode status = encode(record, Type(typeIndex), &bytes);
+    std::string hex = status == UA_STATUSCODE_GOOD ? std::string() : "<" + UAStatusText(status) + ">";
+    for (std::size_t k = 0; k < bytes.length; ++k) {
+      static const char digits[] = "0123456789abcdef";
+      hex += digits[bytes.data[k] >> 4];
+      hex += digits[bytes.data[k] & 15];
+    }
+    OPCUALib().UA_clear(&bytes, Type(UA_TYPES_BYTESTRING));
+    return hex;
+  }
+  static_assert(
+      std::is_same_v<decltype(&::UA_NodeId_parse), UA_StatusCode (*)(UA_NodeId *, const UA_String)>);
+  static_assert(std::is_same_v<decltype(&::UA_ExpandedNodeId_parse),
+                               UA_StatusCode (*)(UA_ExpandedNodeId *, const UA_String)>);
+  // The library's parse of text into a record of type T by the named function, encoded.
+  template <class T> std::string LibraryParsed(const char *parser, const char *text, int typeIndex) {
+    const auto parse = Entry<UA_StatusCode (*)(T *, const UA_String)>(parser);
+    T id{};
+    const std::string_view view(text);
+    const UA_StatusCode status =
+        parse(&id, UA_String{view.size(), reinterpret_cast<UA_Byte *>(const_cast<char *>(view.data()))});
+    EXPECT_EQ(status, UA_STATUSCODE_GOOD) << text;
+    std::string hex = Encoded(&id, typeIndex);
+    OPCUALib().UA_clear(&id, Type(typeIndex));
+    return hex;
+  }
+};
+
+TEST_F(UANodeIdTest, ConstructorsEncodeAsTheLibrarysOwnIds) {
+  // Encodings by the protocol's rules: an encoding byte (0 two-byte, 1 four-byte, 2 numeric, 3 string,
+  // 4 GUID, 5 byte string), the namespace and the identifier, little-endian.
+  const UA_Guid guid{0x72962b91, 0xfa75, 0x4ae6, {0x8d, 0x28, 0xb4, 0x04, 0xdc, 0x7d, 0xaf, 0x63}};
+  const std::string bytes("\x01\x00\xff\x7f", 4); // "AQD/fw==", a NUL inside
+  struct Case {
+    const char *text;
+    std::string ours;
+    std::string encoding;
+  };
+  const Case nodes[] = {
+      {"ns=2;g=72962b91-fa75-4ae6-8d28-b404dc7daf63", Encoded(&UANodeIdGuid(2, guid).Get(), UA_TYPES_NODEID),
+       "040200912b967275fae64a8d28b404dc7daf63"},
+      {"ns=0;g=00000000-0000-0000-0000-000000000000",
+       Encoded(&UANodeIdGuid(0, UA_Guid{}).Get(), UA_TYPES_NODEID), "040000" + std::string(32, '0')},
+      {"ns=65535;b=AQD/fw==", Encoded(&UANodeIdByteString(65535, bytes).Get(), UA_TYPES_NODEID),
+       "05ffff040000000100ff7f"},
+      {"ns=7;b=AQD/fw==",
+       [&] {
+         const UA_NodeId view = UANodeIdByteStringView(7, bytes);
+         return Encoded(&view, UA_TYPES_NODEID);
+       }(),
+       "050700040000000100ff7f"},
+      {"ns=4;s=Pump 1",
+       [this] {
+         const UA_NodeId view = UANodeIdStringView(4, "Pump 1");
+         return Encoded(&view, UA_TYPES_NODEID);
+       }(),
+       "0304000600000050756d702031"},
+  };
+  for (const auto &c : nodes) {
+    EXPECT_EQ(c.ours, c.encoding) << c.text;
+    EXPECT_EQ(LibraryParsed<UA_NodeId>("UA_NodeId_parse", c.text, UA_TYPES_NODEID), c.encoding) << c.text;
+  }
+  const struct {
+    const char *text;
+    UA_UInt16 ns;
+    UA_UInt32 id;
+    const char *encoding;
+  } expanded[] = {
+      {"ns=0;i=85", 0, 85, "0055"},
+      {"ns=3;i=1000", 3, 1000, "0103e803"},
+      {"ns=300;i=70000", 300, 70000, "022c0170110100"},
+      {"ns=0;i=4294967295", 0, 4294967295u, "020000ffffffff"},
+  };
+  for (const auto &c : expanded) {
+    const UA_ExpandedNodeId ours = UAExpandedNodeIdNumeric(c.ns, c.id);
+    EXPECT_EQ(ours.serverIndex, 0u) << c.text;
+    EXPECT_EQ(ours.namespaceUri.data, nullptr) << c.text;
+    EXPECT_EQ(Encoded(&ours, UA_TYPES_EXPANDEDNODEID), c.encoding) << c.text;
+    EXPECT_EQ(LibraryParsed<UA_ExpandedNodeId>("UA_ExpandedNodeId_parse", c.text, UA_TYPES_EXPANDEDNODEID),
+              c.encoding)
+        << c.text;
+  }
+}
+
+TEST_F(UANodeIdTest, CopiesOwnTheirBytesAndViewsFollowTheCaller) {
+  std::string source("a\0b", 3);
+  TUANodeId copy = UANodeIdByteString(1, source);
+  const UA_NodeId view = UANodeIdByteStringView(1, source);
+  source[0] = 'z';
+  ASSERT_EQ(copy.Get().identifierType, UA_NODEIDTYPE_BYTESTRING);
+  EXPECT_EQ(UAText(copy.Get().identifier.byteString), std::string("a\0b", 3));
+  EXPECT_EQ(view.identifier.byteString.data, reinterpret_cast<const UA_Byte *>(source.data()));
+  EXPECT_EQ(UAText(view.identifier.byteString), std::string("z\0b", 3));
+  // An empty copy is an empty string, not a null one, as the library's own allocating helper makes it.
+  UA_NodeId library{};
+  library.namespaceIndex = 1;
+  library.identifierType = UA_NODEIDTYPE_BYTESTRING;
+  library.identifier.byteString = OPCUALib().UA_String_fromChars("");
+  EXPECT_EQ(Encoded(&UANodeIdByteString(1, "").Get(), UA_TYPES_NODEID), "05010000000000");
+  EXPECT_EQ(Encoded(&library, UA_TYPES_NODEID), "05010000000000");
+  OPCUALib().UA_clear(&library, Type(UA_TYPES_NODEID));
+  copy = UANodeIdGuid(9, UA_Guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}});
+  EXPECT_EQ(copy.Get().identifier.guid.data4[7], 11);
+}
+
 } // namespace
 } // namespace zr::test
