@@ -90,8 +90,9 @@ bool ProbeServers(TProc &p, bool (TOPCServer::*exchange)(std::int32_t)) {
 void ReportReadOnlyCrossLinks(const TProc &p) {
   for (const auto &link : p.Links) {
     if (link->LinkDir != ldFromAttr) continue;
+    // Only a variable target is ever written; any other target is a dangling reference, told apart.
     const TZantComponent *target = p.ComponentByOrder(link->ComponentOrder);
-    if (target != nullptr && !ParamWritable(target->ComponentType, link->Attr))
+    if (target != nullptr && target->ComponentType == ctVar && !ParamWritable(target->ComponentType, link->Attr))
       ctx().CalcPrn.Print("Ошибка: связь процессора " + p.Name + " не может записать атрибут " +
                           target->Name + "." + link->Attr + ": атрибут только для чтения");
   }

@@ -8,6 +8,7 @@
 #include "model/znContext.h"
 #include "model/znEF.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "servers/znLink.h"
@@ -21,6 +22,7 @@ class DanglingRefs : public ProcFixture {
 protected:
   void SetUp() override {
     ProcFixture::SetUp();
+    LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/"); // a link writes only what the tables allow
     ctx().CalcPrn.SetCallback([this](const std::string &line) { Calc.push_back(line); });
     p->SetName("P1");
     app->ActMode = app->ReqMode = p->ActMode = p->ReqMode = cmActive;
@@ -40,7 +42,7 @@ protected:
     l.OutAttr = "CalcValue";
     l.SetComponentType(ctVar);
     l.ComponentOrder = target;
-    l.Attr = "CalcValue";
+    l.Attr = "Value";
     return l;
   }
   std::vector<std::string> Calc;
