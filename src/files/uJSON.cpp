@@ -407,7 +407,8 @@ std::vector<std::string> TJSONDoc::Path() const {
   std::vector<std::string> path;
   for (std::int32_t lvl = 2; lvl <= Level && lvl <= MaxLevels + 1; ++lvl) {
     const auto l = static_cast<std::size_t>(lvl);
-    path.push_back(selected_[l] < 0 ? arrayKeys_[l] : arrayKeys_[l] + "[" + std::to_string(selected_[l]) + "]");
+    path.push_back(selected_[l] < 0 ? arrayKeys_[l]
+                                    : arrayKeys_[l] + "[" + std::to_string(selected_[l]) + "]");
   }
   return path;
 }

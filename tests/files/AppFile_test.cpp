@@ -192,7 +192,8 @@ TEST_F(AppFile, LoadRefusals) {
   EXPECT_EQ(AppCount(), 1);
 
   // Every other refusal ends with its cause, which names the element and, where known, the byte.
-  const std::string deep = "{\"Procs\":[{\"Name\":\"П\",\"x\":" + std::string(300, '[') + std::string(300, ']') + "}]}";
+  const std::string deep =
+      "{\"Procs\":[{\"Name\":\"П\",\"x\":" + std::string(300, '[') + std::string(300, ']') + "}]}";
   const std::pair<std::string, std::string> texts[] = {
       {"", "Ошибка: в файле нет документа JSON"},
       {"{\"Name\":", "Ошибка документа JSON: неверный текст в позиции 9 ("},
@@ -202,15 +203,18 @@ TEST_F(AppFile, LoadRefusals) {
       {R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S"}]}]})",
        "Ошибка: у сервера нет протокола или он неизвестен (процессор \"П\", Servers[0])"},
       {R"({"Procs":[{"Name":"П","CrossLinks":[{"ComponentOrder":"x"}]}]})",
-       "Ошибка чтения: значение \"x\" ключа \"ComponentOrder\" не целое число (процессор \"П\", CrossLinks[0])"},
-      {deep, "Ошибка документа JSON: вложенность глубже 256 уровней в позиции " + std::to_string(deep.find('[', 12) + 254)},
+       "Ошибка чтения: значение \"x\" ключа \"ComponentOrder\" не целое число (процессор \"П\", "
+       "CrossLinks[0])"},
+      {deep, "Ошибка документа JSON: вложенность глубже 256 уровней в позиции " +
+                 std::to_string(deep.find('[', 12) + 254)},
   };
   for (const auto &[text, cause] : texts) {
     Clear();
     EXPECT_EQ(File().LoadApp(dir.Write("bad.json", text)), -1) << text;
     ASSERT_FALSE(log.empty()) << text;
     if (text.empty())
-      EXPECT_EQ(log, (std::vector<std::string>{"Не удалось загрузить приложение!", cause})) << "nothing was read";
+      EXPECT_EQ(log, (std::vector<std::string>{"Не удалось загрузить приложение!", cause}))
+          << "nothing was read";
     else
       ExpectFailedLoad(text.substr(0, 40));
     EXPECT_EQ(log.back().substr(0, cause.size()), cause) << text.substr(0, 40);
@@ -440,53 +444,69 @@ TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
     std::vector<std::string> lines;
     std::vector<std::string> calc = {};
   } rows[] = {
-      {"a list of processors that is a text", R"({"Procs":"x"})",
+      {"a list of processors that is a text",
+       R"({"Procs":"x"})",
        {"Ошибка чтения: приложение: ключ \"Procs\" не прочитан: значение — строка, а не массив"}},
-      {"a header member that is no text", R"({"Name":true,"TimeStep":1})",
+      {"a header member that is no text",
+       R"({"Name":true,"TimeStep":1})",
        {"Ошибка чтения: приложение: ключ \"Name\" не прочитан: значение — логическое значение, а не строка",
         "Ошибка чтения: приложение: ключ \"TimeStep\" не прочитан: значение — число, а не строка"}},
-      {"variables and tunes that are texts", R"({"Procs":[{"Name":"П","PVs":"x","TUNs":"x"}]})",
+      {"variables and tunes that are texts",
+       R"({"Procs":[{"Name":"П","PVs":"x","TUNs":"x"}]})",
        {"Ошибка чтения: процессор \"П\": ключ \"PVs\" не прочитан: значение — строка, а не массив",
         "Ошибка чтения: процессор \"П\": ключ \"TUNs\" не прочитан: значение — строка, а не массив"}},
       {"a variable's limit that is a number, read twice",
        R"({"Procs":[{"Name":"П","PVs":[{"Name":"T1","ControlMax":5}]}]})",
-       {"Ошибка чтения: процессор \"П\", PVs[0] \"T1\": ключ \"ControlMax\" не прочитан: значение — число, а не строка"}},
+       {"Ошибка чтения: процессор \"П\", PVs[0] \"T1\": ключ \"ControlMax\" не прочитан: значение — число, а "
+        "не строка"}},
       {"a script line that is null",
        R"({"Procs":[{"Name":"П","Scripts":[{"name":"S","sN":"2","Lines":[{"line0":"a=1","line1":null}]}]}]})",
-       {"Ошибка чтения: процессор \"П\", Scripts[0] \"S\", Lines[0]: ключ \"line1\" не прочитан: значение — null, а не "
+       {"Ошибка чтения: процессор \"П\", Scripts[0] \"S\", Lines[0]: ключ \"line1\" не прочитан: значение — "
+        "null, а не "
         "строка"}},
-      {"a tune row that is no object", R"({"Procs":[{"Name":"П","TUNs":[{"Name":"T","HVN":"1","MVTF":[[]]}]}]})",
-       {"Ошибка чтения: процессор \"П\", TUNs[0] \"T\", MVTF[0]: элемент массива с индексом 0 не объект; элемент "
+      {"a tune row that is no object",
+       R"({"Procs":[{"Name":"П","TUNs":[{"Name":"T","HVN":"1","MVTF":[[]]}]}]})",
+       {"Ошибка чтения: процессор \"П\", TUNs[0] \"T\", MVTF[0]: элемент массива с индексом 0 не объект; "
+        "элемент "
         "прочитан частично"},
        {"Ошибка чтения параметров конфигурации!"}},
-      {"a formula read in part", R"({"Procs":[{"Name":"П","EFs":[{"Name":"F","c":[],"PVNum":"x"}]}]})",
-       {"Ошибка чтения: процессор \"П\", EFs[0] \"F\": ключ \"c\" не прочитан: значение — массив, а не строка",
-        "Ошибка чтения: процессор \"П\", EFs[0] \"F\": значение \"x\" ключа \"PVNum\" не целое число; элемент "
+      {"a formula read in part",
+       R"({"Procs":[{"Name":"П","EFs":[{"Name":"F","c":[],"PVNum":"x"}]}]})",
+       {"Ошибка чтения: процессор \"П\", EFs[0] \"F\": ключ \"c\" не прочитан: значение — массив, а не "
+        "строка",
+        "Ошибка чтения: процессор \"П\", EFs[0] \"F\": значение \"x\" ключа \"PVNum\" не целое число; "
+        "элемент "
         "прочитан частично"},
        {"Ошибка чтения параметров косвенного измерения!"}},
       {"a variable with a code that has no name",
        R"({"Procs":[{"Name":"П","PVs":[{"Name":"V","WDStatus":"10"}]}]})",
-       {"Ошибка чтения: процессор \"П\", PVs[0] \"V\": код 10 ключа \"WDStatus\" переменной V не имеет названия; "
+       {"Ошибка чтения: процессор \"П\", PVs[0] \"V\": код 10 ключа \"WDStatus\" переменной V не имеет "
+        "названия; "
         "элемент пропущен"},
        {"Ошибка чтения параметров переменной!"}},
-      {"a formula that is no object", R"({"Procs":[{"Name":"П","EFs":["x"]}]})",
+      {"a formula that is no object",
+       R"({"Procs":[{"Name":"П","EFs":["x"]}]})",
        {"Ошибка чтения: процессор \"П\", EFs[0]: элемент массива с индексом 0 не объект; элемент пропущен"},
        {"Ошибка чтения параметров косвенного измерения!"}},
-      {"the processor's own members", R"({"Procs":[{"Name":"П","VSID":"x","PVs":[{"Name":"V"}]}]})",
+      {"the processor's own members",
+       R"({"Procs":[{"Name":"П","VSID":"x","PVs":[{"Name":"V"}]}]})",
        {"Ошибка чтения: процессор \"П\": значение \"x\" ключа \"VSID\" не целое число; остальные параметры "
         "процессора пропущены"},
        {"Ошибка чтения параметров процессора!"}},
       {"a link and a watchdog without their component",
        R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S","Protocol":"DA","Links":[{"Tag":"t"}],)"
        R"("WatchDogs":[{"Tag":"w"}]}]}]})",
-       {"Ошибка чтения: процессор \"П\", Servers[0] \"S\", Links[0]: у связи нет компонента; элемент пропущен",
+       {"Ошибка чтения: процессор \"П\", Servers[0] \"S\", Links[0]: у связи нет компонента; элемент "
+        "пропущен",
         "Ошибка чтения: процессор \"П\", Servers[0] \"S\", WatchDogs[0]: у сторожа нет переменной; элемент "
         "пропущен"}},
-      {"a server read in part", R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S","Protocol":"DA","Host":1,)"
+      {"a server read in part",
+       R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S","Protocol":"DA","Host":1,)"
        R"("Links":[{"ComponentOrder":"x"}]}]}]})",
        {"Ошибка чтения: процессор \"П\", Servers[0] \"S\": ключ \"Host\" не прочитан: значение — число, а не "
         "строка",
-        "Ошибка чтения: процессор \"П\", Servers[0] \"S\", Links[0]: значение \"x\" ключа \"ComponentOrder\" не "
+        "Ошибка чтения: процессор \"П\", Servers[0] \"S\", Links[0]: значение \"x\" ключа \"ComponentOrder\" "
+        "не "
         "целое число; элемент пропущен, остаток сервера не прочитан"},
        {"Ошибка чтения параметров сервера!"}},
   };
@@ -557,8 +577,8 @@ TEST_F(AppFile, FirstSaveOverAFileLoadedWithErrorsKeepsItAsBak) {
   for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"clean.json", "copy.json", "plant.json", "plant.json.bak", "second.json",
-                                             "second.json.bak"}))
+  EXPECT_EQ(names, (std::vector<std::string>{"clean.json", "copy.json", "plant.json", "plant.json.bak",
+                                             "second.json", "second.json.bak"}))
       << "no temporaries left";
 }
 

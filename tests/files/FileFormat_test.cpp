@@ -1,7 +1,7 @@
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -248,7 +248,8 @@ TEST_F(FileObjects, ALimitedCVsSlidingLimitsReadBackAsStored) {
       {R"("Role":"CV","ControlMin":"50","ControlMax":"60","ControlL":"-200","ControlH":"300","MaxMoveUp":"5",)"
        R"("MaxMoveDown":"5")",
        50, 60},
-      {R"("Role":"CV","ControlMin":"-900","ControlMax":"-800","ControlL":"-950","ControlH":"-850")", -900, -800},
+      {R"("Role":"CV","ControlMin":"-900","ControlMax":"-800","ControlL":"-950","ControlH":"-850")", -900,
+       -800},
       // Without the limit flag, or outside a CV, the sliding limits follow the operator's.
       {R"("Role":"CV","Limited":"false","ControlMax":"0","ControlH":"200")", -1000, 200},
       {R"("Role":"MV","ControlMax":"0","ControlH":"200")", -1000, 200},
@@ -274,10 +275,18 @@ TEST_F(FileObjects, ALimitedCVsSlidingLimitsReadBackAsStored) {
 
 TEST_F(FileObjects, CodesWithoutANameFailTheVariable) {
   const std::pair<const char *, const char *> unnamed[] = {
-      {"WDStatus", "10"},          {"OutputErrorAction", "9"}, {"LimitStatus", "9"},
-      {"OptimizationDirect", "9"}, {"LabUpdateStatus", "5"},   {"LabUpdateRequest", "9"},
-      {"ValueStatus", "9"},        {"LabValidationStatus", "4"}, {"CalibrationStatus", "9"},
-      {"VarStatus", "250"},        {"Role", "9"},              {"IO", "9"},
+      {"WDStatus", "10"},
+      {"OutputErrorAction", "9"},
+      {"LimitStatus", "9"},
+      {"OptimizationDirect", "9"},
+      {"LabUpdateStatus", "5"},
+      {"LabUpdateRequest", "9"},
+      {"ValueStatus", "9"},
+      {"LabValidationStatus", "4"},
+      {"CalibrationStatus", "9"},
+      {"VarStatus", "250"},
+      {"Role", "9"},
+      {"IO", "9"},
   };
   TApp app;
   TProc *p = app.AddProcessor();
@@ -299,9 +308,9 @@ TEST_F(FileObjects, CodesWithoutANameFailTheVariable) {
   }
   // Named codes, by number or by text, read and write back as they were read.
   const std::pair<const char *, const char *> named[] = {
-      {"WDStatus", "0"},         {"WDStatus", "Fail"},      {"OutputErrorAction", "3"}, {"LimitStatus", "4"},
-      {"OptimizationDirect", "4"}, {"LabUpdateStatus", "40"}, {"LabUpdateRequest", "3"},
-      {"LabValidationStatus", "9"},
+      {"WDStatus", "0"},         {"WDStatus", "Fail"},         {"OutputErrorAction", "3"},
+      {"LimitStatus", "4"},      {"OptimizationDirect", "4"},  {"LabUpdateStatus", "40"},
+      {"LabUpdateRequest", "3"}, {"LabValidationStatus", "9"},
   };
   for (const auto &[key, code] : named) {
     TJSONDoc doc;
