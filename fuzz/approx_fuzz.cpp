@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -68,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::size_t lines = 0;
   table.AttachMemo([&](const std::string &) { ++lines; }, [] {});
   Guarded([&] { table.LoadFile(file); });
+  // Read once: nothing of it stays behind when the run ends.
+  std::remove(file.c_str());
   table.ClickMode = 1;
   Guarded([&] { table.TableClick(0, data[0] % 8); });
   table.ClickMode = 2;

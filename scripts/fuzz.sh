@@ -7,6 +7,14 @@ build="$ZR_ROOT/build-fuzz"
 seconds="${ZR_FUZZ_SECONDS:-60}"
 # A fixed seed makes a run repeatable: a slower machine explores a prefix of the same inputs.
 seed="${ZR_FUZZ_SEED:-1}"
+# So do a fixed address layout (addresses feed the coverage, UBSan's vptr cache among them, and
+# would make it differ in every process) and no corpus rereading, which libFuzzer times by the clock.
+fixed=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed=(setarch "$(uname -m)" -R)
+else
+  echo "fuzz.sh: address randomisation cannot be turned off here; runs may explore differently" >&2
+fi
 cmake -S "$ZR_ROOT/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build" -j "$ZR_JOBS"
 corpus="$(mktemp -d)"
@@ -18,6 +26,6 @@ for seeds in "$ZR_ROOT"/fuzz/seeds/*/; do
   # A target's own options (fuzz/NAME.options, one line) come last and win.
   options=()
   [ -f "$ZR_ROOT/fuzz/$name.options" ] && read -r -a options <"$ZR_ROOT/fuzz/$name.options"
-  "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=9000 -rss_limit_mb=4096 -seed="$seed" \
+  "${fixed[@]}" "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=9000 -rss_limit_mb=4096 -seed="$seed" -reload=0 \
     -artifact_prefix="$build/" -dict="$ZR_ROOT/fuzz/$name.dict" "${options[@]}" "$corpus/$name" "$seeds"
 done

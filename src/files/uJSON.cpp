@@ -64,11 +64,53 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
+// The byte position (from 1) of the bracket that opens nesting level depth; 0 when none does. The
+// parser has accepted the text up to there, so strings and escapes are well formed.
+std::size_t NestingPosition(std::string_view text, std::size_t depth) {
+  std::size_t level = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++level == depth) return i + 1;
+    } else if (c == '}' || c == ']') {
+      if (level > 0) --level;
+    }
+  }
+  return 0;
+}
+
+std::string TypeName(const json &v) {
+  switch (v.type()) {
+  case json::value_t::string:
+    return "строка";
+  case json::value_t::array:
+    return "массив";
+  case json::value_t::object:
+    return "объект";
+  case json::value_t::boolean:
+    return "логическое значение";
+  case json::value_t::null:
+    return "null";
+  case json::value_t::binary:
+    return "двоичные данные";
+  default:
+    return "число";
+  }
+}
+
 // Builds the tree with every object key lower-cased as the parser delivers it; a key that repeats
 // after lower-casing is refused, as a second member with the same key is.
 class LowerKeySax : public nlohmann::json_sax<json> {
 public:
-  explicit LowerKeySax(json &root) : root_(root) {}
+  LowerKeySax(json &root, std::string_view text) : root_(root), text_(text) {}
 
   bool null() override { return Put(json(nullptr)); }
   bool boolean(bool v) override { return Put(json(v)); }
@@ -115,6 +157,9 @@ private:
     return true;
   }
   bool Open(json &&v) {
+    if (stack_.size() >= TJSONDoc::MaxNesting)
+      throw Error("Ошибка документа JSON: вложенность глубже " + std::to_string(TJSONDoc::MaxNesting) +
+                  " уровней в позиции " + std::to_string(NestingPosition(text_, TJSONDoc::MaxNesting + 1)));
     stack_.push_back(Place(std::move(v)));
     keys_.emplace_back();
     return true;
@@ -126,6 +171,7 @@ private:
   }
 
   json &root_;
+  std::string_view text_;
   std::vector<json *> stack_;
   std::vector<std::unordered_set<std::string>> keys_;
   std::string key_;
@@ -171,6 +217,7 @@ void TJSONDoc::Init() {
   objects_[1] = root_.get();
   for (auto &k : writtenKeys_)
     k.clear();
+  ForgetWalk();
   Level = 1;
   MaxLevel = 1;
   Value.clear();
@@ -183,8 +230,16 @@ void TJSONDoc::Done() {
   objects_.fill(nullptr);
   arrays_.fill(nullptr);
   root_.reset();
+  ForgetWalk();
   MaxLevel = 0;
   Level = 0;
+}
+
+void TJSONDoc::ForgetWalk() {
+  arrayKeys_.fill(std::string());
+  selected_.fill(-1);
+  drops_.clear();
+  dropped_.clear();
 }
 
 json *TJSONDoc::CurrentObject() const {
@@ -251,6 +306,7 @@ bool TJSONDoc::LoadFromText(std::string_view bytes) {
   objects_.fill(nullptr);
   arrays_.fill(nullptr);
   lastHit_.fill(0);
+  ForgetWalk();
   Level = 0;
   bool blank = true;
   for (char c : text)
@@ -262,7 +318,7 @@ bool TJSONDoc::LoadFromText(std::string_view bytes) {
   // The parser stops at a raw NUL as if the text ended there: refuse it instead.
   if (text.find('\0') != std::string::npos) throw Error("Ошибка документа JSON: в тексте есть нулевой байт");
   auto parsed = std::make_unique<json>();
-  LowerKeySax sax(*parsed);
+  LowerKeySax sax(*parsed, text);
   json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, true, false);
   if (!parsed->is_object()) throw Error("Ошибка документа JSON: корень документа не объект");
   root_ = std::move(parsed);
@@ -290,8 +346,11 @@ bool TJSONDoc::FindArray(std::string_view key) {
   if (member == nullptr) return false;
   const auto next = lvl + 1;
   // A member of another type reads as an empty array; the tree itself is left as it is.
+  if (!member->is_array()) NoteDrop(key, *member, "массив");
   arrays_[next] = member->is_array() ? member : &emptyArray_;
   objects_[next] = nullptr;
+  arrayKeys_[next] = std::string(key);
+  selected_[next] = -1;
   lastHit_[next] = 0;
   ItemCount = static_cast<std::int32_t>(arrays_[next]->size());
   Level += 1;
@@ -303,6 +362,8 @@ const json &TJSONDoc::SelectItem(std::int32_t index) {
   const auto lvl = static_cast<std::size_t>(Level);
   if (Level < 2 || arrays_[lvl] == nullptr) Misuse("нет открытого массива");
   json &arr = *arrays_[lvl];
+  // Set first, so that a refusal names the element it refused.
+  selected_[lvl] = index;
   if (index < 0 || static_cast<std::size_t>(index) >= arr.size())
     Misuse("нет элемента массива с индексом " + std::to_string(index));
   json &item = arr[static_cast<std::size_t>(index)];
@@ -327,7 +388,11 @@ bool TJSONDoc::GetValue(std::string_view key) {
   json *obj = CurrentObject();
   if (obj == nullptr) return false;
   json *member = FindMember(*obj, LowerLatin(key), lastHit_[static_cast<std::size_t>(Level)]);
-  if (member == nullptr || !member->is_string()) return false;
+  if (member == nullptr) return false;
+  if (!member->is_string()) {
+    NoteDrop(key, *member, "строка");
+    return false;
+  }
   Value = member->get_ref<const std::string &>();
   return true;
 }
@@ -336,6 +401,33 @@ std::int32_t TJSONDoc::MemberCount() const {
   const json *obj = CurrentObject();
   if (obj == nullptr || !obj->is_object()) return 0;
   return static_cast<std::int32_t>(obj->size());
+}
+
+std::vector<std::string> TJSONDoc::Path() const {
+  std::vector<std::string> path;
+  for (std::int32_t lvl = 2; lvl <= Level && lvl <= MaxLevels + 1; ++lvl) {
+    const auto l = static_cast<std::size_t>(lvl);
+    path.push_back(selected_[l] < 0 ? arrayKeys_[l]
+                                    : arrayKeys_[l] + "[" + std::to_string(selected_[l]) + "]");
+  }
+  return path;
+}
+
+void TJSONDoc::NoteDrop(std::string_view key, const json &member, std::string_view wanted) {
+  TJSONDrop drop{Path(), std::string(key), TypeName(member), std::string(wanted)};
+  // Readers ask some keys twice: one record per member of one object.
+  std::string id;
+  for (const auto &step : drop.Path)
+    id += step + '/';
+  id += LowerLatin(key);
+  if (!dropped_.insert(std::move(id)).second) return;
+  drops_.push_back(std::move(drop));
+}
+
+std::vector<TJSONDrop> TJSONDoc::TakeDrops() {
+  std::vector<TJSONDrop> taken;
+  taken.swap(drops_);
+  return taken;
 }
 
 } // namespace zr

@@ -7,15 +7,30 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace zr {
 
+// A member the reader asked for and read as missing because its JSON type was not the one asked
+// (a string for a value, an array for an array).
+struct TJSONDrop {
+  // The arrays walked down to the object, each as key[index], from the root.
+  std::vector<std::string> Path;
+  std::string Key;
+  // What the member held ("число", "объект", ...) and what was asked ("строка" or "массив").
+  std::string Found;
+  std::string Wanted;
+};
+
 class TJSONDoc {
 public:
   using json = nlohmann::ordered_json;
   static constexpr std::int32_t MaxLevels = 10;
+  // Objects and arrays nested deeper than this are refused while parsing: no application file
+  // nests beyond a dozen levels, and the tree's own copy and destruction recurse per level.
+  static constexpr std::size_t MaxNesting = 256;
 
   TJSONDoc() = default;
   TJSONDoc(const TJSONDoc &) = delete;
@@ -46,6 +61,13 @@ public:
   // Members of the current object (0 without one).
   std::int32_t MemberCount() const;
 
+  // The arrays walked down to the current object, each as key[index] (key alone before a select).
+  std::vector<std::string> Path() const;
+  // Records a member of the current object read as missing for its type; one record per member.
+  void NoteDrop(std::string_view key, const json &member, std::string_view wanted);
+  // The records since the document was opened or last taken.
+  std::vector<TJSONDrop> TakeDrops();
+
   // The root of the open document (nothing at Level 0).
   const json *Root() const { return root_.get(); }
 
@@ -56,6 +78,7 @@ public:
 
 private:
   json *CurrentObject() const;
+  void ForgetWalk();
 
   std::unique_ptr<json> root_;
   // Current object per level (1..10) and the array open at each level (2..11).
@@ -68,6 +91,11 @@ private:
   // Keys written into the current object of each level, lower-cased: a repeat is refused.
   std::array<std::unordered_set<std::string>, MaxLevels + 2> writtenKeys_;
   json emptyArray_ = json::array();
+  // The key each level's array was found under and the element selected in it (-1 before).
+  std::array<std::string, MaxLevels + 2> arrayKeys_;
+  std::array<std::int32_t, MaxLevels + 2> selected_{};
+  std::vector<TJSONDrop> drops_;
+  std::unordered_set<std::string> dropped_;
 };
 
 using TPJSONDoc = TJSONDoc *;

@@ -36,6 +36,7 @@ namespace zr {
 namespace {
 
 constexpr const char *JsonExtension = ".json";
+constexpr const char *AlreadyLoaded = "Приложение уже было загружено ранее!";
 
 // A new identifier: the generator is reseeded from the clock's whole seconds before each draw, so
 // one save within one second gives the application and its processors the same number.
@@ -78,21 +79,6 @@ void WriteSome(TJSONDoc &doc, const char *key, List &list, std::int32_t &cursor,
   doc.CloseArray(key);
 }
 
-// Runs read; a reading failure (zr::Error) prints message on the component sink, leaves the
-// document at the level it had and answers false. Anything else goes on to the load's own guard.
-template <class Read> bool Guarded(TJSONDoc &doc, const char *message, Read read) {
-  const std::int32_t level = doc.Level;
-  try {
-    read();
-    return true;
-  } catch (const Error &) {
-    while (doc.Level > level && doc.LeaveArray()) {
-    }
-    ctx().CalcPrn.Print(message);
-    return false;
-  }
-}
-
 std::string ReadFileBytes(const std::string &fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw Error("Ошибка чтения файла " + fileName);
@@ -111,6 +97,18 @@ std::string ExceptionText(std::exception_ptr fault) {
     return "неизвестная ошибка";
   }
 }
+
+// A cause without its leading "Ошибка ...: ", for a line that says "Ошибка чтения" already.
+std::string BareCause(const std::string &cause) {
+  constexpr std::string_view word = "Ошибка";
+  const std::size_t colon = cause.find(": ");
+  if (cause.compare(0, word.size(), word) != 0 || colon == std::string::npos) return cause;
+  return cause.substr(colon + 2);
+}
+
+// The reading failures a load keeps going after: how each was dropped or kept.
+constexpr const char *Dropped = "элемент пропущен";
+constexpr const char *PartlyRead = "элемент прочитан частично";
 
 template <class List> void RaiseCounter(TApp &app, const List &list) {
   for (const auto &c : list)
@@ -159,6 +157,7 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     procIDs.push_back(p->procid);
   try {
     const std::string text = AppText(*app);
+    KeepDamagedOriginal(*app, name);
     WriteFileAtomic(name, text);
     app->filestr = name;
   } catch (...) {
@@ -229,6 +228,16 @@ void TZantAppFile::WriteProcArrays() {
   WriteArray(Doc, "RuleSets", p.RuleSets, ItemIndex, [&](TRuleSet &r) { WriteRuleSet(Doc, r); });
   WriteArray(Doc, "Scripts", p.Scripts, ItemIndex, [&](TScript &s) { WriteScript(Doc, s); });
   WriteArray(Doc, "PVs", p.Vars, PVIndex, [&](TVar &v) { WriteVariable(Doc, v); });
+}
+
+void TZantAppFile::KeepDamagedOriginal(TApp &app, const std::string &target) {
+  if (app.DamagedSource.empty()) return;
+  std::error_code ec;
+  // Another name, or a file gone since: nothing of the loaded file is overwritten.
+  if (!std::filesystem::equivalent(target, app.DamagedSource, ec) || ec) return;
+  WriteFileAtomic(target + ".bak", ReadFileBytes(target));
+  // Once kept, later saves replace the repaired application only.
+  app.DamagedSource.clear();
 }
 
 TApp &TZantAppFile::CurrentApp() const {
@@ -328,18 +337,22 @@ bool TZantAppFile::PreSaveCheck() {
 
 std::int32_t TZantAppFile::LoadApp(const std::string &fileName) {
   AppIndex = -1;
+  LoadError.clear();
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) {
-    ctx().LogPrn.Print("Файл приложения не найден!");
+    LoadError = "Файл приложения не найден!";
+    ctx().LogPrn.Print(LoadError);
     return -1;
   }
   ctx().LastAppFileName = fileName;
   std::string bytes;
   try {
     bytes = ReadFileBytes(fileName);
-  } catch (const Error &) {
+  } catch (const Error &e) {
+    LoadError = e.what();
     ctx().LogPrn.Print("Ошибка при загрузке приложения!");
     ctx().LogPrn.Print("Не удалось загрузить приложение!");
+    ctx().LogPrn.Print(LoadError);
     return -1;
   }
   return LoadAppFromText(bytes, fileName);
@@ -349,14 +362,25 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
   Context &c = ctx();
   AppIndex = -1;
   App_ = nullptr;
+  LoadError.clear();
+  ReadLosses_ = 0;
   std::int32_t result = -1;
   // Preparing sets both process-wide; a failed load puts them back.
   const std::int32_t fullReset = c.FullElementReset;
   const double samplePeriod = c.SamplePeriod;
   try {
     Doc.Init();
-    if (Doc.LoadFromText(bytes)) result = ReadApp(fileName);
+    if (Doc.LoadFromText(bytes))
+      result = ReadApp(fileName);
+    else
+      LoadError = "Ошибка: в файле нет документа JSON";
   } catch (...) {
+    // Where the reading stood names the element; the processor's name is gone with it below.
+    const std::vector<std::string> path = Doc.Path();
+    LoadError = ExceptionText(std::current_exception());
+    // A fault from below the reader (memory, the library) still reads as an error to the user.
+    if (LoadError.rfind("Ошибка", 0) != 0) LoadError = "Ошибка: " + LoadError;
+    if (!path.empty()) LoadError += " (" + PlaceText(path, {}) + ")";
     // Half read, its components may lack registration: freeing it reports nothing.
     c.LogPrn.Pause();
     if (AppIndex >= 0) DeleteApp(AppIndex);
@@ -369,7 +393,11 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
     result = -1;
   }
   Doc.Done();
-  if (result < 0) c.LogPrn.Print("Не удалось загрузить приложение!");
+  if (result < 0) {
+    c.LogPrn.Print("Не удалось загрузить приложение!");
+    // A refused identifier has said so already.
+    if (!LoadError.empty() && LoadError != AlreadyLoaded) c.LogPrn.Print(LoadError);
+  }
   return result;
 }
 
@@ -379,13 +407,15 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   TApp &app = *App_;
   ReadAppIdentity(Doc, app);
   if (!AppIDIsFree(app.ID, AppIndex)) {
-    ctx().LogPrn.Print("Приложение уже было загружено ранее!");
+    LoadError = AlreadyLoaded;
+    ctx().LogPrn.Print(LoadError);
     DeleteApp(AppIndex);
     AppIndex = -1;
     App_ = nullptr;
     return -1;
   }
   ReadVersion_ = ReadAppHeader(Doc, app);
+  ReportDrops({});
   if (Doc.FindArray("Procs")) {
     const std::int32_t count = Doc.ItemCount;
     for (std::int32_t k = 0; k < count; ++k) {
@@ -395,6 +425,7 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
     }
     Doc.LeaveArray();
   }
+  ReportDrops({});
   ProcIndex = PVIndex = ItemIndex = ServerIndex = LinkIndex = WDIndex = -1;
   app.filestr = fileName;
   RepairOrders(app);
@@ -406,8 +437,12 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   }
   for (const auto &p : app.Processors)
     p->ResetToStart();
-  ctx().LogPrn.Print(app.MessageText.empty() ? std::string("Приложение загружено!")
-                                             : "Ошибка: " + app.MessageText);
+  // The first save over a file that lost something keeps it beside the repaired one.
+  app.DamagedSource = ReadLosses_ > 0 ? fileName : std::string();
+  if (!app.MessageText.empty())
+    ctx().LogPrn.Print("Ошибка: " + app.MessageText);
+  else
+    ctx().LogPrn.Print(ReadLosses_ > 0 ? "Приложение загружено с ошибками!" : "Приложение загружено!");
   if (ctx().ExtraChecks) {
     app.SetAllInactive();
     app.RunN = 1;
@@ -418,10 +453,58 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   return AppIndex;
 }
 
+template <class Read> bool TZantAppFile::Guarded(const char *message, Read read) {
+  const std::int32_t level = Doc.Level;
+  try {
+    read();
+    return true;
+  } catch (const Error &e) {
+    LastFault_ = {Doc.Path(), e.what()};
+    while (Doc.Level > level && Doc.LeaveArray()) {
+    }
+    ctx().CalcPrn.Print(message);
+    return false;
+  }
+}
+
+std::string TZantAppFile::PlaceText(const std::vector<std::string> &path, const std::string &itemName) const {
+  if (path.empty()) return "приложение";
+  std::string place;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    if (k > 0) place += ", ";
+    if (k == 0 && App_ != nullptr && ProcIndex >= 0 && ProcIndex < App_->ProcCount()) {
+      place += "процессор \"" + App_->Processors[static_cast<std::size_t>(ProcIndex)]->Name + "\"";
+      continue;
+    }
+    place += path[k];
+    if (k == 1 && !itemName.empty()) place += " \"" + itemName + "\"";
+  }
+  return place;
+}
+
+void TZantAppFile::ReportLoss(const std::vector<std::string> &path, const std::string &itemName,
+                              const std::string &what) {
+  ++ReadLosses_;
+  ctx().LogPrn.Print("Ошибка чтения: " + PlaceText(path, itemName) + ": " + what);
+}
+
+void TZantAppFile::ReportDrops(const std::string &itemName) {
+  for (const TJSONDrop &d : Doc.TakeDrops())
+    ReportLoss(d.Path, itemName,
+               "ключ \"" + d.Key + "\" не прочитан: значение — " + d.Found + ", а не " + d.Wanted);
+}
+
+void TZantAppFile::ReportFault(const std::string &itemName, const std::string &outcome) {
+  ReportDrops(itemName);
+  ReportLoss(LastFault_.Path, itemName, BareCause(LastFault_.Cause) + "; " + outcome);
+}
+
 void TZantAppFile::ReadProc() {
   TApp &app = CurrentApp();
   TProc &p = *app.CreateProcessor();
-  Guarded(Doc, "Ошибка чтения параметров процессора!", [&] { ReadProcessor(Doc, p); });
+  if (!Guarded("Ошибка чтения параметров процессора!", [&] { ReadProcessor(Doc, p); }))
+    ReportFault({}, "остальные параметры процессора пропущены");
+  ReportDrops({});
   Register(app, p);
 
   // Variables first: everything else refers to them. A failed one is removed again, unregistered.
@@ -436,7 +519,7 @@ void TZantAppFile::ReadProc() {
         app.ForgetComponent(&v);
         p.Vars.pop_back();
       },
-      [&](TZantComponent &c) { ReadVariable(Doc, static_cast<TVar &>(c)); });
+      [&](TZantComponent &c) { ReadVariable(Doc, static_cast<TVar &>(c)); }, false);
   const bool current = ReadVersion_ == FileLayoutVersion;
   ReadItems(
       p, "VarSets", ctVarSet, ItemIndex,
@@ -465,6 +548,7 @@ void TZantAppFile::ReadProc() {
       p, "Scripts", ctScript, ItemIndex, "Ошибка чтения параметров скрипта!",
       [&](TZantComponent &c, bool) { Register(app, c); },
       [&](TZantComponent &c) { ReadScript(Doc, static_cast<TScript &>(c), ReadVersion_); });
+  ReportDrops({});
 }
 
 void TZantAppFile::Register(TApp &app, TZantComponent &c) {
@@ -475,16 +559,26 @@ void TZantAppFile::Register(TApp &app, TZantComponent &c) {
 
 template <class Done, class Read>
 void TZantAppFile::ReadItems(TProc &p, const char *key, TComponentType type, std::int32_t &cursor,
-                             const char *message, Done done, Read read) {
+                             const char *message, Done done, Read read, bool keptOnFailure) {
   if (!Doc.FindArray(key)) return;
   const std::int32_t count = Doc.ItemCount;
   for (std::int32_t k = 0; k < count; ++k) {
     cursor = k;
     // An element that is no object fails before anything is made.
-    if (!Guarded(Doc, message, [&] { Doc.SelectItem(k); })) continue;
+    if (!Guarded(message, [&] { Doc.SelectItem(k); })) {
+      ReportFault({}, Dropped);
+      continue;
+    }
     // Outside the handler: a component that cannot be made fails the whole load.
     TZantComponent &c = *p.AddComponent(type);
-    done(c, Guarded(Doc, message, [&] { read(c); }));
+    const bool ok = Guarded(message, [&] { read(c); });
+    // The name as read, before a failed component goes.
+    const std::string name = c.Name;
+    done(c, ok);
+    if (ok)
+      ReportDrops(name);
+    else
+      ReportFault(name, keptOnFailure ? PartlyRead : Dropped);
   }
   Doc.LeaveArray();
 }
@@ -501,12 +595,13 @@ void TZantAppFile::ReadServers(TProc &p) {
       const std::int32_t s = p.AddServer(kind);
       if (s < 0) throw Error("Ошибка: сервер не создан");
       ServerIndex = s;
-      Guarded(Doc, "Ошибка чтения параметров сервера!", [&] {
-        ReadServer(Doc, *p.Servers[static_cast<std::size_t>(s)]);
+      TOPCServer &server = *p.Servers[static_cast<std::size_t>(s)];
+      const bool ok = Guarded("Ошибка чтения параметров сервера!", [&] {
+        ReadServer(Doc, server);
         if (Doc.FindArray("Links")) {
           for (LinkIndex = 0; LinkIndex < Doc.ItemCount; ++LinkIndex) {
             Doc.SelectItem(LinkIndex);
-            ReadOneLink(p, s);
+            ReadOneLink(p, s, server.Alias);
           }
           Doc.LeaveArray();
         }
@@ -521,7 +616,10 @@ void TZantAppFile::ReadServers(TProc &p) {
               p.WDLinks.pop_back();
               throw;
             }
-            if (!kept) p.WDLinks.pop_back();
+            if (!kept) {
+              p.WDLinks.pop_back();
+              ReportLoss(Doc.Path(), server.Alias, "у сторожа нет переменной; " + std::string(Dropped));
+            }
           }
           Doc.LeaveArray();
         }
@@ -533,6 +631,10 @@ void TZantAppFile::ReadServers(TProc &p) {
           Doc.LeaveArray();
         }
       });
+      if (ok)
+        ReportDrops(server.Alias);
+      else
+        ReportFault(server.Alias, "элемент пропущен, остаток сервера не прочитан");
     }
     Doc.LeaveArray();
   }
@@ -541,13 +643,14 @@ void TZantAppFile::ReadServers(TProc &p) {
   if (Doc.FindArray("CrossLinks")) {
     for (LinkIndex = 0; LinkIndex < Doc.ItemCount; ++LinkIndex) {
       Doc.SelectItem(LinkIndex);
-      ReadOneLink(p, -1);
+      ReadOneLink(p, -1, {});
+      ReportDrops({});
     }
     Doc.LeaveArray();
   }
 }
 
-void TZantAppFile::ReadOneLink(TProc &p, std::int32_t serverIndex) {
+void TZantAppFile::ReadOneLink(TProc &p, std::int32_t serverIndex, const std::string &serverName) {
   p.AddLink();
   bool kept = false;
   try {
@@ -556,7 +659,9 @@ void TZantAppFile::ReadOneLink(TProc &p, std::int32_t serverIndex) {
     p.Links.pop_back();
     throw;
   }
-  if (!kept) p.Links.pop_back();
+  if (kept) return;
+  p.Links.pop_back();
+  ReportLoss(Doc.Path(), serverName, "у связи нет компонента; " + std::string(Dropped));
 }
 
 void TZantAppFile::RepairOrders(TApp &app) {

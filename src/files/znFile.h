@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/uJSON.h"
 #include "model/znComponent.h"
@@ -44,6 +45,9 @@ public:
   // One element of "Procs" (selected, ProcIndex set) into a new processor of the application.
   virtual void ReadProc();
 
+  // Why the last load refused the file (for the window's box); empty after a load that succeeded.
+  std::string LoadError;
+
   // The document every save and load works through.
   TJSONDoc Doc;
   // Cursor of the save or load under way: which application, processor and item.
@@ -56,21 +60,41 @@ public:
   std::int32_t WDIndex = 0;
 
 private:
+  // A reading failure caught inside a component: where the document stood and what was raised.
+  struct ReadFault {
+    std::vector<std::string> Path;
+    std::string Cause;
+  };
+  // Runs read; a reading failure prints message on the component sink, is kept in LastFault_ and
+  // leaves the document at the level it had. Anything else goes on to the load's own guard.
+  template <class Read> bool Guarded(const char *message, Read read);
+  // "процессор "P1", PVs[2] "FI101"": a place in the document, with the names known for it.
+  std::string PlaceText(const std::vector<std::string> &path, const std::string &itemName) const;
+  // One "Ошибка чтения" line on the log for each member read as missing since the last report.
+  void ReportDrops(const std::string &itemName);
+  // One "Ошибка чтения" line for a component dropped or read in part (outcome says which).
+  void ReportFault(const std::string &itemName, const std::string &outcome);
+  void ReportLoss(const std::vector<std::string> &path, const std::string &itemName, const std::string &what);
+  void KeepDamagedOriginal(TApp &app, const std::string &target);
   TApp &CurrentApp() const;
   TProc &CurrentProc() const;
   std::int32_t ReadApp(const std::string &fileName);
   void Register(TApp &app, TZantComponent &c);
+  // keptOnFailure: a component that fails half way stays, as read so far; otherwise done removes it.
   template <class Done, class Read>
   void ReadItems(TProc &p, const char *key, TComponentType type, std::int32_t &cursor, const char *message,
-                 Done done, Read read);
+                 Done done, Read read, bool keptOnFailure = true);
   void ReadServers(TProc &p);
-  void ReadOneLink(TProc &p, std::int32_t serverIndex);
+  void ReadOneLink(TProc &p, std::int32_t serverIndex, const std::string &serverName);
   void RepairOrders(TApp &app);
   void PrepareForExtraChecks(TApp &app);
 
   // The application being written or read (also one outside the list, for AppText).
   TApp *App_ = nullptr;
   std::int32_t ReadVersion_ = 3;
+  // What the load under way dropped or read in part, and the last fault its guard caught.
+  std::int32_t ReadLosses_ = 0;
+  ReadFault LastFault_;
 };
 
 } // namespace zr

@@ -37,6 +37,23 @@ bool IsNestedLimitRow(const std::string &name) {
                      [&](std::string_view r) { return EqualsAsciiNoCase(name, r); });
 }
 
+// A limited CV's sliding limits are state of their own, which the limit setters above moved one
+// rate-limited step toward the operator's limits: the stored values go back as they are, the
+// far one first when the range moves past it.
+void RestoreSlidingLimits(TJSONDoc &doc, TVar &var) {
+  const bool hasMin = doc.GetValue("ControlMin");
+  const double lo = hasMin ? TextToFloat(doc.Value) : 0;
+  const bool hasMax = doc.GetValue("ControlMax");
+  const double hi = hasMax ? TextToFloat(doc.Value) : 0;
+  if (hasMin && hasMax && lo > var.ControlMax) {
+    var.SetControlMax(hi);
+    var.SetControlMin(lo);
+    return;
+  }
+  if (hasMin) var.SetControlMin(lo);
+  if (hasMax) var.SetControlMax(hi);
+}
+
 void ReadNameAndComment(TJSONDoc &doc, TZantComponent &c) {
   std::string text;
   if (GetText(doc, "Name", text)) c.SetName(text);
@@ -205,6 +222,7 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
     const std::string key = LowerLatin(name);
     var.SetParam(key, doc.GetValue(name) ? doc.Value : var.GetParam(key));
   }
+  if (var.Role == vrCV && var.Limited) RestoreSlidingLimits(doc, var);
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
   if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
   // A role or source kind without a name (a number beyond them, or a UV shifted past the output
@@ -212,6 +230,14 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   if (var.Role > vrUV) throw Error("Ошибка чтения: роль переменной " + var.Name + " вне словаря");
   if (var.Io > ioOutput)
     throw Error("Ошибка чтения: источник значения переменной " + var.Name + " вне словаря");
+  // So does any other code without a name of its own.
+  for (int row = 1; row <= table.Count(); ++row) {
+    const std::string &name = table.GetName(row);
+    const std::string key = LowerLatin(name);
+    if (var.CodeReadsBack(key)) continue;
+    throw Error("Ошибка чтения: код " + var.GetParamRaw(key) + " ключа \"" + name + "\" переменной " +
+                var.Name + " не имеет названия");
+  }
 }
 
 void WriteVarSet(TJSONDoc &doc, TVarSet &set) {
@@ -394,8 +420,11 @@ void ReadScript(TJSONDoc &doc, TScript &script, std::int32_t version) {
       std::vector<std::pair<std::int32_t, const std::string *>> present;
       for (const auto &[key, value] : doc.SelectItem(0).get_ref<const TJSONDoc::json::object_t &>()) {
         const std::int32_t k = LineNumberOfKey(key);
-        if (k >= 0 && k < lines && value.is_string())
+        if (k < 0 || k >= lines) continue;
+        if (value.is_string())
           present.emplace_back(k, &value.get_ref<const std::string &>());
+        else
+          doc.NoteDrop(key, value, "строка");
       }
       std::sort(present.begin(), present.end());
       for (const auto &line : present)

@@ -26,6 +26,9 @@ public:
   std::unordered_map<std::int32_t, TZantComponent *> Registry;
   std::vector<std::unique_ptr<TProc>> Processors;
   std::string filestr;
+  // The file this application was loaded from with reading errors, until a save over it has kept
+  // it beside as ".bak"; empty after a clean load.
+  std::string DamagedSource;
   double TimeStep = 1.0;
   double TimeCounter = 0;
   double TimeSave = 1.0;

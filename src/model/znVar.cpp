@@ -653,6 +653,21 @@ std::string TVar::GetParamRaw(const std::string &key) {
   return "null";
 }
 
+bool TVar::CodeReadsBack(const std::string &key) {
+  const KeyDesc *d = FindKey(key);
+  if (d == nullptr) return true;
+  if (d->kind == Kind::Enum) {
+    const std::uint8_t code = this->*d->code;
+    return EnumFromText(*d->conv, d->conv->print(code)) == code;
+  }
+  if (d->custom == &kStatus) {
+    const std::string text = StatusText();
+    std::int32_t n = 0;
+    return (TryStrictInt(text, n) ? LowByte(n) : ParseVarStatus(text)) == Status;
+  }
+  return true;
+}
+
 double TVar::GetParamValue(const std::string &key) {
   if (key.empty()) return CorrValue;
   const KeyDesc *d = FindKey(key);

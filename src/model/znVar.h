@@ -202,6 +202,9 @@ public:
   std::string GetParamRaw(const std::string &key) override;
   bool IsBoolParam(const std::string &key) const override;
   double GetParamValue(const std::string &key);
+  // False for a coded key whose code has no text of its own: its display text reads back as
+  // another code. True for every other key.
+  bool CodeReadsBack(const std::string &key);
   // The 120 keys in the order the display getter tests them.
   static const std::array<std::string_view, kVarKeyCount> &ParamKeys();
 

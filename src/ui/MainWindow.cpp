@@ -210,6 +210,7 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   Logic_->State.LoadAppFile = [](const std::string &path) {
     return ctx().AppFile ? ctx().AppFile->LoadApp(path) : -1;
   };
+  Logic_->State.LoadFailure = [] { return ctx().AppFile ? ctx().AppFile->LoadError : std::string(); };
   Logic_->State.SaveAppFile = [](std::int32_t appIndex, const std::string &path) {
     return ctx().AppFile && ctx().AppFile->SaveApp(appIndex, path);
   };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,14 @@ protected:
   void Clear() {
     log.clear();
     calc.clear();
+  }
+  // The two messages of a load that failed, then its cause.
+  void ExpectFailedLoad(const std::string &what) {
+    ASSERT_EQ(log.size(), 3u) << what;
+    EXPECT_EQ(log[0], "Ошибка при загрузке приложения!") << what;
+    EXPECT_EQ(log[1], "Не удалось загрузить приложение!") << what;
+    EXPECT_EQ(log[2], File().LoadError) << what;
+    EXPECT_EQ(log[2].rfind("Ошибка", 0), 0u) << what << ": " << log[2];
   }
   std::vector<std::string> log, calc;
 };
@@ -166,29 +175,49 @@ TEST_F(AppFile, LoadRefusals) {
   test::TempDir dir;
   EXPECT_EQ(File().LoadApp((dir.Path() / "нет.json").string()), -1);
   EXPECT_EQ(log, std::vector<std::string>{"Файл приложения не найден!"});
+  EXPECT_EQ(File().LoadError, "Файл приложения не найден!");
 
   const std::string example = dir.Write("example.json", ExampleText());
   Clear();
   const std::int32_t first = File().LoadApp(example);
   ASSERT_EQ(first, 0);
+  EXPECT_EQ(File().LoadError, "");
   EXPECT_EQ(ctx().LastAppFileName, example);
   EXPECT_EQ(AppAt(first)->filestr, example);
   Clear();
   EXPECT_EQ(File().LoadApp(example), -1);
   EXPECT_EQ(log, (std::vector<std::string>{"Приложение уже было загружено ранее!",
                                            "Не удалось загрузить приложение!"}));
+  EXPECT_EQ(File().LoadError, "Приложение уже было загружено ранее!") << "for the window's box";
   EXPECT_EQ(AppCount(), 1);
 
-  const std::pair<const char *, std::vector<std::string>> texts[] = {
-      {"", {"Не удалось загрузить приложение!"}},
-      {"{\"Name\":", {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}},
-      {"[]", {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}},
-      {"{\"ID\":\"1x\"}", {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}},
+  // Every other refusal ends with its cause, which names the element and, where known, the byte.
+  const std::string deep =
+      "{\"Procs\":[{\"Name\":\"П\",\"x\":" + std::string(300, '[') + std::string(300, ']') + "}]}";
+  const std::pair<std::string, std::string> texts[] = {
+      {"", "Ошибка: в файле нет документа JSON"},
+      {"{\"Name\":", "Ошибка документа JSON: неверный текст в позиции 9 ("},
+      {"[]", "Ошибка документа JSON: корень документа не объект"},
+      {"{\"ID\":\"1x\"}", "Ошибка чтения: значение \"1x\" ключа \"ID\" не целое число"},
+      {"{\"Procs\":[\"x\"]}", "Ошибка документа JSON: элемент массива с индексом 0 не объект (Procs[0])"},
+      {R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S"}]}]})",
+       "Ошибка: у сервера нет протокола или он неизвестен (процессор \"П\", Servers[0])"},
+      {R"({"Procs":[{"Name":"П","CrossLinks":[{"ComponentOrder":"x"}]}]})",
+       "Ошибка чтения: значение \"x\" ключа \"ComponentOrder\" не целое число (процессор \"П\", "
+       "CrossLinks[0])"},
+      {deep, "Ошибка документа JSON: вложенность глубже 256 уровней в позиции " +
+                 std::to_string(deep.find('[', 12) + 254)},
   };
-  for (const auto &[text, messages] : texts) {
+  for (const auto &[text, cause] : texts) {
     Clear();
     EXPECT_EQ(File().LoadApp(dir.Write("bad.json", text)), -1) << text;
-    EXPECT_EQ(log, messages) << text;
+    ASSERT_FALSE(log.empty()) << text;
+    if (text.empty())
+      EXPECT_EQ(log, (std::vector<std::string>{"Не удалось загрузить приложение!", cause}))
+          << "nothing was read";
+    else
+      ExpectFailedLoad(text.substr(0, 40));
+    EXPECT_EQ(log.back().substr(0, cause.size()), cause) << text.substr(0, 40);
     EXPECT_EQ(AppCount(), 1) << text;
   }
 }
@@ -412,6 +441,151 @@ TEST_F(AppFile, ComponentFailuresAreReportedAndTheLoadGoesOn) {
   }
 }
 
+TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
+  const struct {
+    const char *what;
+    std::string text;
+    std::vector<std::string> lines;
+    std::vector<std::string> calc = {};
+  } rows[] = {
+      {"a list of processors that is a text",
+       R"({"Procs":"x"})",
+       {"Ошибка чтения: приложение: ключ \"Procs\" не прочитан: значение — строка, а не массив"}},
+      {"a header member that is no text",
+       R"({"Name":true,"TimeStep":1})",
+       {"Ошибка чтения: приложение: ключ \"Name\" не прочитан: значение — логическое значение, а не строка",
+        "Ошибка чтения: приложение: ключ \"TimeStep\" не прочитан: значение — число, а не строка"}},
+      {"variables and tunes that are texts",
+       R"({"Procs":[{"Name":"П","PVs":"x","TUNs":"x"}]})",
+       {"Ошибка чтения: процессор \"П\": ключ \"PVs\" не прочитан: значение — строка, а не массив",
+        "Ошибка чтения: процессор \"П\": ключ \"TUNs\" не прочитан: значение — строка, а не массив"}},
+      {"a variable's limit that is a number, read twice",
+       R"({"Procs":[{"Name":"П","PVs":[{"Name":"T1","ControlMax":5}]}]})",
+       {"Ошибка чтения: процессор \"П\", PVs[0] \"T1\": ключ \"ControlMax\" не прочитан: значение — число, а "
+        "не строка"}},
+      {"a script line that is null",
+       R"({"Procs":[{"Name":"П","Scripts":[{"name":"S","sN":"2","Lines":[{"line0":"a=1","line1":null}]}]}]})",
+       {"Ошибка чтения: процессор \"П\", Scripts[0] \"S\", Lines[0]: ключ \"line1\" не прочитан: значение — "
+        "null, а не "
+        "строка"}},
+      {"a tune row that is no object",
+       R"({"Procs":[{"Name":"П","TUNs":[{"Name":"T","HVN":"1","MVTF":[[]]}]}]})",
+       {"Ошибка чтения: процессор \"П\", TUNs[0] \"T\", MVTF[0]: элемент массива с индексом 0 не объект; "
+        "элемент "
+        "прочитан частично"},
+       {"Ошибка чтения параметров конфигурации!"}},
+      {"a formula read in part",
+       R"({"Procs":[{"Name":"П","EFs":[{"Name":"F","c":[],"PVNum":"x"}]}]})",
+       {"Ошибка чтения: процессор \"П\", EFs[0] \"F\": ключ \"c\" не прочитан: значение — массив, а не "
+        "строка",
+        "Ошибка чтения: процессор \"П\", EFs[0] \"F\": значение \"x\" ключа \"PVNum\" не целое число; "
+        "элемент "
+        "прочитан частично"},
+       {"Ошибка чтения параметров косвенного измерения!"}},
+      {"a variable with a code that has no name",
+       R"({"Procs":[{"Name":"П","PVs":[{"Name":"V","WDStatus":"10"}]}]})",
+       {"Ошибка чтения: процессор \"П\", PVs[0] \"V\": код 10 ключа \"WDStatus\" переменной V не имеет "
+        "названия; "
+        "элемент пропущен"},
+       {"Ошибка чтения параметров переменной!"}},
+      {"a formula that is no object",
+       R"({"Procs":[{"Name":"П","EFs":["x"]}]})",
+       {"Ошибка чтения: процессор \"П\", EFs[0]: элемент массива с индексом 0 не объект; элемент пропущен"},
+       {"Ошибка чтения параметров косвенного измерения!"}},
+      {"the processor's own members",
+       R"({"Procs":[{"Name":"П","VSID":"x","PVs":[{"Name":"V"}]}]})",
+       {"Ошибка чтения: процессор \"П\": значение \"x\" ключа \"VSID\" не целое число; остальные параметры "
+        "процессора пропущены"},
+       {"Ошибка чтения параметров процессора!"}},
+      {"a link and a watchdog without their component",
+       R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S","Protocol":"DA","Links":[{"Tag":"t"}],)"
+       R"("WatchDogs":[{"Tag":"w"}]}]}]})",
+       {"Ошибка чтения: процессор \"П\", Servers[0] \"S\", Links[0]: у связи нет компонента; элемент "
+        "пропущен",
+        "Ошибка чтения: процессор \"П\", Servers[0] \"S\", WatchDogs[0]: у сторожа нет переменной; элемент "
+        "пропущен"}},
+      {"a server read in part",
+       R"({"Procs":[{"Name":"П","Servers":[{"Alias":"S","Protocol":"DA","Host":1,)"
+       R"("Links":[{"ComponentOrder":"x"}]}]}]})",
+       {"Ошибка чтения: процессор \"П\", Servers[0] \"S\": ключ \"Host\" не прочитан: значение — число, а не "
+        "строка",
+        "Ошибка чтения: процессор \"П\", Servers[0] \"S\", Links[0]: значение \"x\" ключа \"ComponentOrder\" "
+        "не "
+        "целое число; элемент пропущен, остаток сервера не прочитан"},
+       {"Ошибка чтения параметров сервера!"}},
+  };
+  for (const auto &row : rows) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(row.text, "lossy.json");
+    ASSERT_GE(index, 0) << row.what;
+    std::vector<std::string> expected = row.lines;
+    expected.push_back("Приложение загружено с ошибками!");
+    EXPECT_EQ(log, expected) << row.what;
+    EXPECT_EQ(calc, row.calc) << row.what;
+    EXPECT_EQ(AppAt(index)->DamagedSource, "lossy.json") << row.what;
+    DeleteApp(index);
+  }
+  Clear();
+  const std::int32_t index = File().LoadAppFromText(FixtureText(), "fixture.json");
+  ASSERT_GE(index, 0);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "Приложение загружено!") << "what the writer writes loses nothing";
+  for (const std::string &line : log)
+    EXPECT_EQ(line.rfind("Ошибка", 0), std::string::npos) << line;
+  EXPECT_EQ(AppAt(index)->DamagedSource, "");
+}
+
+TEST_F(AppFile, FirstSaveOverAFileLoadedWithErrorsKeepsItAsBak) {
+  test::TempDir dir;
+  const std::string damaged = "\xEF\xBB\xBF{\"ID\":\"5\",\"Procs\":[{\"Name\":\"П\",\"PVs\":\"x\"}]}\n";
+  const std::string path = dir.Write("plant.json", damaged);
+  const std::string bak = path + ".bak";
+  dir.Write("plant.json.bak", "older");
+  std::int32_t index = File().LoadApp(path);
+  ASSERT_GE(index, 0);
+
+  // A .bak that cannot be written fails the save before the file is touched.
+  SetAtomicWriteFaultHook([](AtomicWriteStage) { throw Error("Ошибка: запись запрещена"); });
+  EXPECT_FALSE(File().SaveApp(index, path));
+  SetAtomicWriteFaultHook(nullptr);
+  EXPECT_EQ(ReadBytes(path), damaged);
+  EXPECT_EQ(ReadBytes(bak), "older");
+
+  ASSERT_TRUE(File().SaveApp(index, path));
+  EXPECT_EQ(ReadBytes(bak), damaged) << "kept byte for byte, over the older one";
+  const std::string repaired = ReadBytes(path);
+  EXPECT_NE(repaired, damaged);
+  ASSERT_TRUE(File().SaveApp(index, path));
+  EXPECT_EQ(ReadBytes(bak), damaged) << "later saves keep the first one";
+  DeleteApp(index);
+
+  // Saved elsewhere first, the damaged file is kept when a save goes over it.
+  const std::string second = dir.Write("second.json", damaged);
+  index = File().LoadApp(second);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(File().SaveApp(index, (dir.Path() / "copy").string()));
+  EXPECT_FALSE(std::filesystem::exists(second + ".bak"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "copy.json.bak"));
+  ASSERT_TRUE(File().SaveApp(index, second));
+  EXPECT_EQ(ReadBytes(second + ".bak"), damaged);
+  DeleteApp(index);
+
+  // A clean load writes none.
+  const std::string clean = dir.Write("clean.json", ExampleText());
+  index = File().LoadApp(clean);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(File().SaveApp(index, clean));
+  EXPECT_FALSE(std::filesystem::exists(clean + ".bak"));
+
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"clean.json", "copy.json", "plant.json", "plant.json.bak",
+                                             "second.json", "second.json.bak"}))
+      << "no temporaries left";
+}
+
 TEST_F(AppFile, InvalidOrdersAreRepaired) {
   // Duplicates and Order 0: the later ones get the counter plus one, in the repair's order.
   Clear();
@@ -443,8 +617,7 @@ TEST_F(AppFile, InvalidOrdersAreRepaired) {
   Clear();
   index = File().LoadAppFromText(R"({"OrderN":"2147483647","Procs":[{"Name":"P","Order":"0"}]})", "top.json");
   EXPECT_EQ(index, -1);
-  EXPECT_EQ(
-      log, (std::vector<std::string>{"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!"}));
+  ExpectFailedLoad("the counter at its top");
   EXPECT_EQ(AppCount(), 0);
 }
 
@@ -524,8 +697,7 @@ TEST_F(AppFile, AFaultAtAnyCreationLeavesNothingBehind) {
       break;
     }
     EXPECT_EQ(index, -1) << failAt;
-    EXPECT_EQ(log, (std::vector<std::string>{"Ошибка при загрузке приложения!",
-                                             "Не удалось загрузить приложение!"}));
+    ExpectFailedLoad("fault at " + std::to_string(failAt));
     EXPECT_EQ(AppCount(), 1);
     EXPECT_TRUE(File().AppText(*AppAt(other)) == otherText);
     EXPECT_EQ(ctx().FullElementReset, 0);
@@ -557,9 +729,7 @@ protected:
       if (index >= 0) DeleteApp(index);
     } else {
       EXPECT_EQ(index, -1) << what;
-      EXPECT_EQ(log, (std::vector<std::string>{"Ошибка при загрузке приложения!",
-                                               "Не удалось загрузить приложение!"}))
-          << what;
+      ExpectFailedLoad(what);
     }
     EXPECT_EQ(AppCount(), 1) << what;
     ExtraChecksGuard keepIDs(true);
@@ -581,7 +751,8 @@ TEST_F(CorruptExample, TruncatedTextsAreRefusedButTheFinalLineFeed) {
       // Nothing, or the mark alone: no document, so nothing is read.
       Clear();
       EXPECT_EQ(File().LoadAppFromText(text.substr(0, length), "x.json"), -1);
-      EXPECT_EQ(log, std::vector<std::string>{"Не удалось загрузить приложение!"});
+      EXPECT_EQ(log, (std::vector<std::string>{"Не удалось загрузить приложение!",
+                                               "Ошибка: в файле нет документа JSON"}));
       continue;
     }
     ExpectOutcome(text.substr(0, length), length == text.size() - 1, "length " + std::to_string(length));
@@ -627,7 +798,7 @@ TEST_F(CorruptExample, TargetedEdits) {
       {"the counter at its top and a component to renumber",
        EditValue(EditValue(text, "\"RunN\"", "OrderN", "2147483647"), "\"Name\":\"Дистиллят\"", "Order", "0"),
        false},
-      {"deep nesting in a member nobody reads", intoProc(deep), true},
+      {"nesting past the limit in a member nobody reads", intoProc(deep), false},
       {"a set member naming no variable", EditValue(text, "\"Vars\":[", "Order3", "9999"), true},
       {"a formula input naming no variable", EditValue(text, "\"Name\":\"Дистиллят\"", "PVOrder", "9999 4 "),
        true},

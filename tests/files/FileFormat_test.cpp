@@ -1,5 +1,7 @@
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,93 @@ TEST_F(FileObjects, VariablesRoundTripAndKeepLimitsOutsideTheDefaults) {
     EXPECT_DOUBLE_EQ(w.LimitMin, 2000) << mark;
     EXPECT_DOUBLE_EQ(w.LimitMax, 3000) << mark;
     EXPECT_EQ(Text([&](TJSONDoc &d) { WriteVariable(d, w); }), text) << "a second write gives the same text";
+  }
+}
+
+TEST_F(FileObjects, ALimitedCVsSlidingLimitsReadBackAsStored) {
+  const struct {
+    const char *members;
+    double min, max;
+  } rows[] = {
+      {R"("Role":"CV","ControlMax":"0","ControlH":"200")", -1000, 0},
+      {R"("Role":"CV","ControlMin":"50","ControlMax":"60","ControlL":"-200","ControlH":"300","MaxMoveUp":"5",)"
+       R"("MaxMoveDown":"5")",
+       50, 60},
+      {R"("Role":"CV","ControlMin":"-900","ControlMax":"-800","ControlL":"-950","ControlH":"-850")", -900,
+       -800},
+      // Without the limit flag, or outside a CV, the sliding limits follow the operator's.
+      {R"("Role":"CV","Limited":"false","ControlMax":"0","ControlH":"200")", -1000, 200},
+      {R"("Role":"MV","ControlMax":"0","ControlH":"200")", -1000, 200},
+  };
+  TApp app;
+  TProc *p = app.AddProcessor();
+  for (const auto &row : rows) {
+    TJSONDoc doc;
+    LoadMembers(doc, row.members);
+    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    ReadVariable(doc, v);
+    EXPECT_DOUBLE_EQ(v.ControlMin, row.min) << row.members;
+    EXPECT_DOUBLE_EQ(v.ControlMax, row.max) << row.members;
+    // Load, save, load, save: the same text.
+    const std::string text = Text([&](TJSONDoc &d) { WriteVariable(d, v); });
+    TJSONDoc again;
+    ASSERT_TRUE(again.LoadFromText(text));
+    auto &w = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    ReadVariable(again, w);
+    EXPECT_EQ(Text([&](TJSONDoc &d) { WriteVariable(d, w); }), text) << row.members;
+  }
+}
+
+TEST_F(FileObjects, CodesWithoutANameFailTheVariable) {
+  const std::pair<const char *, const char *> unnamed[] = {
+      {"WDStatus", "10"},
+      {"OutputErrorAction", "9"},
+      {"LimitStatus", "9"},
+      {"OptimizationDirect", "9"},
+      {"LabUpdateStatus", "5"},
+      {"LabUpdateRequest", "9"},
+      {"ValueStatus", "9"},
+      {"LabValidationStatus", "4"},
+      {"CalibrationStatus", "9"},
+      {"VarStatus", "250"},
+      {"Role", "9"},
+      {"IO", "9"},
+  };
+  TApp app;
+  TProc *p = app.AddProcessor();
+  for (const auto &[key, code] : unnamed) {
+    TJSONDoc doc;
+    LoadMembers(doc, std::string("\"Name\":\"V\",\"") + key + "\":\"" + code + "\"");
+    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    try {
+      ReadVariable(doc, v);
+      ADD_FAILURE() << key << " " << code << " read as " << v.GetParam(LowerLatin(key));
+    } catch (const Error &e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Ошибка чтения: ", 0), 0u) << text;
+      if (std::string_view(key) != "Role" && std::string_view(key) != "IO") {
+        EXPECT_EQ(text, "Ошибка чтения: код " + std::string(code) + " ключа \"" + key +
+                            "\" переменной V не имеет названия");
+      }
+    }
+  }
+  // Named codes, by number or by text, read and write back as they were read.
+  const std::pair<const char *, const char *> named[] = {
+      {"WDStatus", "0"},         {"WDStatus", "Fail"},         {"OutputErrorAction", "3"},
+      {"LimitStatus", "4"},      {"OptimizationDirect", "4"},  {"LabUpdateStatus", "40"},
+      {"LabUpdateRequest", "3"}, {"LabValidationStatus", "9"},
+  };
+  for (const auto &[key, code] : named) {
+    TJSONDoc doc;
+    LoadMembers(doc, std::string("\"") + key + "\":\"" + code + "\"");
+    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    ASSERT_NO_THROW(ReadVariable(doc, v)) << key << " " << code;
+    const std::string text = Text([&](TJSONDoc &d) { WriteVariable(d, v); });
+    TJSONDoc again;
+    ASSERT_TRUE(again.LoadFromText(text));
+    auto &w = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    ASSERT_NO_THROW(ReadVariable(again, w)) << key << " " << code;
+    EXPECT_EQ(w.GetParamRaw(LowerLatin(key)), v.GetParamRaw(LowerLatin(key))) << key << " " << code;
   }
 }
 

@@ -1,6 +1,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -134,7 +137,7 @@ TEST(JSONDoc, EmptyTextsGiveFalseAndBadTextsRaise) {
 TEST(JSONDoc, NonStringMembersAreMissingAndOtherTypesReadAsEmptyArrays) {
   TJSONDoc doc;
   ASSERT_TRUE(doc.LoadFromText(R"({"n":5,"b":true,"z":null,"o":{"x":"1"},"s":"text","arr":[1]})"));
-  for (const char *key : {"n", "b", "z", "o", "arr", "missing"})
+  for (const char *key : {"n", "b", "z", "o", "arr", "missing", "N"})
     EXPECT_FALSE(doc.GetValue(key)) << key;
   ASSERT_TRUE(doc.FindArray("s"));
   EXPECT_EQ(doc.ItemCount, 0);
@@ -144,6 +147,85 @@ TEST(JSONDoc, NonStringMembersAreMissingAndOtherTypesReadAsEmptyArrays) {
   EXPECT_THROW(doc.SelectItem(1), Error) << "past the end";
   EXPECT_THROW(doc.SelectItem(-1), Error);
   EXPECT_FALSE(doc.FindArray("missing"));
+
+  // Each member read as missing for its type is recorded once, missing ones never.
+  const std::vector<TJSONDrop> drops = doc.TakeDrops();
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"n", "число"}, {"b", "логическое значение"}, {"z", "null"}, {"o", "объект"}, {"arr", "массив"},
+      {"s", "строка"}};
+  ASSERT_EQ(drops.size(), expected.size());
+  for (std::size_t k = 0; k < drops.size(); ++k) {
+    EXPECT_EQ(drops[k].Key, expected[k].first);
+    EXPECT_EQ(drops[k].Found, expected[k].second);
+    EXPECT_EQ(drops[k].Wanted, k + 1 < drops.size() ? "строка" : "массив");
+    EXPECT_TRUE(drops[k].Path.empty()) << "members of the root";
+  }
+  EXPECT_TRUE(doc.TakeDrops().empty());
+}
+
+TEST(JSONDoc, DropsNameTheArraysWalkedDown) {
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(R"({"Procs":[{},{"PVs":[{},{},{"ControlMax":5,"Rows":{}}]}]})"));
+  ASSERT_TRUE(doc.FindArray("Procs"));
+  doc.SelectItem(1);
+  ASSERT_TRUE(doc.FindArray("PVs"));
+  EXPECT_EQ(doc.Path(), (std::vector<std::string>{"Procs[1]", "PVs"}));
+  doc.SelectItem(2);
+  EXPECT_FALSE(doc.GetValue("ControlMax"));
+  EXPECT_FALSE(doc.GetValue("controlmax")) << "asked twice, recorded once";
+  ASSERT_TRUE(doc.FindArray("Rows"));
+  EXPECT_THROW(doc.SelectItem(4), Error);
+  EXPECT_EQ(doc.Path(), (std::vector<std::string>{"Procs[1]", "PVs[2]", "Rows[4]"})) << "the refused element";
+  const std::vector<TJSONDrop> drops = doc.TakeDrops();
+  ASSERT_EQ(drops.size(), 2u);
+  EXPECT_EQ(drops[0].Path, (std::vector<std::string>{"Procs[1]", "PVs[2]"}));
+  EXPECT_EQ(drops[0].Key, "ControlMax") << "as the reader asked it";
+  EXPECT_EQ(drops[1].Key, "Rows");
+  EXPECT_EQ(drops[1].Found, "объект");
+  doc.Init();
+  EXPECT_TRUE(doc.Path().empty());
+}
+
+TEST(JSONDoc, NestingBeyondTheLimitIsRefusedWhileParsing) {
+  const std::size_t limit = TJSONDoc::MaxNesting;
+  auto nested = [](std::size_t arrays, const std::string &after) {
+    return "{\"a\":" + std::string(arrays, '[') + std::string(arrays, ']') + after + "}";
+  };
+  auto objects = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t k = 1; k < depth; ++k)
+      text += "{\"k\":";
+    text += "{}";
+    return text + std::string(depth - 1, '}');
+  };
+  // The root is level 1: limit - 1 arrays under it reach the limit exactly.
+  for (const std::string &fits : {nested(limit - 1, ""), objects(limit), nested(limit - 1, ",\"b\":\"x\"")}) {
+    TJSONDoc doc;
+    EXPECT_TRUE(doc.LoadFromText(fits)) << fits.size();
+  }
+  const struct {
+    std::string text;
+    std::size_t position;
+  } deep[] = {
+      {nested(limit, ""), 6 + limit - 1},
+      {objects(limit + 1), 5 * limit + 1},
+      // Deep enough to overflow the stack wherever the tree recurses, with members after it.
+      {nested(100'000, ",\"b\":\"x\",\"c\":[{\"d\":\"y\"}]"), 6 + limit - 1},
+      // Brackets inside a string, after an escaped quote, are no nesting.
+      {"{\"s\":\"[{\\\"[\"," + nested(limit, "").substr(1), 18 + limit - 1},
+  };
+  for (const auto &[text, position] : deep) {
+    TJSONDoc doc;
+    try {
+      doc.LoadFromText(text);
+      ADD_FAILURE() << "accepted " << text.size();
+    } catch (const Error &e) {
+      EXPECT_EQ(std::string(e.what()), "Ошибка документа JSON: вложенность глубже 256 уровней в позиции " +
+                                           std::to_string(position));
+    }
+    EXPECT_EQ(doc.Level, 0);
+    EXPECT_EQ(doc.Root(), nullptr);
+  }
 }
 
 TEST(JSONDoc, LevelLimitsAndMisuse) {

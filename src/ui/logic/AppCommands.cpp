@@ -86,7 +86,8 @@ void AppCommands::LoadApp() {
     return;
   }
   if (!S.LoadAppFile || S.LoadAppFile(path) < 0) {
-    S.Boxes.Message("Не удалось прочитать файл!");
+    const std::string cause = S.LoadFailure ? S.LoadFailure() : std::string();
+    S.Boxes.Message(cause.empty() ? "Не удалось прочитать файл!" : "Не удалось прочитать файл!\n" + cause);
     return;
   }
   const std::int32_t index = AppCount() - 1;

@@ -151,6 +151,8 @@ public:
   // The application file; the window plugs in the file reader (the index of the loaded
   // application, -1 on failure) and writer.
   std::function<std::int32_t(const std::string &path)> LoadAppFile;
+  // Why the reader refused the last file (empty when it gave no reason).
+  std::function<std::string()> LoadFailure;
   std::function<bool(std::int32_t appIndex, const std::string &path)> SaveAppFile;
   // A uniform draw of 0..n-1, for generated names.
   std::function<std::int32_t(std::int32_t n)> Random;

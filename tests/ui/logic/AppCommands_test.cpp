@@ -126,6 +126,13 @@ TEST_F(CommandsTest, LoadRefusesWrongNamesAndAlwaysEndsNotBusy) {
   boxes.OpenPaths.push_back("/data/b.json");
   logic->Commands.LoadApp();
   EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"! Не удалось прочитать файл!"});
+  // The reader's cause goes under it: an application already open says so.
+  S().LoadFailure = [] { return std::string("Приложение уже было загружено ранее!"); };
+  boxes.Boxes.clear();
+  boxes.OpenPaths.push_back("/data/b.json");
+  logic->Commands.LoadApp();
+  EXPECT_EQ(boxes.Boxes,
+            std::vector<std::string>{"! Не удалось прочитать файл!\nПриложение уже было загружено ранее!"});
   S().LoadAppFile = [](const std::string &) -> std::int32_t { throw Error("Ошибка чтения"); };
   boxes.OpenPaths.push_back("/data/c.json");
   EXPECT_THROW(logic->Commands.LoadApp(), Error);
