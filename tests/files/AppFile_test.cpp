@@ -473,7 +473,9 @@ TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
        {"Ошибка чтения: процессор \"П\", TUNs[0] \"T\", MVTF[0]: элемент массива с индексом 0 не объект; "
         "элемент "
         "прочитан частично"},
-       {"Ошибка чтения параметров конфигурации!"}},
+       {"Ошибка чтения параметров конфигурации!",
+        // The input the row never bound is a dangling reference, told when the run is prepared.
+        "Ошибка: вход 1 конфигурации T ссылается на отсутствующую переменную (порядковый номер -1)"}},
       {"a formula read in part",
        R"({"Procs":[{"Name":"П","EFs":[{"Name":"F","c":[],"PVNum":"x"}]}]})",
        {"Ошибка чтения: процессор \"П\", EFs[0] \"F\": ключ \"c\" не прочитан: значение — массив, а не "

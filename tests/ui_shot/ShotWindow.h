@@ -3,6 +3,7 @@
 // settings from a scratch program folder, a node chosen as a click chooses it, and a picture saved.
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QString>
 #include <QTreeWidget>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "model/znApp.h"
 #include "support/UiFakes.h"
 #include "ui/MainWindow.h"
+#include "ui/Program.h"
 
 namespace zr::shot {
 
@@ -29,6 +31,8 @@ struct ShotWindow {
     Boxes = dialogs.get();
     if (application) Boxes->OpenPaths.push_back(application);
     QDir().mkpath(Program);
+    // As the program starts: Qt's own buttons in Russian.
+    ui::LoadQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     Window = std::make_unique<ui::MainWindow>(nullptr, std::move(dialogs));
     Window->StartUp({ZR_SHOT_SETTINGS, Program.toStdString()});
     Window->resize(width, height);
