@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "charts/unitloadvar.h"
@@ -42,6 +43,8 @@ constexpr int kRepaintMs = 100;
 // What the chart takes from a time label's share of the axis: its padding on both sides and the
 // text item's margins.
 constexpr double kTimeLabelPadding = 16;
+// What a label keeps clear of the chart's outer edge.
+constexpr double kTimeLabelEdgeGap = 2;
 constexpr double kDayMs = 86400000.0;
 const QDate kEpoch(1899, 12, 30);
 
@@ -412,8 +415,12 @@ void FormGraphReport::Axes(double x0, double x1, double y0, double y1) {
   XAxis_->setStartValue(x0);
   YAxis_->setStartValue(y0);
   // The axis cuts a label wider than its share of the plot: fewer or shorter marks instead.
+  // A label centred on a mark near an end may stand out into the chart's margin, not past it.
   const QFontMetricsF metrics(XAxis_->labelsFont());
-  for (const TTimeMark &m : TimeAxisMarks(x0, x1, Chart_->plotArea().width(), kTimeLabelPadding, 6,
+  const QRectF plot = Chart_->plotArea();
+  const QRectF whole = Chart_->rect();
+  const double edge = std::min(plot.left() - whole.left(), whole.right() - plot.right()) - kTimeLabelEdgeGap;
+  for (const TTimeMark &m : TimeAxisMarks(x0, x1, plot.width(), kTimeLabelPadding, edge, 6,
                                           [&metrics](const std::string &text) {
                                             return metrics.horizontalAdvance(QString::fromStdString(text));
                                           }))

@@ -245,7 +245,7 @@ std::vector<double> TimeTicks(double lo, double hi, int maxTicks) {
   return ticks;
 }
 
-std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double padding, int maxTicks,
+std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double padding, double edge, int maxTicks,
                                      const std::function<double(const std::string &)> &textWidth) {
   const std::string full = ctx().ShortDateFormat + " " + ctx().LongTimeFormat;
   // The marks of at most m ticks in that format, when every label fits whole.
@@ -259,8 +259,13 @@ std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double 
     const double room = width / static_cast<double>(ticks.size() + 1) - padding;
     marks.clear();
     for (double t : ticks) {
-      marks.push_back({t, FormatLocalDateTime(t, format)});
-      if (textWidth(marks.back().Text) > room) return false;
+      std::string text = FormatLocalDateTime(t, format);
+      const double w = textWidth(text);
+      if (w > room) return false;
+      // A label is centred on its mark: one near an end that would stick out past the chart is left out.
+      const double x = width * (t - lo) / (hi - lo);
+      if (x - w / 2 < -edge || x + w / 2 > width + edge) continue;
+      marks.push_back({t, std::move(text)});
     }
     return true;
   };

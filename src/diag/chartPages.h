@@ -123,8 +123,10 @@ struct TTimeMark {
 // width / (n + 1) - padding pixels: at most maxTicks round marks (TimeTicks) whose labels all fit,
 // labelled with the date and the time (ShortDateFormat, LongTimeFormat), else with the time alone
 // (the date alone when every mark is at midnight) when that fits more than one mark; none when no
-// label fits whole. textWidth measures a label in pixels.
-std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double padding, int maxTicks,
+// label fits whole. A label is centred on its mark and may stand out `edge` pixels past either end
+// of the axis; a mark whose label would stand out further is left out. textWidth measures a label in
+// pixels.
+std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double padding, double edge, int maxTicks,
                                      const std::function<double(const std::string &)> &textWidth);
 // Marks of a value axis at a step of 1, 2 or 5 times a power of ten, at most maxTicks of them.
 std::vector<double> ValueTicks(double lo, double hi, int maxTicks);

@@ -197,7 +197,7 @@ TEST(ChartPages, TimeMarksAreFewerOrShorterSoThatEveryLabelFitsWhole) {
       {day + 10.0 / 24, day + 11.0 / 24, 100, 0, ""},
   };
   for (const Case &c : cases) {
-    const std::vector<TTimeMark> marks = TimeAxisMarks(c.lo, c.hi, c.axis, 16, 6, width);
+    const std::vector<TTimeMark> marks = TimeAxisMarks(c.lo, c.hi, c.axis, 16, 1e9, 6, width);
     std::string texts;
     for (const TTimeMark &m : marks)
       texts += m.Text + "|";
@@ -209,6 +209,28 @@ TEST(ChartPages, TimeMarksAreFewerOrShorterSoThatEveryLabelFitsWhole) {
       EXPECT_GE(m.At, c.lo - 1e-9);
       EXPECT_LE(m.At, c.hi + 1e-9);
     }
+  }
+}
+
+TEST(ChartPages, ATimeMarkWhoseLabelWouldStandOutPastTheChartIsLeftOut) {
+  ResetContext();
+  const auto width = [](const std::string &text) { return 7.0 * static_cast<double>(text.size()); };
+  const double lo = 46357 + 10.0 / 24, hi = 46357 + 11.0 / 24; // marks from 10:00 to 11:00 on both ends
+  const struct {
+    double edge;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {1e9, {"01.12.2026 10:00:00", "01.12.2026 10:15:00", "01.12.2026 10:30:00", "01.12.2026 10:45:00",
+             "01.12.2026 11:00:00"}},
+      {66.5, {"01.12.2026 10:00:00", "01.12.2026 10:15:00", "01.12.2026 10:30:00", "01.12.2026 10:45:00",
+              "01.12.2026 11:00:00"}}, // half a label: just room
+      {20, {"01.12.2026 10:15:00", "01.12.2026 10:30:00", "01.12.2026 10:45:00"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> texts;
+    for (const TTimeMark &m : TimeAxisMarks(lo, hi, 900, 16, c.edge, 6, width))
+      texts.push_back(m.Text);
+    EXPECT_EQ(texts, c.texts) << c.edge;
   }
 }
 

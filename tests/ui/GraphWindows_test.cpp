@@ -231,6 +231,10 @@ TEST_F(GraphWindowsTest, TheTimeAxisShowsEveryLabelWholeAtTheDefaultWidthAndNarr
       const QString label = text->toPlainText();
       shown << label;
       EXPECT_FALSE(label.contains("...") || label.contains(QChar(0x2026))) << width << " " << label.toStdString();
+      // Nor cut by the chart's edge.
+      const QRectF chart = report->ChartView()->chart()->sceneBoundingRect();
+      EXPECT_GE(text->sceneBoundingRect().left(), chart.left()) << width << " " << label.toStdString();
+      EXPECT_LE(text->sceneBoundingRect().right(), chart.right()) << width << " " << label.toStdString();
       if (label.contains(minutes)) ++marks;
     }
     EXPECT_GE(marks, 2) << width << " " << shown.join("|").toStdString();
