@@ -72,9 +72,13 @@ void CheckLink(const TProc &p, const TZantLink &link, std::size_t position) {
   const bool targetFound = link.ComponentType == ctVar ? p.VarIndexOfOrder(link.ComponentOrder) >= 0
                                                        : NamesProcessorComponent(&p, target);
   if (!targetFound) Tell(name, link.ComponentOrder, link.ComponentType == ctVar ? kNoVariable : kNoComponent);
-  if (link.LinkDir == ldFromAttr &&
-      !NamesProcessorComponent(p.ComponentByOrder(link.OutProcOrder), p.ComponentByOrder(link.OutOrder)))
+  if (link.LinkDir != ldFromAttr) return;
+  if (!NamesProcessorComponent(p.ComponentByOrder(link.OutProcOrder), p.ComponentByOrder(link.OutOrder)))
     Tell("источник: " + name, link.OutOrder, kNoComponent);
+  // A cross link writes only a variable, and only what a link may write: any step would skip it.
+  if (target != nullptr && target->ComponentType == ctVar && !ParamWritable(ctVar, link.Attr))
+    ctx().CalcPrn.Print("Ошибка: связь процессора " + p.Name + " не может записать атрибут " + target->Name + "." +
+                        link.Attr + ": атрибут только для чтения");
 }
 
 } // namespace

@@ -86,18 +86,6 @@ bool ProbeServers(TProc &p, bool (TOPCServer::*exchange)(std::int32_t)) {
   return all;
 }
 
-// A cross link onto an attribute no link may write changes nothing in any step: told once here.
-void ReportReadOnlyCrossLinks(const TProc &p) {
-  for (const auto &link : p.Links) {
-    if (link->LinkDir != ldFromAttr) continue;
-    // Only a variable target is ever written; any other target is a dangling reference, told apart.
-    const TZantComponent *target = p.ComponentByOrder(link->ComponentOrder);
-    if (target != nullptr && target->ComponentType == ctVar && !ParamWritable(target->ComponentType, link->Attr))
-      ctx().CalcPrn.Print("Ошибка: связь процессора " + p.Name + " не может записать атрибут " +
-                          target->Name + "." + link->Attr + ": атрибут только для чтения");
-  }
-}
-
 } // namespace
 
 void TProc::Calculate() {
@@ -264,7 +252,6 @@ void TProc::PrepareRun() {
   ReportDanglingReferences(*this);
   // A tune made usable since the load brings the model checks back; only a load sets the flag.
   if (NoModel && !HasNoUsableModel(*this)) NoModel = false;
-  ReportReadOnlyCrossLinks(*this);
 
   // Server-index repair: a binding one past the end of the server list moves every binding down.
   const std::int32_t end = ServerCount();
@@ -366,7 +353,7 @@ bool TProc::TransferCrossLinks() {
       }
       const std::string text = static_cast<TProc &>(*sourceProc).GetComponentParamOf(*source, link.OutAttr);
       link.Value = CutUtf8(text, kMaxLinkValueBytes);
-      target->SetParamChecked(link.Attr, link.Value);
+      target->SetParam(link.Attr, link.Value); // checked writable above
       link.SetLinkHealth(lhOk);
     } catch (...) {
       link.Value = "-";
