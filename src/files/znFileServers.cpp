@@ -144,11 +144,15 @@ bool ReadLink(TJSONDoc &doc, TZantLink &link, std::int32_t serverIndex) {
   GetStrictInt(doc, "ns", link.ns);
   GetText(doc, "s", link.s, std::string::npos);
   link.NodeIDType = ByteOf(doc, "NodeIDType", link.NodeIDType);
-  if (GetStrictInt(doc, "OutProcOrder", n) && n >= 0) link.SetOutProcOrder(n);
-  if (GetStrictInt(doc, "InputVarOrder", n)) link.OutOrder = n;
-  if (GetStrictInt(doc, "OutOrder", n)) link.OutOrder = n;
-  if (GetText(doc, "InputAttr", text)) link.OutAttr = text;
-  if (GetText(doc, "OutAttr", text)) link.OutAttr = text;
+  // Only a cross link has a source: one given to a server's link would unbind it from its server
+  // and leave it a link the file has no place for.
+  if (link.LinkDir == ldFromAttr) {
+    if (GetStrictInt(doc, "OutProcOrder", n) && n >= 0) link.SetOutProcOrder(n);
+    if (GetStrictInt(doc, "InputVarOrder", n)) link.OutOrder = n;
+    if (GetStrictInt(doc, "OutOrder", n)) link.OutOrder = n;
+    if (GetText(doc, "InputAttr", text)) link.OutAttr = text;
+    if (GetText(doc, "OutAttr", text)) link.OutAttr = text;
+  }
   return link.ComponentOrder >= 0;
 }
 
