@@ -115,6 +115,7 @@ TEST_F(FormulaInStep, DeletedExpressionInputIsToldOnceAndTheControllerGoesOn) {
   ASSERT_EQ(errors, Lines{});
   TVar &duty = Var(p, "Q_HEAT");
   const double lastDuty = duty.CorrValue;
+  // TI_IN holds the 135 it was copied with.
   ASSERT_NEAR(lastDuty, 4.2 * Var(p, "FC_STEAM").CorrValue * (135 - Var(p, "TI_TOP").CorrValue), 1e-6);
 
   // "Удалить переменную" while the run goes on: no preparation follows.
