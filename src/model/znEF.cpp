@@ -222,6 +222,8 @@ void TEF::PrepareRun() {
   if (TVar *out = OutputVar()) out->EFOptDirection = optimizationactive ? optimizationdirect : 0;
   expression.Recompile();
   failureLogged_ = false;
+  // The run's preparation tells every reference that names no variable (ReportDanglingReferences).
+  raiseTold_ = !InputsResolved();
 }
 
 void TEF::ResetOptimization() {
@@ -270,21 +272,50 @@ bool TEF::Compute(double &y, double &y2) {
   }
 }
 
-bool TEF::InputsResolved() const {
-  if (EFtyp != efLinear) return true;
+std::string TEF::UnresolvedInput() const {
   const TProc &p = Proc();
-  for (std::int32_t i = 1; i <= Inputs(pvnum); ++i)
-    if (pvid[i] < 0 || pvid[i] >= p.VarCount()) return false;
-  return true;
+  auto inList = [&p](std::int32_t index) { return index >= 0 && index < p.VarCount(); };
+  if (EFtyp == efLinear) {
+    for (std::int32_t i = 1; i <= Inputs(pvnum); ++i)
+      if (!inList(pvid[i])) return "переменная входа " + IntToText(i) + " не найдена в процессоре";
+  } else if (EFtyp == efExpression) {
+    if (!expression.NotFound.empty()) return "выражение ссылается на " + expression.NotFoundText();
+    bool found = expression.TargetIndex < p.VarCount();
+    for (std::int32_t i = 1; i <= std::min(expression.Count, TExpression::kMaxRefs); ++i)
+      found = found && inList(expression.VarIndex[i]);
+    if (!found) return "переменная выражения не найдена в процессоре";
+  }
+  return {};
+}
+
+bool TEF::InputsResolved() const {
+  return UnresolvedInput().empty();
+}
+
+void TEF::CalculateGuarded() {
+  try {
+    Calculate();
+    raiseTold_ = false;
+  } catch (...) {
+    if (raiseTold_) return;
+    raiseTold_ = true;
+    std::string cause = CurrentErrorText();
+    // The line already says "Ошибка".
+    static constexpr std::string_view kPrefix = "Ошибка:";
+    if (cause.rfind(kPrefix, 0) == 0) cause.erase(0, cause.find_first_not_of(' ', kPrefix.size()));
+    ctx().CalcPrn.Print("Ошибка: формула " + Name + " не вычислена: " + cause);
+  }
 }
 
 void TEF::Calculate() {
   const double c0 = c;
   TProc &p = Proc();
-  // Left out: the run's preparation told which reference names no variable.
-  if (!InputsResolved() || (outputid > -1 && OutputVar() == nullptr)) return;
+  if (outputid > -1 && OutputVar() == nullptr)
+    throw Error("Ошибка: выходная переменная (индекс " + IntToText(outputid) + ") не найдена в процессоре");
   if (outputid > -1) p.VarAt(outputid).EFOptDirection = 0;
   if (ActMode == cmInactive) return;
+  if (const std::string unresolved = UnresolvedInput(); !unresolved.empty())
+    throw Error("Ошибка: " + unresolved);
   double y = 0;
   double y2 = 0;
   if (!Compute(y, y2)) return;

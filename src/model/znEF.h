@@ -66,12 +66,18 @@ public:
   virtual void RemoveVariable(std::int32_t order);
   virtual void AfterVariableDeleted();
 
-  // One calculation. A linear formula with an input, or any formula with an output index, outside
-  // the variable list is left out and writes nothing; the run's preparation reports it. A failed
-  // evaluation writes nothing and is logged once after each run preparation or compile.
+  // One calculation. An output index outside the variable list, or an active formula whose input
+  // (linear kind) or named variable (expression kind) is not in the list, raises zr::Error and
+  // writes nothing. A failed evaluation writes nothing and is logged once after each run
+  // preparation or compile.
   virtual void Calculate();
-  // Every input of the linear kind designates a variable of the processor (the other kinds read
-  // their variables through the expression).
+  // Calculate as the processor cycle runs it: a raise is told once on CalcPrn ("Ошибка: формула
+  // <имя> не вычислена: <причина>") until the formula calculates again or the run is prepared anew,
+  // and goes no further; the output keeps its last value. What the preparation told as a
+  // reference naming no variable is not told again.
+  void CalculateGuarded();
+  // Every input of the linear kind, and every variable the expression kind names, designates a
+  // variable of the processor.
   bool InputsResolved() const;
   virtual void PrepareRun();
   virtual void ResetOptimization();
@@ -83,6 +89,8 @@ public:
 
 private:
   std::string ParamText(const std::string &key, bool raw) const;
+  // Why an input or a named variable designates none of the processor's; empty when all do.
+  std::string UnresolvedInput() const;
   // The output variable when outputid is a valid list index, else nothing.
   TVar *OutputVar() const;
   bool Compute(double &y, double &y2);
@@ -90,6 +98,8 @@ private:
 
   bool failureLogged_ = false;
   std::uint32_t loggedAtCompile_ = 0;
+  // The cycle told that Calculate raised, or the preparation told the formula left out.
+  bool raiseTold_ = false;
 };
 
 } // namespace zr

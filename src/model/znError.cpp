@@ -1,6 +1,18 @@
 #include "model/znError.h"
 
+#include <exception>
+
 namespace zr {
+
+std::string CurrentErrorText() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return e.what();
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+}
 
 std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);

@@ -11,6 +11,9 @@ public:
   explicit Error(const std::string &message) : std::runtime_error(message) {}
 };
 
+// The message of the exception being handled; call only inside a catch block.
+std::string CurrentErrorText();
+
 // Cuts a UTF-8 text to at most maxBytes bytes, never inside a multibyte character.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 

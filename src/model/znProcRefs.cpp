@@ -31,6 +31,9 @@ void CheckFormula(const TProc &p, const TEF &f) {
     for (std::int32_t i = 1; i <= std::min(f.pvnum, VectorHigh); ++i)
       if (p.VarIndexOfOrder(f.pvorder[i]) < 0)
         Tell("вход " + IntToText(i) + " формулы " + f.Name, f.pvorder[i], kNoVariable, ", формула не вычисляется");
+  if (f.EFtyp == efExpression && !f.expression.NotFound.empty())
+    ctx().CalcPrn.Print("Ошибка: выражение формулы " + f.Name + " ссылается на " +
+                        f.expression.NotFoundText() + ", формула не вычисляется");
   if (f.outputorder >= 0 && f.OutputIndex() < 0) Tell("выход формулы " + f.Name, f.outputorder);
 }
 

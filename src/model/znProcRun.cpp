@@ -2,7 +2,6 @@
 // the exchange with its data servers and the values passed between processors.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <string>
 
@@ -37,16 +36,6 @@ double DropMilliseconds(double t) {
   return static_cast<double>(whole - whole % 1000) / kMsPerDay;
 }
 
-std::string CurrentErrorText() {
-  try {
-    throw;
-  } catch (const std::exception &e) {
-    return e.what();
-  } catch (...) {
-    return "неизвестная ошибка";
-  }
-}
-
 // Times one stage in the named series, against the cycle's x.
 template <class F> void Timed(TTimeDiag &diag, const char *name, F &&work) {
   diag.FindByName(name).Restart();
@@ -63,7 +52,7 @@ template <class List, class F> void ForAll(List &list, F &&f) {
 void ScriptsFormulasRules(TProc &p) {
   ForAll(p.Scripts, [](TScript &s) { s.Execute(); });
   p.UpdateValues();
-  ForAll(p.EFs, [](TEF &f) { f.Calculate(); });
+  ForAll(p.EFs, [](TEF &f) { f.CalculateGuarded(); });
   p.UpdateValues();
   ForAll(p.RuleSets, [](TRuleSet &r) { r.Execute(); });
   p.UpdateValues();
@@ -230,7 +219,7 @@ void TProc::CalcChain() {
 void TProc::CalcChainShort() {
   ForAll(Tunes, [](TTune &t) { t.PredictSteadyState(); });
   UpdateValues();
-  ForAll(EFs, [](TEF &f) { f.Calculate(); });
+  ForAll(EFs, [](TEF &f) { f.CalculateGuarded(); });
   UpdateValues();
 }
 

@@ -65,6 +65,7 @@ void TExpression::Reset() {
   Count = 0;
   TargetIndex = -1;
   TargetOrder = 0;
+  NotFound.clear();
 }
 
 void TExpression::Assign(const TExpression &source) {
@@ -76,7 +77,16 @@ void TExpression::Assign(const TExpression &source) {
   TargetIndex = source.TargetIndex;
   TargetOrder = source.TargetOrder;
   IsCompiled = source.IsCompiled;
+  NotFound = source.NotFound;
   ++compileCount_;
+}
+
+std::string TExpression::NotFoundText() const {
+  if (NotFound.empty()) return {};
+  std::string text = NotFound.size() == 1 ? "отсутствующую переменную " : "отсутствующие переменные ";
+  for (std::size_t i = 0; i < NotFound.size(); ++i)
+    text += (i == 0 ? "" : ", ") + NotFound[i];
+  return text;
 }
 
 void TExpression::Recompile() {
@@ -115,7 +125,13 @@ void TExpression::Compile(std::string &message) {
         const std::int32_t index = owner_ != nullptr ? owner_->VarIndexByName(token) : -1;
         VarIndex[Count] = index;
         VarOrder[Count] = index >= 0 ? owner_->VarAt(index).Order : -1;
-        if (index < 0) missing.push_back(token);
+        if (index < 0) {
+          missing.push_back(token);
+          bool known = false;
+          for (const std::string &name : NotFound)
+            known = known || EqualsAsciiNoCase(name, token);
+          if (!known) NotFound.push_back(token);
+        }
       }
     }
     token.clear();

@@ -50,8 +50,12 @@ public:
   std::int32_t TargetOrder = 0;
   bool Nonlinear = false; // the source has one of ! & / ; < > ^ |
   bool IsCompiled = false;
+  // The names the last compilation found no variable for, each once, in order of appearance.
+  std::vector<std::string> NotFound;
 
   TProc *Owner() const { return owner_; }
+  // "отсутствующую переменную A" or "отсутствующие переменные A, B" for NotFound; empty when none.
+  std::string NotFoundText() const;
 
   // Copies everything but Nonlinear and the owner.
   void Assign(const TExpression &source);

@@ -21,6 +21,7 @@ TProc &TScript::Proc() const {
 
 void TScript::MarkUncompiled() {
   IsCompiled = false;
+  RefusalTold_.clear();
 }
 
 void TScript::MarkUnbound() {

@@ -105,7 +105,9 @@ public:
   void ActModeChanged(TComponentMode mode) override;
   void ReqModeChanged(TComponentMode mode) override;
 
-  // One run: resolve when needed, read the bound attributes, interpret, list, write back.
+  // One run: resolve when needed, read the bound attributes, interpret, list, write back. A text
+  // the compiler refuses runs no line; its report is told once on LogPrn ("Ошибка: скрипт <имя>
+  // не выполняется: Строка ...") until it compiles or is marked uncompiled again.
   virtual void Execute();
   // Compiles again at the next run; the locals restart at 0.
   virtual void MarkUncompiled();
@@ -155,6 +157,7 @@ private:
   void AddCodeLine(std::string text, std::int32_t jump, LinePlan plan);
   void PushBlock(std::int32_t kind, std::int32_t line);
 
+  void TellRefusal();
   void RunExpressionLine(std::int32_t line);
   void RunTFLine(std::int32_t line);
   void Assign(std::int32_t var, double value);
@@ -171,6 +174,8 @@ private:
   bool Checking_ = false;
   // Per source line, the first failure of the check's run.
   std::map<std::int32_t, std::string> RunFaults_;
+  // The refused compilation's report the cycle told last.
+  std::string RefusalTold_;
 };
 
 } // namespace zr

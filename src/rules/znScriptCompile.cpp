@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kBlockIf = 1;
 constexpr int kBlockFor = 2;
+// A "for" the check refused: its "end" closes it and compiles nothing more.
+constexpr int kBlockRefused = 3;
 
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -156,6 +158,14 @@ void TScript::Compile() {
     LineReported_ = false;
     CompileSourceLine();
   }
+  // A block left open would jump to line 0 and run the script again from its start.
+  for (std::int32_t b = 1; b <= BlockTop; ++b) {
+    const auto at = static_cast<std::size_t>(b);
+    if (BlockKinds[at] == kBlockRefused) continue; // its line tells why already
+    SourceLine_ = static_cast<std::size_t>(BlockSourceLines[at]);
+    LineReported_ = false;
+    ReportError(BlockKinds[at] == kBlockIf ? "Ошибка: блок if без end" : "Ошибка: цикл for без end");
+  }
   Report += ReportTail(CheckOK);
   if (CheckOK) IsCompiled = true;
   Assigned_.assign(Vars.size(), 0);
@@ -271,6 +281,7 @@ void TScript::CompileLine(const std::string &line) {
     }
   }
   FlushToken(token, number, out, firstName);
+  if (Trimmed(out).empty()) ReportError("Ошибка: пустое выражение");
   if (!out.empty() && out[0] == '(') out.insert(0, "1*");
   const std::string compiled = NormalizeOperators(out);
   LinePlan plan;
@@ -295,17 +306,20 @@ void TScript::CompileFor(const std::string &line) {
     CompileLine(line);
     return;
   }
-  if (LoopDepth >= kMaxLoopDepth) {
-    ReportError("Ошибка: больше " + std::to_string(kMaxLoopDepth) + " вложенных циклов for");
-    return;
-  }
   double step = 1.0;
   double end = 0;
   std::string error;
-  const bool read = count == 4 ? ReadBound(parts[3], end, error)
-                               : ReadBound(parts[3], step, error) && ReadBound(parts[4], end, error);
-  if (!read) {
+  if (LoopDepth >= kMaxLoopDepth) {
+    error = "Ошибка: больше " + std::to_string(kMaxLoopDepth) + " вложенных циклов for";
+  } else {
+    const bool read = count == 4 ? ReadBound(parts[3], end, error)
+                                 : ReadBound(parts[3], step, error) && ReadBound(parts[4], end, error);
+    // The exit test is "above the end": a step of 0 or less ends the loop after one pass or never.
+    if (read && step <= 0) error = "Ошибка: шаг цикла for должен быть больше 0";
+  }
+  if (!error.empty()) {
     ReportError(error);
+    PushBlock(kBlockRefused, CodeCount);
     return;
   }
   ++LoopDepth;
@@ -319,16 +333,18 @@ void TScript::CompileFor(const std::string &line) {
 
 void TScript::CompileEnd() {
   CompileLine("_null=0");
-  if (BlockTop == 0) return;
+  if (BlockTop == 0) {
+    ReportError("Ошибка: end без открытого блока");
+    return;
+  }
   const auto top = static_cast<std::size_t>(BlockTop);
   if (BlockKinds[top] == kBlockIf) {
     Jumps[static_cast<std::size_t>(BlockLines[top])] = CodeCount - 1;
-  } else {
+  } else if (BlockKinds[top] == kBlockFor) {
     const auto d = static_cast<std::size_t>(LoopDepth);
     const std::string &v = LoopVar[d];
-    const double step = LoopStep[d];
-    const std::string stepText = ShortestPositionalText(step);
-    CompileLine(v + "=" + v + (step < 0 ? stepText : "+" + stepText));
+    const std::string stepText = ShortestPositionalText(LoopStep[d]);
+    CompileLine(v + "=" + v + "+" + stepText); // the step is above 0
     CompileLine("_if=" + v + ">" + ShortestPositionalText(LoopEnd[d]));
     LinePlan jump;
     jump.kind = LineKind::Jump;

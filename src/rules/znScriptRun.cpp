@@ -73,10 +73,12 @@ TZantComponent *TScript::BoundComponent(const TScriptVar &v) const {
 }
 
 void TScript::Execute() {
-  if (!IsCompiled)
+  if (!IsCompiled) {
     ResolveReferences();
-  else if (Unbound_)
+    TellRefusal();
+  } else if (Unbound_) {
     BindNames();
+  }
   TProc &p = Proc();
   for (std::int32_t i = 1; i <= VarCount; ++i) {
     TScriptVar &v = Vars[static_cast<std::size_t>(i)];
@@ -100,6 +102,17 @@ void TScript::Execute() {
         c != nullptr && c->IsBoolParam(v.key) ? BoolToText(v.value != 0) : FloatToText(v.value);
     p.SetComponentParam(v.componentType, v.componentIndex, v.key, text);
   }
+}
+
+void TScript::TellRefusal() {
+  if (CheckOK) {
+    RefusalTold_.clear();
+    return;
+  }
+  // An empty text is a script not written yet; the check command shows its own report.
+  if (Source.empty() || Checking_ || Report == RefusalTold_) return;
+  RefusalTold_ = Report;
+  ctx().LogPrn.Print("Ошибка: скрипт " + Name + " не выполняется:" + Report);
 }
 
 bool TScript::Interpret() {

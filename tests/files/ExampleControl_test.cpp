@@ -25,6 +25,7 @@
 #include "model/znVocabulary.h"
 #include "rules/znRules.h"
 #include "support/ContextFixture.h"
+#include "support/ScenarioAction.h"
 #include "support/TestFolders.h"
 
 namespace zr {
@@ -68,13 +69,8 @@ protected:
     if (index < 0) throw Error("the example did not load");
     return *AppAt(index);
   }
-  // What a step of the scenario does with one action.
   static void Apply(TProc &p, const char *var, std::string_view param, double value) {
-    TAction a;
-    a.VarName = var;
-    a.ParamName = std::string(param);
-    a.ParamValue = value;
-    ASSERT_EQ(ApplyScenarioAction(p, a), "");
+    test::ApplyAction(p, var, param, value);
   }
   // Enough steps for the slowest element's delay and ten of its time constants.
   static int SettleSteps(const TTune &t) {

@@ -182,20 +182,53 @@ TEST_F(EF, NonFiniteLinearResultWritesNothingAndIsLoggedOnce) {
   EXPECT_EQ(CalcLog.size(), 2u);
 }
 
-// Indices outside the list (a stale file, a deleted variable) leave the formula out of the step
-// instead of stopping the cycle; the run's preparation tells which reference dangles.
-TEST_F(EF, BadIndicesLeaveTheFormulaOut) {
+// Indices outside the list (a stale file, a script's write) make the calculation raise; the cycle's
+// guard tells it once, until the formula calculates again or the run is prepared anew, and the
+// output keeps its last value.
+TEST_F(EF, BadIndicesRaiseAndTheCycleTellsThemOnce) {
   TVar &a = NamedVar("a", 4);
   TVar &out = NamedVar("out");
   TEF &f = Linear(0, {{&a, 1}}, &out);
-  out.CalcValue = 9;
-  for (const auto &[input, output] : {std::pair{5, 1}, {-1, 1}, {0, 2}}) {
-    f.pvid[1] = input;
-    f.outputid = output;
-    EXPECT_NO_THROW(f.Calculate()) << input << " " << output;
-    EXPECT_DOUBLE_EQ(f.output, 0) << input << " " << output;
-    EXPECT_DOUBLE_EQ(out.CalcValue, 9) << input << " " << output;
+  f.SetName("F1");
+  struct Case {
+    std::int32_t input, output;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {5, 1, "переменная входа 1 не найдена в процессоре"},
+      {-1, 1, "переменная входа 1 не найдена в процессоре"},
+      {0, 2, "выходная переменная (индекс 2) не найдена в процессоре"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cause);
+    CalcLog.clear();
+    f.PrepareRun(); // a new run: what the last row told may be told again
+    f.output = 7;
+    out.CalcValue = 9;
+    f.pvid[1] = c.input;
+    f.outputid = c.output;
+    EXPECT_THROW(f.Calculate(), Error);
+    f.CalculateGuarded();
+    f.CalculateGuarded();
+    EXPECT_EQ(CalcLog, std::vector<std::string>{"Ошибка: формула F1 не вычислена: " + c.cause});
+    EXPECT_DOUBLE_EQ(f.output, 7);
+    EXPECT_DOUBLE_EQ(out.CalcValue, 9);
+
+    f.pvid[1] = 0;
+    f.outputid = 1;
+    f.CalculateGuarded();
+    EXPECT_DOUBLE_EQ(out.CalcValue, 4);
+    f.pvid[1] = c.input;
+    f.outputid = c.output;
+    f.CalculateGuarded();
+    EXPECT_EQ(CalcLog.size(), 2u) << "told again after it calculated";
   }
+  CalcLog.clear();
+  f.ActMode = cmInactive; // reads no input
+  f.pvid[1] = 5;
+  f.outputid = 1;
+  EXPECT_NO_THROW(f.Calculate());
+  f.ActMode = cmActive;
   f.pvid[1] = 0;
   f.outputid = -7; // no output
   EXPECT_NO_THROW(f.Calculate());
@@ -423,7 +456,7 @@ TEST_F(EF, ExpressionFormulaWritesOnlyAfterBothEvaluationsSucceed) {
     bool logged;
   };
   const Case cases[] = {
-      {"uncompiled", "out = 2*a + zz", false},
+      {"uncompiled", "out = 2*(a + b", false},
       {"current value fails", "out = a / (b - 1)", true},
       {"steady state fails", "out = 1 / (a - 5)", true},
   };
@@ -464,8 +497,14 @@ TEST_F(EF, ExpressionFormulaFollowsDeletedVariables) {
   EXPECT_DOUBLE_EQ(out.CalcValue, 7);
   Proc().DeleteVar(IndexOf(b));
   EXPECT_FALSE(f.expression.IsCompiled);
+  EXPECT_FALSE(f.InputsResolved()) << "the solver leaves it out";
   out.CalcValue = -1;
-  f.Calculate();
+  try {
+    f.Calculate();
+    ADD_FAILURE() << "calculated without b";
+  } catch (const Error &e) {
+    EXPECT_STREQ(e.what(), "Ошибка: выражение ссылается на отсутствующую переменную b");
+  }
   EXPECT_EQ(out.CalcValue, -1);
 }
 

@@ -365,11 +365,17 @@ TEST_F(CycleTest, FailuresAreReportedBySwitchAndTheStepGoesOnOrStops) {
   const Case cases[] = {
       {false, "Solver", {}, {"Ошибка при просчете процессора P1: сбой Solver"}, true, {"S0.Write(0)"}},
       {true, "Solver", {"сбой Solver"}, {}, true, {"S0.Write(0)"}},
-      // The short chain belongs to the solver's call.
+      // A formula's failure is its own, in the solver's short chain too, whatever the switch.
       {false,
        "E.Calculate",
        {},
-       {"Ошибка при просчете процессора P1: сбой E.Calculate"},
+       {"Ошибка: формула Формула 1 не вычислена: сбой E.Calculate"},
+       true,
+       {"S0.Write(0)"}},
+      {true,
+       "E.Calculate",
+       {},
+       {"Ошибка: формула Формула 1 не вычислена: сбой E.Calculate"},
        true,
        {"S0.Write(0)"}},
       {false,

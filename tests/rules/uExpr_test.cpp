@@ -105,6 +105,26 @@ TEST_F(Expr, CompileTable) {
   }
 }
 
+TEST_F(Expr, NamesNotFoundAreKeptOnceForTheFormulasReports) {
+  struct Case {
+    const char *source;
+    std::vector<std::string> notFound;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"zz=a+c+d+C", {"zz", "c", "d"}, "отсутствующие переменные zz, c, d"},
+      {"a+c", {"c"}, "отсутствующую переменную c"},
+      {"y=a+b", {}, ""},
+  };
+  TExpression e(&Proc());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.source);
+    Compile(e, c.source);
+    EXPECT_EQ(e.NotFound, c.notFound);
+    EXPECT_EQ(e.NotFoundText(), c.text);
+  }
+}
+
 TEST_F(Expr, DecimalMarkOfTheProcessGoesIntoTheCompiledText) {
   ctx().DecimalMark = ',';
   TExpression e(&Proc());

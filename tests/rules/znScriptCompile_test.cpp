@@ -43,11 +43,11 @@ TEST_F(ScriptCompileTest, CompiledLinesJumpsAndVariables) {
        {"1", "$002 + $001", "0", "$001+1", "$001>3", "@"},
        {1, 2, 3, 1, 4, 1},
        {"i", "s", "_null", "_if"}},
-      {"loop with a step and a negative step",
-       {"for i = 1 : 2 : 6", "end", "for j = 5 : -1.5 : 0", "end"},
-       {"1", "0", "$001+2", "$001>6", "@", "5", "0", "$004-1.5", "$004>0", "@"},
-       {1, 2, 1, 3, 1, 4, 2, 4, 3, 6},
-       {"i", "_null", "_if", "j"}},
+      {"loop with a step",
+       {"for i = 1 : 2 : 6", "end"},
+       {"1", "0", "$001+2", "$001>6", "@"},
+       {1, 2, 1, 3, 1},
+       {"i", "_null", "_if"}},
       {"bounds written positionally",
        {"for i = 1 : 0.000001 : 12346", "end"},
        {"1", "0", "$001+0.000001", "$001>12346", "@"},
@@ -70,27 +70,21 @@ TEST_F(ScriptCompileTest, CompiledLinesJumpsAndVariables) {
        {"72", "$003+$004+$004", "SIN($006)+$007+$008"},
        {1, 2, 5},
        {"y", "w", "ab", "FIC101.value", "v", "PI", "E", "x"}},
-      {"end statements and capitalised if",
-       {"endx=1", "ending=1", "If a > b"},
-       {"0", "0", "$002 $003 > $004"},
-       {1, 1, 5},
-       {"_null", "If", "a", "b", "_result"}},
-      {"targets: none, further equals, parenthesised start, empty expression",
-       {"= 5", "y = a = b", "z=(a)", "x ="},
-       {"5", "$002 P $003", "1*($002)", ""},
-       {0, 1, 4, 5},
-       {"y", "a", "b", "z", "x"}},
+      {"an end with letters after it, and a capitalised if",
+       {"if 1", "endx=1", "If a > b"},
+       {"1", "@", "0", "$003 $004 > $005"},
+       {1, 2, 2, 6},
+       {"_if", "_null", "If", "a", "b", "_result"}},
+      {"targets: none, further equals, parenthesised start",
+       {"= 5", "y = a = b", "z=(a)"},
+       {"5", "$002 P $003", "1*($002)"},
+       {0, 1, 4},
+       {"y", "a", "b", "z"}},
       {"a long name is cut and never found again",
        {"abcdefghijabcdefghijabcdefghijXY = 1", "abcdefghijabcdefghijabcdefghijXY = 2"},
        {"1", "2"},
        {1, 2},
        {"abcdefghijabcdefghijabcdefghij", "abcdefghijabcdefghijabcdefghij"}},
-      {"an open if keeps its jump at line 0",
-       {"if a", "x=1"},
-       {"$002", "@", "1"},
-       {1, 0, 3},
-       {"_if", "a", "x"}},
-      {"end without a block", {"end"}, {"0"}, {1}, {"_null"}},
   };
   ExpectCompiled(cases);
 }
@@ -153,6 +147,7 @@ Lines ManyVariables(int n) {
   return lines;
 }
 
+// What the check command shows for a text the compiler refuses; such a text runs no line.
 TEST_F(ScriptCompileTest, RefusalsGiveTheirEntryAndDoNotRun) {
   Lines nestedFor;
   for (int d = 0; d < 5; ++d)
@@ -180,6 +175,25 @@ TEST_F(ScriptCompileTest, RefusalsGiveTheirEntryAndDoNotRun) {
       {"a step that is no number",
        {"for i = 1 : E5 : 10", "end"},
        " Строка 0: Ошибка: число E5 не прочитано (Ошибка преобразования: 'E5' не является числом) |"},
+      {"an if left open", {"x = x + 1", "if x < 2", "y = 1"}, " Строка 1: Ошибка: блок if без end |"},
+      {"a for left open", {"for i = 1 : 3", "s = s + i"}, " Строка 0: Ошибка: цикл for без end |"},
+      {"blocks left open, each at its line",
+       {"if a", "for i = 1 : 3", "if b", "end"},
+       " Строка 0: Ошибка: блок if без end | Строка 1: Ошибка: цикл for без end |"},
+      {"an end without a block, also with letters after it",
+       {"x = 1", "if x", "end", "endx=1"},
+       " Строка 3: Ошибка: end без открытого блока |"},
+      {"a step of 0",
+       {"for i = 1 : 0 : 5", "end"},
+       " Строка 0: Ошибка: шаг цикла for должен быть больше 0 |"},
+      {"a negative step",
+       {"for j = 5 : -1.5 : 0", "end"},
+       " Строка 0: Ошибка: шаг цикла for должен быть больше 0 |"},
+      {"an empty expression", {"y = 1", "x ="}, " Строка 1: Ошибка: пустое выражение |"},
+      {"a condition of dropped characters only", {"if яя", "end"}, " Строка 0: Ошибка: пустое выражение |"},
+      {"errors on several lines",
+       {"x =", "if x", "end", "end"},
+       " Строка 0: Ошибка: пустое выражение | Строка 3: Ошибка: end без открытого блока |"},
   };
   ExpectRefused(cases);
 }
@@ -203,9 +217,12 @@ TEST_F(ScriptCompileTest, BlocksPastTheLimitOrWithoutTheBlockAreRefused) {
 void ScriptCompileTest::ExpectRefused(std::span<const Refusal> cases) {
   for (const auto &c : cases) {
     TScript &s = AddScript(c.source);
-    s.Compile();
-    EXPECT_EQ(s.Report, c.entries + "Проверено " + std::to_string(c.source.size()) + " строк. Есть ошибки!")
+    const ScriptCheckResult r = s.Check();
+    EXPECT_EQ(r.Reports,
+              Lines{c.entries + "Проверено " + std::to_string(c.source.size()) + " строк. Есть ошибки!"})
         << c.what;
+    EXPECT_EQ(s.ExecutedLines(), 0) << c.what;
+    EXPECT_TRUE(Log.empty()) << c.what << ": the check shows its report, the log stays quiet";
     EXPECT_FALSE(s.CheckOK) << c.what;
     EXPECT_FALSE(s.IsCompiled) << c.what;
     EXPECT_LE(s.VarCount, TScript::kMaxVars) << c.what;

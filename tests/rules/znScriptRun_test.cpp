@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/znVar.h"
 #include "rules/ScriptFixture.h"
 #include "rules/znScriptBlock.h"
@@ -41,9 +43,6 @@ TEST_F(ScriptRunTest, LoopsAndConditions) {
        {"for i = 1 : 2 : 6", "n = n + 1", "last = i", "end"},
        {{"n", 3}, {"last", 5}, {"i", 7}}},
       {"the body runs once even past the end", {"for i = 5 : 1", "n = n + 1", "end"}, {{"n", 1}, {"i", 6}}},
-      {"a negative step ends after one pass",
-       {"for i = 5 : -1 : 1", "n = n + 1", "end"},
-       {{"n", 1}, {"i", 4}}},
       {"nested loops", {"for i = 1 : 3", "for j = 1 : 4", "n = n + 1", "end", "end"}, {{"n", 12}}},
       {"if inside for", {"for i = 1 : 4", "if i > 2", "n = n + i", "end", "end"}, {{"n", 7}}},
       {"a failed line keeps its target", {"y = 5", "y = y/0"}, {{"y", 5}}},
@@ -103,12 +102,8 @@ TEST_F(ScriptRunTest, WritesBackOnlyWhatItAssigned) {
 TEST_F(ScriptRunTest, BudgetStopsRunawayRunsAndWritesNothing) {
   ScriptLineBudgetGuard budget(10000);
   const std::vector<std::string> runaway[] = {
-      {"for i = 1 : 0 : 5", "FIC101.trendmin = 3", "end"},
-      {"for i = x + 1 : 5", "FIC101.trendmin = 3", "end"},
-      {"FIC101.trendmin = 3", "if 0", "y = 1"},
       {"for i = 1 : 0.00000000000000000001 : 2", "FIC101.trendmin = 3", "end"},
       {"for i = 1 : 1000000000000", "FIC101.trendmin = 3", "end"},
-      {"for i = 0 : -1 : 5", "FIC101.trendmin = 3", "end"},
   };
   TVar &fic = AddVar("FIC101");
   fic.SetParam("trendmin", "1");
@@ -128,12 +123,53 @@ TEST_F(ScriptRunTest, BudgetStopsRunawayRunsAndWritesNothing) {
 TEST_F(ScriptRunTest, StoppedScriptLetsTheCycleGoOn) {
   ScriptLineBudgetGuard budget(1000);
   CycleJournal journal;
-  AddScript({"if 0"}, "Runaway");
+  AddScript({"for i = 1 : 1000000000000", "end"}, "Runaway");
   AddRecEF(*p, journal, "F");
   AddRecRuleSet(*p, journal, "R");
   p->CalcChain();
   EXPECT_EQ(journal.Calls, (std::vector<std::string>{"F.Calculate", "R.Execute"}));
   EXPECT_EQ(Log.size(), 1u);
+}
+
+// A text the check refuses would restart from its first line or loop for ever: the cycle runs none
+// of it, tells it once per run preparation and goes on.
+TEST_F(ScriptRunTest, TheCycleRunsNoRefusedTextAndTellsItOnce) {
+  struct Case {
+    std::vector<std::string> source;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {{"FIC101.trendmin = 3", "if 0", "y = 1"}, " Строка 1: Ошибка: блок if без end |"},
+      {{"for i = 1 : 0 : 5", "FIC101.trendmin = 3", "end"},
+       " Строка 0: Ошибка: шаг цикла for должен быть больше 0 |"},
+      {{"for i = x + 1 : 5", "FIC101.trendmin = 3", "end"},
+       " Строка 0: Ошибка: шаг цикла for должен быть больше 0 |"},
+      {{"FIC101.trendmin = 3", "end"}, " Строка 1: Ошибка: end без открытого блока |"},
+  };
+  TVar &fic = AddVar("FIC101");
+  fic.SetParam("trendmin", "1");
+  p->SetModesActive();
+  CycleJournal journal;
+  AddRecRuleSet(*p, journal, "R");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.source[0]);
+    TScript &s = AddScript(c.source, "Refused");
+    const std::string told = "Ошибка: скрипт Refused не выполняется:" + c.entry + "Проверено " +
+                             std::to_string(c.source.size()) + " строк. Есть ошибки!";
+    Log.clear();
+    journal.Calls.clear();
+    for (int run = 0; run < 2; ++run) {
+      p->PrepareRun();
+      for (int step = 0; step < 3; ++step)
+        p->Calculate();
+      EXPECT_EQ(s.ExecutedLines(), 0);
+    }
+    EXPECT_EQ(Log, (std::vector<std::string>{told, told})) << "once per run preparation";
+    EXPECT_EQ(fic.GetParamRaw("trendmin"), "1");
+    EXPECT_EQ(std::count(journal.Calls.begin(), journal.Calls.end(), "R.Execute"), 6)
+        << "the rule sets after it run in every step";
+    p->DeleteScript(p->IndexOfComponent(&s));
+  }
 }
 
 TEST_F(ScriptRunTest, DeletesBeforeABoundComponentRebindTheScript) {
