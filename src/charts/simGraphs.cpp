@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -35,6 +36,8 @@ QColor Color(std::uint32_t bbggrr) {
 }
 
 // A round step of about a fifth of the span, never below one time unit.
+constexpr int kChartMargin = 2;
+
 double TickStep(double span) {
   const double raw = std::max(span / 5, 1.0);
   const double decade = std::pow(10.0, std::floor(std::log10(raw)));
@@ -172,7 +175,7 @@ void TGSimulationWindow::BuildCharts() {
     w.Chart->legend()->hide();
     w.Chart->setTitle(FromUtf8(c.Labels[0]));
     w.Chart->setTitleFont(titleFont);
-    w.Chart->setMargins(QMargins(2, 2, 2, 2));
+    w.Chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     w.X = new QCategoryAxis;
     w.X->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     w.X->setLabelsFont(axisFont);
@@ -333,9 +336,21 @@ void TGSimulationWindow::Draw(std::size_t i) {
       w.X->remove(label);
     w.X->setStartValue(x0);
     const double step = TickStep(x1 - x0);
-    for (double t = std::ceil(x0 / step) * step; t <= x1; t += step)
-      w.X->append(FromUtf8(FormatAxisTime(RunTimeFloatText(t))), t);
+    const QFontMetrics metrics(w.X->labelsFont());
+    int widest = 0;
+    for (double t = std::ceil(x0 / step) * step; t <= x1; t += step) {
+      const QString label = FromUtf8(FormatAxisTime(RunTimeFloatText(t)));
+      widest = std::max(widest, metrics.horizontalAdvance(label));
+      w.X->append(label, t);
+    }
     w.X->setRange(x0, x1);
+    // A label is centred on its mark: the one at the end of a short run stands half out of the plot.
+    QMargins margins = w.Chart->margins();
+    const int right = std::max(kChartMargin, widest / 2 + 1);
+    if (margins.right() != right) {
+      margins.setRight(right);
+      w.Chart->setMargins(margins);
+    }
   }
 }
 

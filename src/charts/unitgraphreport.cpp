@@ -231,6 +231,7 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
   for (int c = 0; c < 6; ++c)
     Grid_->setColumnWidth(c, widths[c]);
   Grid_->verticalHeader()->hide();
+  Grid_->setWordWrap(false);
   Grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid_->setMaximumHeight(200);
   layout->addWidget(Grid_);
@@ -420,12 +421,13 @@ void FormGraphReport::Axes(double x0, double x1, double y0, double y1) {
   const QRectF plot = Chart_->plotArea();
   const QRectF whole = Chart_->rect();
   const double edge = std::min(plot.left() - whole.left(), whole.right() - plot.right()) - kTimeLabelEdgeGap;
-  for (const TTimeMark &m : TimeAxisMarks(x0, x1, plot.width(), kTimeLabelPadding, edge, 6,
-                                          [&metrics](const std::string &text) {
-                                            return metrics.horizontalAdvance(QString::fromStdString(text));
-                                          }))
-    XAxis_->append(QString::fromStdString(m.Text), m.At);
   const TChartPages &c = Report_.Charts;
+  if (c.TimeMarked())
+    for (const TTimeMark &m :
+         TimeAxisMarks(x0, x1, plot.width(), kTimeLabelPadding, edge, 6, [&metrics](const std::string &text) {
+           return metrics.horizontalAdvance(QString::fromStdString(text));
+         }))
+      XAxis_->append(QString::fromStdString(m.Text), m.At);
   for (double v : ValueTicks(y0, y1, 8)) {
     std::string text = c.ValueAxisLabel(v);
     if (text.empty()) text = RunTimeFloatText(v);

@@ -17,12 +17,20 @@
 #include <QVBoxLayout>
 
 #include "ui/MnemoCanvasQt.h"
+#include "ui/StringGridView.h"
 
 namespace zr::ui {
 
 std::function<TApp *()> CascadeCombos::CurrentApp;
 
 namespace {
+
+constexpr int kGridWidths[8] = {20, 100, 100, 50, 100, 100, 50, 300};
+
+// No list narrower than its longest item, however the dialog shares its width.
+void FitToItems(QComboBox *box) {
+  box->setMinimumWidth(box->sizeHint().width());
+}
 
 void Paint(QPushButton *swatch, const std::string &colour) {
   const std::int32_t c = ColourFromText(colour);
@@ -53,6 +61,8 @@ CascadeCombos::CascadeCombos(QWidget *parent, TVarCascade &lists) : QObject(pare
   for (int i = 0; i < 5; ++i) {
     Box[i] = new QComboBox(parent);
     Box[i]->setObjectName(names[i]);
+    // Filled anew at every choice: as wide as the longest item, so none is cut.
+    Box[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   }
   for (int i : {3, 4}) {
     Box[i]->setEditable(true);
@@ -88,6 +98,7 @@ CascadeCombos::CascadeCombos(QWidget *parent, TVarCascade &lists) : QObject(pare
       for (const std::string &k : Lists_.Params.Items)
         Box[4]->addItem(QString::fromStdString(k));
       Box[4]->setCurrentIndex(-1);
+      FitToItems(Box[4]);
     }
   });
   connect(Box[4], &QComboBox::editTextChanged, this,
@@ -106,6 +117,7 @@ void CascadeCombos::Show() {
       Box[i]->setEditText(QString::fromStdString(
           i == 3 && lists[i]->Index >= 0 ? lists[i]->Items[static_cast<std::size_t>(lists[i]->Index)]
                                          : lists[i]->Text));
+    FitToItems(Box[i]);
   }
 }
 
@@ -205,10 +217,8 @@ FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
   Grid_->setColumnCount(8);
   Grid_->setHorizontalHeaderLabels(
       {"", "Процессор", "Набор", "Тип", "Переменная", "Параметр", "Ед.Изм.", "Примечание"});
-  const int widths[8] = {20, 100, 100, 50, 100, 100, 50, 300};
-  for (int c = 0; c < 8; ++c)
-    Grid_->setColumnWidth(c, widths[c]);
   Grid_->verticalHeader()->hide();
+  Grid_->setWordWrap(false);
   Grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -227,9 +237,10 @@ FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
     Guarded([this] {
       SyncFromControls();
       const std::string refusal = Chooser_.Add(App());
-      if (refusal.empty())
+      if (refusal.empty()) {
         UpdateGridVar();
-      else
+        Paint(Swatch_, Chooser_.Colour);
+      } else
         Dialogs_.Message(refusal);
     });
   });
@@ -294,6 +305,10 @@ void FormVarLoad::UpdateGridVar() {
       Grid_->setItem(r - 1, col,
                      new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(col)])));
   }
+  // The columns' own widths, widened where a name would be cut.
+  for (int c = 0; c < 8; ++c)
+    Grid_->setColumnWidth(c, kGridWidths[c]);
+  FitColumnsToTexts(*Grid_);
 }
 
 } // namespace zr::ui

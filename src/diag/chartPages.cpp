@@ -213,6 +213,10 @@ void TChartPages::Thin(int series, double x0, double x1, int columns, std::vecto
       pt.Y = Shown(series, pt.Y);
 }
 
+bool TChartPages::TimeMarked() const {
+  return !Time.Auto || !ShownExtent().Empty;
+}
+
 TTrendExtent TChartPages::ShownExtent() const {
   TTrendExtent all;
   const TChartPage &p = Current();

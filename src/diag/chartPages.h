@@ -109,6 +109,9 @@ public:
   void Thin(int series, double x0, double x1, int columns, std::vector<TTrendPoint> &out) const;
   // The extent of the shown values of the current page (relative units applied); Empty when none.
   TTrendExtent ShownExtent() const;
+  // Whether the time axis has moments to mark: points shown, or a range the user set. An empty page
+  // on the automatic range has none; its stand-in range would read as the date origin.
+  bool TimeMarked() const;
 };
 
 // Marks of the time axis (TDateTime days) between lo and hi at a round step of seconds, minutes,

@@ -37,6 +37,13 @@ void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, co
   painter.restore();
 }
 
+int GridTextRoom(const QFont &font, const QString &text, bool bold) {
+  QFont f = font;
+  f.setBold(bold);
+  // A text starts 3 pixels in and keeps as much clear before the next cell.
+  return QFontMetrics(f).horizontalAdvance(text) + 2 * GridTextMargin + 1;
+}
+
 GridCellDelegate::GridCellDelegate(GridStyleFn style, QObject *parent)
     : QStyledItemDelegate(parent), Style_(std::move(style)) {}
 
@@ -56,6 +63,13 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
   }
   painter->restore();
+}
+
+QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  if (const std::optional<GridCellStyle> style = Style_(index.column(), index.row()))
+    size.setWidth(GridTextRoom(option.font, index.data(Qt::DisplayRole).toString(), style->Bold));
+  return size;
 }
 
 GridHeaderView::GridHeaderView(GridStyleFn style, QWidget *parent)
@@ -78,6 +92,15 @@ void GridHeaderView::paintSection(QPainter *painter, const QRect &rect, int logi
   painter->drawLine(rect.topRight(), rect.bottomRight());
   painter->drawLine(rect.bottomLeft(), rect.bottomRight());
   painter->restore();
+}
+
+QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const {
+  QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+  const std::optional<GridCellStyle> style = Style_(logicalIndex, 0);
+  if (style && model())
+    size.setWidth(GridTextRoom(
+        font(), model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), style->Bold));
+  return size;
 }
 
 void SetGridPainter(StringGridView &grid, GridStyleFn style) {

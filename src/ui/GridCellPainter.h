@@ -30,10 +30,15 @@ class GridCellDelegate : public QStyledItemDelegate {
 public:
   GridCellDelegate(GridStyleFn style, QObject *parent);
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+  // The room the cell's text takes as painted: its weight and margins.
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
   GridStyleFn Style_;
 };
+
+// The width a text takes in a painted cell of that font and weight, margins included.
+int GridTextRoom(const QFont &font, const QString &text, bool bold);
 
 // Paints the sections of a horizontal header; the style is asked for row 0.
 
@@ -43,6 +48,7 @@ public:
 
 protected:
   void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+  QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
   GridStyleFn Style_;

@@ -423,6 +423,10 @@ FormLink::FormLink(IntegrationPage &page, GuardFn guard, QWidget *parent)
   Fill(SourceGroup_, 0xBCFFFF);
   Fill(ComponentGroup_, 0xE0FFE0);
 
+  // The lists are filled anew at every showing: their size follows their items.
+  for (QComboBox *box : {Source_, SourceVar_, SourceAttr_, Kind_, Name_, Attr_})
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
   auto *apply = Button("BitBtnApply", "Применить", this);
   auto *cancel = Button("BitBtnCancel", "Отмена", this);
   apply->setDefault(true);
@@ -503,6 +507,9 @@ void FormLink::Show() {
   DirectionButton_->setIcon(ArrowIcon(f.Image == 0));
   DirectionButton_->setEnabled(f.DirectionEnabled);
   Direction_->setText(Q(f.DirectionText));
+  // No list narrower than its longest item, however the groups share the dialog's width.
+  for (QComboBox *box : {Source_, SourceVar_, SourceAttr_, Kind_, Name_, Attr_})
+    box->setMinimumWidth(box->sizeHint().width());
 }
 
 void FormLink::Read() {

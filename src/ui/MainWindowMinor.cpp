@@ -61,9 +61,9 @@ void MainWindow::BindMinorCommands() {
   // The last column takes what the grid's width leaves.
   for (const char *name : {"StringGrid2", "StringGrid11", "StringGrid12", "StringGrid21", "StringGrid4",
                            "StringGrid3", "StringGrid5", "StringGrid16"})
-    if (auto *grid = Pages_->findChild<QTableView *>(name)) {
+    if (auto *grid = Pages_->findChild<StringGridView *>(name)) {
       grid->horizontalHeader()->setMinimumSectionSize(kMinColumnWidth);
-      grid->horizontalHeader()->setStretchLastSection(true);
+      grid->SetFillLastColumn(true);
     }
 
   // The wheel over the all-attributes grid scrolls columns, never rows.

@@ -104,6 +104,8 @@ void SimPageWidgets::BuildControlTab() {
   head->addWidget(ControlTime_);
   head->addWidget(ControlUnit_);
   Grid2_ = new StringGridView(Page->OperatorGrid, "StringGrid2", tab);
+  // Thirteen columns as wide as their texts, so that the table fits the page.
+  Grid2_->SetShrinkToTexts(true);
   SetGridPainter(*Grid2_, [this](int col, int row) { return Page->OperatorCellStyle(col, row); });
   connect(Grid2_, &QAbstractItemView::doubleClicked, this,
           [this] { Guard_([this] { Page->OperatorDoubleClick(Grid2_->TableRow()); }); });
@@ -261,8 +263,6 @@ void SimPageWidgets::GridChanged(SimGrid grid, bool reshaped) {
     return;
   }
   view->Reload();
-  // Section titles and names are read whole.
-  if (grid == SimGrid::Operator) view->resizeColumnsToContents();
 }
 
 void SimPageWidgets::SetColumnsItem(int item) {

@@ -1,6 +1,8 @@
 #include "ui/StringGridView.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "ui/QtPorts.h"
 
@@ -63,6 +65,44 @@ void StringGridView::Reload() {
     setColumnWidth(col, Table_.ColWidth(col));
   for (int row = Table_.FixedRows(); row < Table_.RowCount(); ++row)
     setRowHidden(row - Table_.FixedRows(), Table_.RowHidden(row));
+  FitColumns();
+}
+
+void FitColumnsToTexts(QTableView &view, bool shrink) {
+  const int count = view.model() ? view.model()->columnCount() : 0;
+  // Public in the base, where the table view's own measure is reached virtually.
+  const QAbstractItemView &items = view;
+  for (int col = 0; col < count; ++col) {
+    const int need = std::max(view.horizontalHeader()->sectionSizeHint(col), items.sizeHintForColumn(col));
+    if (shrink || view.columnWidth(col) < need) view.setColumnWidth(col, need);
+  }
+}
+
+void StringGridView::FitColumns() {
+  FitColumnsToTexts(*this, Shrink_);
+  const int count = Model_->columnCount();
+  LastNeed_ = count > 0 ? columnWidth(count - 1) : 0;
+  FillLastColumn();
+}
+
+void StringGridView::SetFillLastColumn(bool fill) {
+  Fill_ = fill;
+  FillLastColumn();
+}
+
+void StringGridView::FillLastColumn() {
+  const int last = Model_->columnCount() - 1;
+  if (!Fill_ || last < 0) return;
+  int others = 0;
+  for (int col = 0; col < last; ++col)
+    others += isColumnHidden(col) ? 0 : columnWidth(col);
+  setColumnWidth(last, std::max(LastNeed_, viewport()->width() - others));
+}
+
+bool StringGridView::viewportEvent(QEvent *event) {
+  // The room left for the last column moves with the viewport, also when a scroll bar comes or goes.
+  if (event->type() == QEvent::Resize) FillLastColumn();
+  return QTableView::viewportEvent(event);
 }
 
 int StringGridView::TableRow() const {

@@ -23,6 +23,10 @@ private:
   const StringTable &Table_;
 };
 
+// Widens every column narrower than its header or the texts of its shown rows (as the view's
+// delegate and header measure them) to that width; with `shrink`, wider columns narrow to it too.
+void FitColumnsToTexts(QTableView &view, bool shrink = false);
+
 class StringGridView : public QTableView {
   Q_OBJECT
 public:
@@ -36,10 +40,26 @@ public:
   // Makes a table row current (tests and the page fills).
   void SelectTableRow(int row);
   const StringTable &Table() const { return Table_; }
+  // The last column takes the width the others leave, never less than its texts need.
+  void SetFillLastColumn(bool fill);
+  // Columns take the width of their texts, also narrower than the table's widths.
+  void SetShrinkToTexts(bool shrink) { Shrink_ = shrink; }
+
+protected:
+  bool viewportEvent(QEvent *event) override;
 
 private:
+  // Every column at least as wide as its texts when the table is shown anew; values refreshed
+  // later may elide.
+  void FitColumns();
+  void FillLastColumn();
+
   const StringTable &Table_;
   StringTableModel *Model_;
+  bool Fill_ = false;
+  bool Shrink_ = false;
+  // What the last column's texts need, measured at the last reload.
+  int LastNeed_ = 0;
 };
 
 } // namespace zr::ui

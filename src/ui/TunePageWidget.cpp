@@ -21,6 +21,7 @@
 
 #include "ui/GridCellPainter.h"
 #include "ui/QtPorts.h"
+#include "ui/StringGridView.h"
 #include "ui/logic/ModeSelectors.h"
 #include "ui/logic/U1intf.h"
 
@@ -462,6 +463,8 @@ void TunePageWidget::Refresh() {
     MVGrid_->setColumnWidth(c, mv.ColWidth(c));
   for (int c = 0; c < cv.ColCount(); ++c)
     CVGrid_->setColumnWidth(c, cv.ColWidth(c));
+  FitColumnsToTexts(*MVGrid_);
+  FitColumnsToTexts(*CVGrid_);
 }
 
 // ---- RelationPageWidget ----

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
+#include "ui/MnemoCanvasQt.h"
 
 namespace zr::ui {
 namespace {
@@ -155,6 +157,45 @@ TEST_F(GraphWindowsTest, ACodeSetListDoesNotCascadeAUsersChoiceDoes) {
   emit procs->activated(0);
   EXPECT_EQ(sets->count(), 1);
   EXPECT_EQ(sets->itemText(0), "S");
+}
+
+TEST_F(GraphWindowsTest, TheChartWindowDrawsWhatWasChosen) {
+  TProc &proc = Joined();
+  proc.VarSets[0]->SetName("Основной режим");
+  WriteArchive(
+      proc, 10, [](int i) { return 46371 + (10 * 60 + i) / 1440.0; }, [](int i) { return i; });
+  FormGraphReport *report = graphs->ReportWindow();
+  report->ShowNormal();
+  report->Refresh();
+  QChart *chart = report->ChartView()->chart();
+  const auto timeLabels = [&] {
+    return qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).at(0))->categoriesLabels();
+  };
+  // An empty page marks no moments: its stand-in range would read as the date origin.
+  EXPECT_TRUE(timeLabels().isEmpty()) << timeLabels().join("|").toStdString();
+
+  // A row added as the user adds it, no colour picked.
+  graphs->Report.ShowChooser = [&](VarChooser &c) {
+    TApp *app = AppAt(0);
+    c.Init(app);
+    c.Lists.ChooseProc(app, 0);
+    c.Lists.ChooseSet(app, 0);
+    c.Lists.Roles.Select("CV");
+    c.Lists.ChooseRole(app, c.Lists.Roles.Index);
+    c.Lists.ChooseVar(app, 0);
+    c.Lists.Params.Text = "SV";
+    return c.Add(app).empty();
+  };
+  graphs->Report.ChooseVariables();
+  report->Refresh();
+  ASSERT_EQ(chart->series().size(), 1);
+  const QColor line = qobject_cast<QLineSeries *>(chart->series()[0])->pen().color();
+  EXPECT_EQ(line, MnemoCanvasQt::ToQColor(ChartRowPalette()[0]));
+  EXPECT_LT(line.red() + line.green() + line.blue(), 3 * 200) << line.name().toStdString();
+  EXPECT_EQ(report->Grid()->item(0, 1)->text().toStdString(),
+            proc.Name + ".Основной режим." + proc.Vars[0]->Name + ".SV");
+  EXPECT_FALSE(timeLabels().isEmpty());
+  report->close();
 }
 
 TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits) {

@@ -17,8 +17,9 @@
 
 namespace zr::test {
 
-// The window as main() starts it, with fake dialogs, and one application created through its command.
-class PageWindowTest : public ContextTest {
+// The window as main() starts it, with fake dialogs, in a program folder of its own whose
+// data/settings are the shipped ones; its run archive goes there too.
+class ProgramWindowTest : public ContextTest {
 protected:
   void SetUp() override {
     ContextTest::SetUp();
@@ -28,16 +29,28 @@ protected:
     boxes = fake.get();
     window = ui::StartMainWindow(program.Path().string() + "/", std::move(fake));
     Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
-    boxes->NewAppAnswers.push_back(true);
-    window->Logic().Commands.CreateApp();
-    app = AppAt(0);
-    proc = app->Processors[0].get();
   }
   void TearDown() override {
     window.reset();
     ContextTest::TearDown();
   }
   ui::U1intf &S() { return window->Logic().State; }
+
+  TempDir program;
+  FakeDialogs *boxes = nullptr;
+  std::unique_ptr<ui::MainWindow> window;
+};
+
+// The same window with one application created through its command.
+class PageWindowTest : public ProgramWindowTest {
+protected:
+  void SetUp() override {
+    ProgramWindowTest::SetUp();
+    boxes->NewAppAnswers.push_back(true);
+    window->Logic().Commands.CreateApp();
+    app = AppAt(0);
+    proc = app->Processors[0].get();
+  }
   // Designer names repeat across forms: look inside the main form's pages only.
   template <class W> W *find(const char *name) {
     W *widget = window->centralWidget()->findChild<W *>(name);
@@ -62,9 +75,6 @@ protected:
     return texts;
   }
 
-  TempDir program;
-  FakeDialogs *boxes = nullptr;
-  std::unique_ptr<ui::MainWindow> window;
   TApp *app = nullptr;
   TProc *proc = nullptr;
 };

@@ -81,7 +81,8 @@ void GraphReport::ChooseVariables() {
     TChartPage &p = Charts.Pages[static_cast<std::size_t>(pageIndex)];
     for (int j = 1; j <= Chooser.Count; ++j) {
       const TChooserRow &row = Chooser.Rows[static_cast<std::size_t>(j)];
-      const std::string name = RemoveBlanks(row[1] + "." + row[2] + "." + row[4] + "." + row[5]);
+      // Names as the user reads them: a set "Основной режим" keeps its blank.
+      const std::string name = row[1] + "." + row[2] + "." + row[4] + "." + row[5];
       p.GridRows[static_cast<std::size_t>(j)] = {row[0], name, row[3], "", row[6], row[7], ""};
       p.VarRows[static_cast<std::size_t>(j)] = row;
     }

@@ -6,10 +6,10 @@ GridPoint GridTextOrigin(const GridRect &cell, int textWidth, int textHeight, in
   GridPoint at{cell.Left, cell.Top + (cell.Height - textHeight) / 2};
   switch (mode) {
   case gaLeft:
-    at.X += 3;
+    at.X += GridTextMargin;
     break;
   case gaRight:
-    at.X += cell.Width - textWidth - 3;
+    at.X += cell.Width - textWidth - GridTextMargin;
     break;
   case gaCenter:
     at.X += (cell.Width - textWidth) / 2;

@@ -13,6 +13,8 @@ inline constexpr std::uint32_t GridBlack = 0x000000;
 // Text placement: 0 left with a 3-pixel margin, 1 right with a 3-pixel margin, 2 centred; any
 // other value is the offset from the cell's left edge.
 enum GridAlign : int { gaLeft = 0, gaRight = 1, gaCenter = 2 };
+// The margin of a left- or right-aligned text.
+inline constexpr int GridTextMargin = 3;
 
 struct GridCellStyle {
   std::uint32_t Background = GridWhite;

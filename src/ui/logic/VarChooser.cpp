@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "diag/simGraphs.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -57,6 +58,17 @@ std::int32_t ColourFromText(const std::string &text) {
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
   return static_cast<std::int32_t>(value & 0xFFFFFFu);
+}
+
+std::vector<std::int32_t> ChartRowPalette() {
+  // Calc Value, HLValue, SSValue, Process Value, the averages, the offset and the prediction: each
+  // colour once, the light one last.
+  std::vector<std::int32_t> palette;
+  for (const std::size_t series : {4, 6, 5, 3, 1, 0, 8}) {
+    const auto colour = static_cast<std::int32_t>(SimSeries[series].Color);
+    if (std::find(palette.begin(), palette.end(), colour) == palette.end()) palette.push_back(colour);
+  }
+  return palette;
 }
 
 std::int32_t ChooserRoleCode(const std::string &text) {
@@ -208,14 +220,27 @@ bool RowFrom(TApp *app, const TVarCascade &lists, const std::string &colour, con
 
 VarChooser::VarChooser() {
   Rows[0] = {"", "Процессор", "Набор", "Тип", "Переменная", "Параметр", "Ед.Изм.", "Примечание", "", ""};
+  // Once the rows stand.
+  Colour = NextColour();
 }
 
 void VarChooser::Init(TApp *app) {
   Lists.ClearAll();
   Unit.clear();
   Comment.clear();
-  Colour = ColourText(ChooserFaceColour);
+  Colour = NextColour();
   Lists.FillProcs(app);
+}
+
+std::string VarChooser::NextColour() const {
+  const std::vector<std::int32_t> palette = ChartRowPalette();
+  for (const std::int32_t colour : palette) {
+    bool used = false;
+    for (int r = 1; r <= Count && !used; ++r)
+      used = ColourFromText(Rows[static_cast<std::size_t>(r)][0]) == colour;
+    if (!used) return ColourText(colour);
+  }
+  return ColourText(palette[static_cast<std::size_t>(Count) % palette.size()]);
 }
 
 std::string VarChooser::Add(TApp *app) {
@@ -223,6 +248,7 @@ std::string VarChooser::Add(TApp *app) {
   if (!RowFrom(app, Lists, Colour, Unit, Comment, row)) return "Заполните все поля!";
   if (Count >= ChooserMaxRows) return "Достигнуто максимальное количество переменных!";
   Rows[static_cast<std::size_t>(++Count)] = row;
+  Colour = NextColour();
   return {};
 }
 

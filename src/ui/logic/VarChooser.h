@@ -59,8 +59,10 @@ private:
 // Colours as texts: "$00BBGGRR" (red in the low byte); back to a colour, -1 for another text.
 std::string ColourText(std::int32_t colour);
 std::int32_t ColourFromText(const std::string &text);
-// The swatch before a colour is chosen: the button face.
+// The swatch of a colour text that reads as none: the button face.
 inline constexpr std::int32_t ChooserFaceColour = 0xF0F0F0;
+// The colours a new row gets unless the user picks one: the simulation charts' own, dark ones first.
+std::vector<std::int32_t> ChartRowPalette();
 
 // The role texts of the chooser: "CV", "MV", "DV", "POV"; -1 for another text.
 std::int32_t ChooserRoleCode(const std::string &text);
@@ -68,7 +70,8 @@ std::int32_t ChooserRoleCode(const std::string &text);
 class VarChooser {
 public:
   TVarCascade Lists;
-  std::string Colour = ColourText(ChooserFaceColour);
+  // The next row's colour: the first palette colour no row has yet, or one the user picked.
+  std::string Colour;
   std::string Unit;
   std::string Comment;
   // Rows 1..Count; row 0 holds the grid headers.
@@ -78,10 +81,13 @@ public:
   VarChooser();
   // The dialog is shown: every list emptied and the processor list filled.
   void Init(TApp *app);
-  // "Добавить": the message to show, empty when the row was added.
+  // "Добавить": the message to show, empty when the row was added; the colour moves on to the next
+  // free one.
   std::string Add(TApp *app);
   void LoadVar(const TChooserRow &row, int r, int n);
   void ClearRows();
+  // The first palette colour that no row has; past the palette's end, by the row count.
+  std::string NextColour() const;
   // Rows after r move up; r outside 1..Count does nothing.
   void DeleteRow(int r);
   // The question before deleting row r (variable name and key), empty for a row that is no variable.

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "LogicFixture.h"
+#include "diag/simGraphs.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "ui/logic/VarChooser.h"
@@ -93,7 +96,7 @@ TEST_F(VarChooserTest, AddRefusesIncompleteChoicesAndTheEleventhRow) {
   c.Comment = "расход";
   EXPECT_EQ(c.Add(app), "");
   const TProc &p = *app->Processors[0];
-  EXPECT_THAT(c.Rows[1], ElementsAre(ColourText(ChooserFaceColour), "P1", "S", "CV", p.Vars[2]->Name,
+  EXPECT_THAT(c.Rows[1], ElementsAre(ColourText(ChartRowPalette()[0]), "P1", "S", "CV", p.Vars[2]->Name,
                                      "ProcValue", "т/ч", "расход", std::to_string(p.Vars[2]->Order), "0"));
   for (int i = 2; i <= 10; ++i)
     EXPECT_EQ(c.Add(app), "");
@@ -145,6 +148,45 @@ TEST_F(VarChooserTest, EditorLoadsARowOfTheSecondProcessorAndKeepsTheOrder) {
   e.Lists.ChooseProc(app, 0);
   EXPECT_EQ(e.EditRow(app, c, 1), "Заполните все поля!");
   EXPECT_EQ(c.Rows[1][5], "SV");
+}
+
+TEST_F(VarChooserTest, RowsWithoutAChosenColourTakeDistinctChartColoursThatShowOnWhite) {
+  const std::vector<std::int32_t> palette = ChartRowPalette();
+  ASSERT_GE(palette.size(), 6u);
+  // Every colour of the simulation charts' series, none near the white background.
+  for (const std::int32_t colour : palette) {
+    const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    EXPECT_LT(r + g + b, 3 * 200) << ColourText(colour);
+    EXPECT_TRUE(std::any_of(SimSeries.begin(), SimSeries.end(), [&](const TSimSeriesInfo &s) {
+      return static_cast<std::int32_t>(s.Color) == colour;
+    })) << ColourText(colour);
+  }
+  VarChooser c;
+  c.Init(app);
+  const auto add = [&] {
+    Choose(c.Lists, 0, "CV", 0, "ProcValue");
+    ASSERT_EQ(c.Add(app), "");
+  };
+  add();
+  add();
+  // A colour the user picks goes to its row only; the next row takes the first colour still free.
+  c.Colour = ColourText(palette[2]);
+  add();
+  add();
+  EXPECT_EQ(c.Rows[1][0], ColourText(palette[0]));
+  EXPECT_EQ(c.Rows[2][0], ColourText(palette[1]));
+  EXPECT_EQ(c.Rows[3][0], ColourText(palette[2]));
+  EXPECT_EQ(c.Rows[4][0], ColourText(palette[3]));
+  // The chooser opened again over a page's rows offers a colour none of them has.
+  VarChooser again;
+  for (int r = 1; r <= 2; ++r)
+    again.LoadVar(c.Rows[static_cast<std::size_t>(r)], r, 2);
+  again.Init(app);
+  EXPECT_EQ(again.Colour, ColourText(palette[2]));
+  // Past the palette's end the colours come round again.
+  for (int r = 5; r <= 10; ++r)
+    add();
+  EXPECT_EQ(c.Rows[10][0], ColourText(palette[(10 - 1) % palette.size()]));
 }
 
 TEST(ChooserColour, TextsGoBothWays) {

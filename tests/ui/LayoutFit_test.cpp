@@ -1,0 +1,285 @@
+// The example application's pages and the dialogs they open, at 1280 x 720: no label, button,
+// list, header section or text cell is wider than the room its widget gives it, measured with the
+// widget's own font. Cells holding numbers may elide.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGraphicsTextItem>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <string>
+#include <vector>
+
+#include "PageWindowFixture.h"
+#include "charts/GraphWindows.h"
+#include "charts/simGraphs.h"
+#include "charts/unitgraphreport.h"
+#include "charts/unitloadvar.h"
+#include "files/UnitArchive.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "ui/IntegrationForms.h"
+#include "ui/Program.h"
+#include "ui/SimPageWidget.h"
+#include "ui/StringGridView.h"
+#include "ui/logic/IntegrationPage.h"
+
+namespace zr::ui {
+namespace {
+
+// The grids draw a text 3 pixels in from a cell's edge and keep as much clear before the next cell.
+constexpr int kCellMargin = 3;
+
+const std::string kExample = std::string(ZR_SETTINGS_DIR) + "/../examples/stabilizer.json";
+
+std::string Name(const QWidget &w) {
+  QString path;
+  for (const QObject *o = &w; o; o = o->parent())
+    if (!o->objectName().isEmpty()) {
+      path = o->objectName();
+      break;
+    }
+  return (path.isEmpty() ? QString(w.metaObject()->className()) : path).toStdString();
+}
+
+QString Plain(const QString &text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
+
+// The widest line of a text in a font.
+int TextWidth(const QFont &font, const QString &text) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString &line : text.split('\n'))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+bool IsNumber(const QString &text) {
+  bool ok = false;
+  text.trimmed().toDouble(&ok);
+  return ok;
+}
+
+// Every text under root, in sight now, that its widget cuts: "<widget>: <text> (<need> > <room>)".
+// `bold` tells which cells of a grid are drawn bold.
+std::vector<std::string> CutTexts(QWidget &root,
+                                  const std::function<bool(const QTableView &, int, int)> &bold = {}) {
+  std::vector<std::string> cut;
+  const auto check = [&cut](const QWidget &w, const QString &text, int need, int room) {
+    if (need > room)
+      cut.push_back(Name(w) + ": " + text.toStdString() + " (" + std::to_string(need) + " > " +
+                    std::to_string(room) + ")");
+  };
+  for (QLabel *label : root.findChildren<QLabel *>()) {
+    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
+    const QString text = Plain(label->text());
+    check(*label, text, TextWidth(label->font(), text), label->contentsRect().width() - 2 * label->margin());
+  }
+  for (QAbstractButton *button : root.findChildren<QAbstractButton *>()) {
+    if (!button->isVisible() || button->text().isEmpty()) continue;
+    QString text = button->text();
+    text.remove('&');
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+      check(*button, text, button->sizeHint().width(), button->width());
+    } else if (qobject_cast<QPushButton *>(button)) {
+      const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+      // The text is centred inside the button's frame.
+      check(*button, text,
+            TextWidth(button->font(), text) + icon +
+                2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
+            button->width());
+    }
+  }
+  for (QComboBox *box : root.findChildren<QComboBox *>()) {
+    if (!box->isVisible() || box->currentText().isEmpty()) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    check(*box, box->currentText(), TextWidth(box->font(), box->currentText()), field.width());
+  }
+  for (QTableView *view : root.findChildren<QTableView *>()) {
+    if (!view->isVisible() || !view->model()) continue;
+    const QAbstractItemModel &model = *view->model();
+    QHeaderView *header = view->horizontalHeader();
+    for (int col = 0; col < model.columnCount(); ++col) {
+      if (view->isColumnHidden(col) || header->isHidden()) continue;
+      const QString text = model.headerData(col, Qt::Horizontal).toString();
+      if (!text.isEmpty())
+        check(*view, "header " + text, TextWidth(header->font(), text) + 2 * kCellMargin,
+              header->sectionSize(col));
+    }
+    // The texts of the grids of the window's own tables; numbers may elide.
+    if (!qobject_cast<StringGridView *>(view)) continue;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (view->isRowHidden(row)) continue;
+      for (int col = 0; col < model.columnCount(); ++col) {
+        const QString text = model.index(row, col).data().toString();
+        if (text.trimmed().isEmpty() || IsNumber(text)) continue;
+        QFont font = view->font();
+        font.setBold(bold && bold(*view, col, row));
+        check(*view, text, TextWidth(font, text) + 2 * kCellMargin, view->columnWidth(col));
+      }
+    }
+  }
+  // The charts' axis labels stand inside their charts.
+  for (QChartView *chart : root.findChildren<QChartView *>()) {
+    if (!chart->isVisible() || !chart->chart()) continue;
+    const QRectF whole = chart->chart()->sceneBoundingRect();
+    for (QGraphicsItem *item : chart->scene()->items()) {
+      const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+      if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+      const QRectF at = text->sceneBoundingRect();
+      if (at.left() < whole.left() - 0.5 || at.right() > whole.right() + 0.5)
+        cut.push_back(Name(*chart) + ": axis label " + text->toPlainText().toStdString());
+    }
+  }
+  return cut;
+}
+
+std::string Joined(const std::vector<std::string> &texts) {
+  std::string all;
+  for (const std::string &t : texts)
+    all += "\n  " + t;
+  return all;
+}
+
+class LayoutFitTest : public test::ProgramWindowTest {
+protected:
+  void SetUp() override {
+    test::ProgramWindowTest::SetUp();
+    window->resize(1280, 720);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    boxes->OpenPaths.push_back(kExample);
+    window->Logic().Commands.LoadApp();
+    ASSERT_EQ(AppCount(), 1);
+  }
+  QWidget &Central() { return *window->centralWidget(); }
+  SimPageWidgets &Sim() { return *window->findChild<SimPageWidgets *>(); }
+  // The control table draws its section titles bold.
+  std::function<bool(const QTableView &, int, int)> Bold() {
+    return [this](const QTableView &view, int col, int row) {
+      if (view.objectName() != "StringGrid2") return false;
+      const auto style = Sim().Page->OperatorCellStyle(col, row + 1);
+      return style && style->Bold;
+    };
+  }
+  // The tree node of that caption shown as a click shows it.
+  void Select(const QString &caption) {
+    auto *tree = window->findChild<QTreeWidget *>("TreeView1");
+    const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << caption.toStdString();
+    tree->setCurrentItem(found.front());
+    S().SyncSelection();
+    S().RefreshWindow();
+  }
+  // What is cut on every tab of the page in sight, each tab shown in turn.
+  std::vector<std::string> CutOnEveryTab(const std::string &page) {
+    QApplication::processEvents();
+    auto *pages = Central().findChild<QStackedWidget *>("PageControl1");
+    std::vector<std::string> cut;
+    QList<QTabWidget *> tabs;
+    for (QTabWidget *t : pages->currentWidget()->findChildren<QTabWidget *>())
+      if (t->isVisible()) tabs << t;
+    const auto look = [&](const std::string &where) {
+      QApplication::processEvents();
+      Sim().Charts().flushNow();
+      QApplication::processEvents();
+      for (const std::string &c : CutTexts(*window, Bold()))
+        cut.push_back(where + " " + c);
+    };
+    if (tabs.isEmpty()) look(page);
+    for (QTabWidget *t : tabs)
+      for (int k = 0; k < t->count(); ++k) {
+        t->setCurrentIndex(k);
+        look(page + "/" + t->tabText(k).toStdString());
+      }
+    return cut;
+  }
+};
+
+TEST_F(LayoutFitTest, EveryPageAfterAShortRunShowsItsTextsWhole) {
+  // Three steps: the trend charts end on a time mark.
+  Select("Симуляция");
+  Central().findChild<QLineEdit *>("Edit13")->setText("3");
+  Central().findChild<QPushButton *>("BitBtn45")->click();
+  Central().findChild<QPushButton *>("BitBtn43")->click();
+  ASSERT_EQ(AppAt(0)->CurTime, 3);
+
+  std::vector<std::string> cut;
+  auto *tree = window->findChild<QTreeWidget *>("TreeView1");
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    const QString caption = (*it)->text(0);
+    Select(caption);
+    for (const std::string &c : CutOnEveryTab(caption.toStdString()))
+      cut.push_back(c);
+  }
+  // "На начало" refills the control table with its statuses.
+  Select("Симуляция");
+  Central().findChild<QPushButton *>("BitBtn13")->click();
+  for (const std::string &c : CutOnEveryTab("На начало"))
+    cut.push_back(c);
+  EXPECT_TRUE(cut.empty()) << Joined(cut);
+}
+
+TEST_F(LayoutFitTest, TheLinkDialogAndTheChartChooserShowTheirListsWhole) {
+  std::vector<std::string> cut;
+  Select(QString::fromStdString(AppAt(0)->Processors[0]->Name));
+  // A new link read from another processor: its variable and attribute lists.
+  window->IntegrationForms().Exec = [&](QDialog &dialog) {
+    dialog.show();
+    dialog.findChild<QRadioButton *>("RadioButtonProc")->click();
+    QTest::qWait(50);
+    for (const std::string &c : CutTexts(dialog))
+      cut.push_back("FormLink " + c);
+    return int(QDialog::Rejected);
+  };
+  window->Integration().ShowAddLink();
+
+  // The chart window's chooser with a CV chosen down to its attribute.
+  FormGraphReport *report = window->findChild<GraphWindows *>()->ReportWindow();
+  FormVarLoad &chooser = *report->Chooser();
+  VarChooser &rows = window->findChild<GraphWindows *>()->Report.Chooser;
+  rows.Init(AppAt(0));
+  CascadeCombos &lists = *chooser.Lists();
+  for (int i = 0; i < 4; ++i) {
+    lists.Box[i]->setCurrentIndex(0);
+    emit lists.Box[i]->activated(0);
+  }
+  lists.Box[4]->setCurrentIndex(lists.Box[4]->findText("ProcValue"));
+  chooser.findChild<QPushButton *>("Button1")->click();
+  chooser.show();
+  QTest::qWait(50);
+  for (const std::string &c : CutTexts(chooser))
+    cut.push_back("FormVarLoad " + c);
+  chooser.hide();
+  EXPECT_TRUE(cut.empty()) << Joined(cut);
+}
+
+} // namespace
+} // namespace zr::ui
