@@ -668,10 +668,10 @@ void SimPage::ApplyValueDialog(const ValueDialogState &state) {
   const auto number = [&](int field) { return TypedFloat(state.Edit[static_cast<std::size_t>(field)]); };
   const double value = changed(0) ? number(0) : 0;
   const double setpoint = ValueDialogMode == 1 && changed(3) ? number(3) : 0;
-  if (ValueDialogMode == 1 || ValueDialogMode == 2) {
-    number(1);
-    number(2);
-  }
+  // An untouched limit holds the text of the fill, which reads back as it was.
+  if (ValueDialogMode == 1 || ValueDialogMode == 2)
+    for (int limit : {1, 2})
+      if (changed(limit)) number(limit);
   const std::string suffix = " для " + v.Name;
   switch (ValueDialogMode) {
   case 1:

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "SimPageFixture.h"
 #include "model/uDatabase.h"
 #include "model/znConvert.h"
@@ -504,6 +506,17 @@ TEST_F(SimPageTest, ATypedNumberThatIsNoNumberIsToldAndTheDialogComesBackWithIt)
   EXPECT_EQ(mv.ControlL, 20);
   EXPECT_EQ(mv.ControlH, 60);
   EXPECT_EQ(cv.SV, 1.05);
+
+  // A limit that holds no number (as a file may give it) and is left untouched is no refusal.
+  mv.ControlL = std::nan("");
+  dialog.Shown.clear();
+  dialog.User = [&](ValueDialogState &d, const auto &) {
+    d.Edit[0] = "43";
+    return dialog.Shown.size() == 1;
+  };
+  page->OperatorDoubleClick(RowOf(mv));
+  EXPECT_EQ(dialog.Shown.front().Edit[1], "NaN");
+  EXPECT_EQ(mv.SSValue, 43);
 }
 
 TEST_F(SimPageTest, ApplyingToACVComparesAtFullPrecisionAndSwitchesItsFormulasOptimisation) {
