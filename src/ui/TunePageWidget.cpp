@@ -438,7 +438,12 @@ void TunePageWidget::MatrixCommand(int row, int col) {
 void TunePageWidget::CVCommand(int row) {
   FormKState state;
   if (!Pages_.Dynamics.OpenK(row, state)) return;
-  if (FormK_->Run(state)) Pages_.Dynamics.ApplyK(state);
+  // A refused number is told and the dialog comes back with what was typed.
+  for (bool applied = false; !applied && FormK_->Run(state);)
+    Slot([&] {
+      Pages_.Dynamics.ApplyK(state);
+      applied = true;
+    });
   CVModel_->Reload();
 }
 

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "PageWindowFixture.h"
+#include "UserInput.h"
 #include "calc/znTune.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
@@ -93,6 +94,27 @@ TEST_F(PageSeamsTest, SimulationGridsArePaintedEditedAndDoubleClickedInTheWindow
   calib->setCurrentIndex(cv);
   emit calib->doubleClicked(cv);
   EXPECT_EQ(asked, std::vector<std::int32_t>{0});
+}
+
+TEST_F(PageSeamsTest, AnInitialValueTypedAsNoNumberIsToldAndTheVariableKeepsItsValue) {
+  TVar &pi = Var("PI_TOP", vrCV);
+  pi.InitValue = 1.05;
+  proc->vsid = 0;
+  OpenSimTab("TabSheet9");
+  auto *init = find<ui::StringGridView>("StringGrid11");
+  ASSERT_EQ(init->model()->rowCount(), 1);
+  // The user selects the value cell, opens it with F2 and types over it.
+  init->setCurrentIndex(init->model()->index(0, 2));
+  QTest::keyClick(init, Qt::Key_F2);
+  auto *editor = init->viewport()->findChild<QLineEdit *>();
+  ASSERT_NE(editor, nullptr);
+  test::TypeOver(editor, "abc");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents(); // the view commits the editor's text when Return has been handled
+  EXPECT_EQ(init->model()->index(0, 2).data().toString(), QString("abc"));
+  find<QPushButton>("BitBtn46")->click();
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка преобразования: 'abc' не является числом"});
+  EXPECT_EQ(pi.InitValue, 1.05);
 }
 
 TEST_F(PageSeamsTest, AllAttributesRowsAreColouredByRoleAndTheWheelScrollsColumns) {

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "UserInput.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
@@ -265,6 +266,43 @@ TEST_F(RulePageWidgetTest, AnImageClickSelectsALevelAndAFailingSlotShowsOneBox) 
   ASSERT_EQ(boxes->Boxes.size(), 1u);
   EXPECT_EQ(boxes->Boxes[0].rfind("x Ошибка", 0), 0u) << boxes->Boxes[0];
   EXPECT_DOUBLE_EQ(rs->Engine.FuzzySets[0]->Level(1).a2, 25);
+}
+
+TEST_F(RulePageWidgetTest, TheFuzzyEditorRefusesTypedCornersThatAreNoNumbersOrDecrease) {
+  FuzzyEditor &e = page->Editor().Fuzzy;
+  const std::int32_t var = proc->VarIndexByName(proc->Vars[0]->Name);
+  TVar &v = *proc->Vars[0];
+  v.SetParam("limitmin", "0");
+  v.SetParam("limitmax", "100");
+  TFuzzySet &set = rs->Engine.AddFuzzySet(var, "Value", 3);
+  e.Open(rs->Engine, var, "Value", 2); // corners 25 50 50 75
+  FormFuzzy &form = page->FuzzyForm();
+  form.Load(e);
+  auto *a3 = find<QLineEdit>(&form, "Edit5");
+  auto *apply = find<QPushButton>(&form, "BitBtn1");
+  test::TypeOver(a3, "abc");
+  apply->click();
+  EXPECT_EQ(boxes->Boxes, std::vector<std::string>{"x Ошибка преобразования: 'abc' не является числом"});
+  EXPECT_EQ(a3->text(), QString("abc")); // kept for the user to mend
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  test::TypeOver(a3, "40");
+  apply->click();
+  ASSERT_EQ(boxes->Boxes.size(), 2u);
+  EXPECT_EQ(boxes->Boxes[1],
+            "x Ошибка: уровни множества должны не убывать (a0 <= a1 <= a2 <= a3), а заданы 25; "
+            "50; 50; 40");
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  const TFuzzyLevel &l = set.Level(2);
+  EXPECT_EQ(l.a2, 50);
+  EXPECT_EQ(l.a3, 75);
+
+  // The count field shows the levels drawn.
+  auto *count = find<QLineEdit>(&form, "Edit1");
+  test::TypeOver(count, "9");
+  find<QPushButton>(&form, "Button1")->click();
+  EXPECT_EQ(set.fuzzyLevelCount, 7);
+  EXPECT_EQ(count->text(), QString("7"));
+  EXPECT_EQ(boxes->Boxes.size(), 2u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "UserInput.h"
 #include "model/znApp.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
@@ -170,6 +171,35 @@ TEST_F(FormStepTest, ConfirmWarnsAddsOrShowsTheErrorAndStaysOpen) {
   confirm->click();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(engine.Scenario.ActionCount(), 1);
+}
+
+TEST_F(FormStepTest, AnEditedValueThatIsNoNumberIsToldAndTheActionKept) {
+  form.Prepare(false, 0);
+  emit find<QComboBox>(form, "ComboBoxVarSet")->activated(0);
+  emit find<QComboBox>(form, "ComboBoxRole")->activated(0);
+  emit find<QComboBox>(form, "ComboBoxVar")->activated(0);
+  emit find<QComboBox>(form, "ComboBoxParam")->activated(1); // the high limit
+  auto *value = find<QLineEdit>(form, "EditValue");
+  QTest::keyClicks(value, "1,35");
+  auto *confirm = find<QPushButton>(form, "ButtonConfirm");
+  confirm->click();
+  ASSERT_EQ(engine.Scenario.ActionCount(), 1);
+
+  form.Prepare(true, 1);
+  EXPECT_EQ(value->text(), QString("1.35"));
+  test::TypeOver(value, "abc");
+  confirm->click();
+  EXPECT_EQ(shown, std::vector<std::string>{"x Ошибка преобразования: 'abc' не является числом"});
+  EXPECT_NE(form.result(), QDialog::Accepted); // open, with what was typed
+  EXPECT_EQ(value->text(), QString("abc"));
+  EXPECT_EQ(engine.Scenario.RunAt(1).ParamValue, 1.35);
+  auto *delay = find<QLineEdit>(form, "EditDelay");
+  test::TypeOver(value, "1,4");
+  test::TypeOver(delay, "5 min");
+  confirm->click();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "x Ошибка преобразования: '5 min' не является целым числом");
+  EXPECT_EQ(engine.Scenario.RunAt(1).ParamValue, 1.35);
 }
 
 TEST_F(FormStepTest, TheNewScenarioDialogRefusesAnEmptyNameAndCancelEmptiesItsBoxes) {

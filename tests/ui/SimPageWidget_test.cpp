@@ -5,11 +5,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
 
+#include "UserInput.h"
 #include "charts/simGraphs.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
@@ -140,13 +142,46 @@ TEST_F(SimWindowTest, ControlTableRowsShowTheirColoursAndOnlyVariableRowsOpenThe
   ASSERT_EQ(dialog.Shown.size(), 1u);
   EXPECT_EQ(dialog.Shown[0].Caption, "CV1");
 
-  // A failing apply shows one error box and changes nothing.
-  dialog.User = [](ValueDialogState &d) {
+  // A failing apply shows one error box and changes nothing; the dialog comes back and is cancelled.
+  dialog.User = [this](ValueDialogState &d) {
     d.Edit[3] = "E5";
-    return true;
+    return dialog.Shown.size() == 2;
   };
   doubleClick(1);
   EXPECT_EQ(boxes->Errors().size(), 1u);
+  EXPECT_EQ(dialog.Shown.size(), 3u);
+}
+
+TEST_F(SimWindowTest, AValueThatIsNoNumberIsToldAndTheDialogComesBackWithIt) {
+  auto *form = window->findChild<TFormValue *>("FormValue");
+  ASSERT_NE(form, nullptr);
+  sim->Page->UseDialog(*form);
+  TVar &mv = Var("FC_REFLUX", vrMV);
+  mv.SolverControl = false; // manual: the value is the operator's
+  mv.CorrValue = mv.SSValue = 45;
+  mv.SetControlMax(100);
+  mv.SetControlH(100);
+  OpenSimPage(TabOf("TabSheet4"));
+  auto *grid = find<StringGridView>("StringGrid2");
+  ASSERT_EQ(grid->model()->rowCount(), 2); // the MV header and the MV
+  std::vector<QString> shownValue;
+  test::OnEachShowing(*form, 2, [&](int showing) {
+    auto *edit = form->findChild<QLineEdit *>("Edit1");
+    shownValue.push_back(edit->text());
+    if (showing == 0) {
+      test::TypeOver(edit, "abc");
+      form->findChild<QPushButton *>("BitBtn1")->click();
+    } else {
+      form->findChild<QPushButton *>("BitBtn2")->click();
+    }
+  });
+  const QModelIndex at = grid->model()->index(1, 0);
+  grid->setCurrentIndex(at);
+  emit grid->doubleClicked(at);
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка преобразования: 'abc' не является числом"});
+  EXPECT_EQ(shownValue, (std::vector<QString>{"45", "abc"}));
+  EXPECT_EQ(mv.SSValue, 45);
+  EXPECT_EQ(mv.CorrValue, 45);
 }
 
 TEST_F(SimWindowTest, AUsersClickOnAnMVsBoxTogglesItsValueField) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "UserInput.h"
 #include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -212,6 +213,56 @@ TEST_F(TuneWidgetTest, KindButtonSetByCodeShowsItsPanelAndAFailingApplyGivesOneB
   find<QPushButton>("RelApply")->click();
   EXPECT_EQ(boxes->Errors().size(), 1u);
   EXPECT_EQ(find<QStackedWidget>("PageControl1")->currentWidget()->objectName(), "RelProp");
+}
+
+TEST_F(TuneWidgetTest, TheRelationPageRefusesATypedNumberThatIsNoNumberAndStaysOpen) {
+  TTune &t = SmallTune();
+  Show(nkTune);
+  window->findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
+  DoubleClick(find<QTableView>("StringGrid6"), 1, 1); // MV1 -> CV1
+  auto *pages = find<QStackedWidget>("PageControl1");
+  ASSERT_EQ(pages->currentWidget()->objectName(), "RelProp");
+  find<QRadioButton>("RadioButton4")->click(); // linear
+  auto *a = find<QLineEdit>("RelLinearA");
+  test::TypeOver(a, "a = x");
+  find<QPushButton>("RelApply")->click();
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка преобразования: 'a = x' не является числом"});
+  EXPECT_EQ(pages->currentWidget()->objectName(), "RelProp");
+  EXPECT_EQ(a->text(), QString("a = x"));
+  EXPECT_EQ(t.TF(1, 1)->ETFtyp, etfNone);
+
+  find<QRadioButton>("RadioButton6")->click(); // transfer function
+  auto *den = find<QLineEdit>("RelDen");
+  const std::string stored = t.TF(1, 1)->denum;
+  test::TypeOver(den, "abc 1");
+  find<QPushButton>("RelApply")->click();
+  ASSERT_EQ(boxes->Errors().size(), 2u);
+  EXPECT_EQ(boxes->Errors()[1], "Ошибка преобразования: 'abc' не является числом");
+  EXPECT_EQ(t.TF(1, 1)->denum, stored);
+  EXPECT_EQ(pages->currentWidget()->objectName(), "RelProp");
+}
+
+TEST_F(TuneWidgetTest, TheDynamicsDialogRefusesASpeedFactorThatIsNoNumberAndComesBackWithIt) {
+  TTune &t = SmallTune();
+  t.KK[1] = 2;
+  Show(nkTune);
+  window->findChild<QTabWidget *>("TunePages")->setCurrentIndex(3);
+  auto *form = find<QDialog>("FormK");
+  std::vector<QString> shownKK;
+  test::OnEachShowing(*form, 2, [&](int showing) {
+    auto *kk = form->findChild<QLineEdit *>("KKEdit");
+    shownKK.push_back(kk->text());
+    if (showing == 0) {
+      test::TypeOver(kk, "abc");
+      form->findChild<QPushButton *>("KApply")->click();
+    } else {
+      form->findChild<QPushButton *>("KCancel")->click();
+    }
+  });
+  DoubleClick(find<QTableView>("StringGrid9"), 0, 0);
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка преобразования: 'abc' не является числом"});
+  EXPECT_EQ(shownKK, (std::vector<QString>{"2", "abc"}));
+  EXPECT_EQ(t.KK[1], 2);
 }
 
 TEST_F(TuneWidgetTest, ScriptMemoTakesTypingAndEnterBreaksTheLine) {

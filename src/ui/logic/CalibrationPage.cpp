@@ -6,6 +6,7 @@
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "ui/logic/SimPage.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -165,7 +166,7 @@ std::optional<std::string> CalibrationPage::EditVarInnovation(std::int32_t order
   const std::int32_t now = proc->VarIndexOfOrder(order);
   if (now < 0) return std::nullopt;
   TVar &var = *proc->Vars[static_cast<std::size_t>(now)];
-  var.SetInnovation(TextToFloat(value));
+  var.SetInnovation(TypedFloat(value));
   return FloatToText(var.Innovation);
 }
 

@@ -11,6 +11,7 @@
 #include "model/znVocabulary.h"
 #include "rules/uRule.h"
 #include "ui/logic/Ports.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -29,6 +30,18 @@ std::int32_t ToPixel(double x) {
 // Integer halving truncated toward zero, on a sum that may not fit 32 bits.
 std::int64_t Half(std::int32_t a, std::int32_t b) {
   return (static_cast<std::int64_t>(a) + b) / 2;
+}
+
+// The four corners typed in the fields, refused unless each is a number and none is below the one
+// before it: a level whose corners decrease has no width a rule could hit.
+std::array<double, 4> TypedCorners(const std::array<std::string, 4> &texts) {
+  std::array<double, 4> c{};
+  for (std::size_t i = 0; i < c.size(); ++i)
+    c[i] = TypedFloat(texts[i]);
+  if (c[0] > c[1] || c[1] > c[2] || c[2] > c[3])
+    throw Error("Ошибка: уровни множества должны не убывать (a0 <= a1 <= a2 <= a3), а заданы " + texts[0] +
+                "; " + texts[1] + "; " + texts[2] + "; " + texts[3]);
+  return c;
 }
 
 } // namespace
@@ -247,7 +260,7 @@ void FuzzyEditor::ShowFuzzyLevel() {
 
 void FuzzyEditor::CreateClick() {
   if (rules_ == nullptr) return;
-  const std::int32_t n = TextToInt(CountText);
+  const std::int32_t n = TypedInt(CountText);
   if (TFuzzySet *set = Set()) {
     set->MakeDefaultLevels(n, xmin, xmax);
     SetFuzzyView(kBoxX0, kBoxY0, kBoxX1, kBoxY1, xmin, xmax);
@@ -258,6 +271,8 @@ void FuzzyEditor::CreateClick() {
     ViewOverLimits();
   }
   FuzzyLevel = Set()->fuzzyLevelCount > 0 ? 1 : 0;
+  // The count drawn, which the set may have kept within its bounds.
+  CountText = IntToText(Set()->fuzzyLevelCount);
   ShowFuzzyLevel();
   if (IsNearZero(xmax - xmin)) Boxes.Error("Ошибка: диапазон переменной пуст, уровни не созданы!");
 }
@@ -267,10 +282,9 @@ void FuzzyEditor::ApplyClick() {
   if (set == nullptr || FuzzyLevel < 1 || FuzzyLevel > std::min(set->fuzzyLevelCount, kMaxFuzzyLevels))
     return;
   // Every corner is read before anything is stored; hidden corners are stored as shown.
-  const double c0 = TextToFloat(Corners[0]), c1 = TextToFloat(Corners[1]), c2 = TextToFloat(Corners[2]),
-               c3 = TextToFloat(Corners[3]);
+  const std::array<double, 4> c = TypedCorners(Corners);
   TFuzzyLevel &l = set->Level(FuzzyLevel);
-  l.SetParams(c0, c1, c2, c3);
+  l.SetParams(c[0], c[1], c[2], c[3]);
   l.Name = CutUtf8(Name, kFuzzyTextBytes);
 }
 
@@ -305,9 +319,8 @@ void FuzzyEditor::ImageClick(std::int32_t x) {
 void FuzzyEditor::AddLevelClick() {
   TFuzzySet *set = Set();
   if (set == nullptr) return;
-  const double c0 = TextToFloat(Corners[0]), c1 = TextToFloat(Corners[1]), c2 = TextToFloat(Corners[2]),
-               c3 = TextToFloat(Corners[3]);
-  set->AddLevel(CutUtf8(Name, kFuzzyTextBytes), c0, c1, c2, c3);
+  const std::array<double, 4> c = TypedCorners(Corners);
+  set->AddLevel(CutUtf8(Name, kFuzzyTextBytes), c[0], c[1], c[2], c[3]);
   CountText = IntToText(set->fuzzyLevelCount);
   FuzzyLevel = set->fuzzyLevelCount;
   ShowFuzzyLevel();

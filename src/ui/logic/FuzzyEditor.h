@@ -59,16 +59,17 @@ public:
   // The fields of the current level.
   void ShowFuzzyLevel();
 
-  // "Создать набор множеств".
+  // "Создать набор множеств" with the count typed (a whole number, else it raises); the count field
+  // then shows the levels made.
   void CreateClick();
-  // "Применить": the current level's corners and name from the fields. A corner that is no number
-  // raises and nothing is stored.
+  // "Применить": the current level's corners and name from the fields. A corner that is no number,
+  // or corners that decrease, raise and nothing is stored.
   void ApplyClick();
   void PreviousClick();
   void NextClick();
   // A mouse button released over the image at x.
   void ImageClick(std::int32_t x);
-  // Appends a level made from the fields; raises past seven levels or on a corner that is no number.
+  // Appends a level made from the fields; raises past seven levels or on corners ApplyClick refuses.
   void AddLevelClick();
 
   // The edited set; none when the index names no set of the remembered rule set.

@@ -9,6 +9,7 @@
 #include "model/znProc.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -39,7 +40,7 @@ void ApplyInitialConditions(U1intf &state, const StringTable &grid) {
     if (index < 0 || index >= proc->VarCount()) continue; // a member without its variable
     double value = 0;
     try {
-      value = TextToFloat(grid.Cell(2, i));
+      value = TypedFloat(grid.Cell(2, i));
     } catch (const std::exception &e) {
       state.Boxes.Error(e.what());
       return;

@@ -9,6 +9,7 @@
 #include "model/znVar.h"
 #include "rules/uExpr.h"
 #include "ui/logic/TuneRef.h"
+#include "ui/logic/TypedNumber.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
@@ -16,18 +17,21 @@ namespace zr::ui {
 namespace {
 
 constexpr std::size_t kTextMax = 255;
+// The element's block is of second order at most: constant, s and s^2.
+constexpr std::int32_t kMaxCoefficients = 3;
 
 std::string NameOf(const TVar *v) {
   return v ? v->Name : std::string();
 }
 
-// Reads a coefficient list as the element will, so that a malformed text raises before anything
-// is stored.
+// A coefficient list as typed, refused before anything is stored unless it holds one to three
+// numbers and nothing else: the element would read a word that is no number as a digit run, and
+// would drop a fourth coefficient.
 std::string CheckedCoefficients(const std::string &text) {
   std::string cut = CutUtf8(text, kTextMax);
-  NumVector v;
-  std::int32_t count = 0;
-  TextToNumVector(cut, v, count);
+  if (TypedNumberCount(cut) > kMaxCoefficients)
+    throw Error("Ошибка: передаточная функция не выше второго порядка, коэффициентов не больше " +
+                IntToText(kMaxCoefficients) + ": '" + cut + "'");
   return cut;
 }
 
@@ -184,17 +188,18 @@ void RelationPage::Apply() {
     double k = e->k, free = e->c, delay = e->timeDelay;
     std::string num = e->num, den = e->denum, expression = e->expression ? e->expression->Expression : "";
     if (kind == etfStatic) {
-      k = TextToFloat(LinearK);
-      free = TextToFloat(LinearA);
+      k = TypedFloat(LinearK);
+      free = TypedFloat(LinearA);
     } else if (kind == etfTransfer) {
       num = CheckedCoefficients(Num);
       den = CheckedCoefficients(Den);
-      delay = TextToFloat(Delay);
+      delay = TypedFloat(Delay);
+      // The free term's edit is hidden: it holds what the page was filled with.
       free = TextToFloat(FreeTerm);
       if (KFunction)
         expression = CutUtf8(TransferK, kTextMax);
       else
-        k = TextToFloat(TransferK);
+        k = TypedFloat(TransferK);
     } else if (kind == etfExpression) {
       expression = CutUtf8(Output, kTextMax);
     }

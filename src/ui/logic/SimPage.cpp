@@ -6,11 +6,13 @@
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znEF.h"
+#include "model/znError.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "servers/znLink.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -633,8 +635,15 @@ void SimPage::OperatorDoubleClick(int row) {
   d.VarPropVisible = false;
   Filled_ = d.Edit;
   ValueDialogState shown = d;
-  if (!DialogPort_->Exec(shown, [this](ValueDialogState &state) { ValueCheckClick(state); })) return;
-  ApplyValueDialog(shown);
+  // A refused number is told and the dialog comes back with what was typed.
+  while (DialogPort_->Exec(shown, [this](ValueDialogState &state) { ValueCheckClick(state); })) {
+    try {
+      ApplyValueDialog(shown);
+      return;
+    } catch (const Error &e) {
+      S.Boxes.Error(e.what());
+    }
+  }
 }
 
 void SimPage::ValueCheckClick(ValueDialogState &state) const {
@@ -656,13 +665,13 @@ void SimPage::ApplyValueDialog(const ValueDialogState &state) {
     return state.Edit[static_cast<std::size_t>(field)] != Filled_[static_cast<std::size_t>(field)];
   };
   // Every number is read before anything is written: a field that holds no number changes nothing.
-  const auto number = [&](int field) { return TextToFloat(state.Edit[static_cast<std::size_t>(field)]); };
+  const auto number = [&](int field) { return TypedFloat(state.Edit[static_cast<std::size_t>(field)]); };
   const double value = changed(0) ? number(0) : 0;
   const double setpoint = ValueDialogMode == 1 && changed(3) ? number(3) : 0;
-  if (ValueDialogMode == 1 || ValueDialogMode == 2) {
-    number(1);
-    number(2);
-  }
+  // An untouched limit holds the text of the fill, which reads back as it was.
+  if (ValueDialogMode == 1 || ValueDialogMode == 2)
+    for (int limit : {1, 2})
+      if (changed(limit)) number(limit);
   const std::string suffix = " для " + v.Name;
   switch (ValueDialogMode) {
   case 1:

@@ -7,12 +7,18 @@
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
 namespace {
 
 const std::string kNoText;
+
+// A whole number typed into a box that may stay empty: empty gives 0.
+std::int32_t OptionalInt(const std::string &text) {
+  return TrimBlanks(text).empty() ? 0 : TypedInt(text);
+}
 
 constexpr TVarRole kRoles[] = {vrCV, vrMV, vrDV};
 
@@ -174,16 +180,17 @@ StepDialogModel::Result StepDialogModel::Confirm() {
   a.RoleName = Roles.SelectedText();
   a.VarName = Vars.SelectedText();
   a.ParamName = Params.SelectedText();
-  // Every text is read before anything changes: a refused one stores nothing.
-  a.StepNo = EditMode ? EditPosition : TextToInt(StepNo.Text);
+  // Every text is read before anything changes: a refused one stores nothing. An empty step number
+  // appends the action, an empty delay is none.
+  a.StepNo = EditMode ? EditPosition : OptionalInt(StepNo.Text);
   if (a.StepNo < 1 || a.StepNo > count) a.StepNo = count + 1;
   if (IsSwitchParam(a.ParamName)) {
     a.OnFlag = OnOff.SelectedText() == ModeText(mdActive);
     a.ParamValue = a.OnFlag ? 1.0 : 0.0;
   } else {
-    a.ParamValue = TextToFloat(Value.Text);
+    a.ParamValue = TypedFloat(Value.Text);
   }
-  a.StepDelay = TextToInt(Delay.Text);
+  a.StepDelay = OptionalInt(Delay.Text);
   const TProc *proc = Engine.CurrentProc ? Engine.CurrentProc() : nullptr;
   a.VarIndex = proc ? proc->VarIndexByName(a.VarName) : -1;
   a.ActionID = Engine.TakeActionID();

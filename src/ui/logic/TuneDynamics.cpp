@@ -11,6 +11,7 @@
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "rules/znValueText.h"
+#include "ui/logic/TypedNumber.h"
 #include "ui/logic/U1intf.h"
 #include "ui/logic/VarPage.h"
 
@@ -140,10 +141,10 @@ void TuneDynamics::ApplyMV() {
     TVar *v = VarAtOrNull(proc, tune->HVID[i]);
     if (!v || v->Order != MVGrid.Tag(1, k)) continue;
     Row r{v, i, VarPageName(MVGrid.Cell(0, k)), CutUtf8(MVGrid.Cell(1, k), kTextMax), {}, 0, 0, 0, 0};
-    r.Up = TextToFloat(MVGrid.Cell(2, k));
-    r.Down = TextToFloat(MVGrid.Cell(3, k));
-    r.Min = TextToFloat(MVGrid.Cell(4, k));
-    r.T = TextToFloat(MVGrid.Cell(5, k));
+    r.Up = TypedFloat(MVGrid.Cell(2, k));
+    r.Down = TypedFloat(MVGrid.Cell(3, k));
+    r.Min = TypedFloat(MVGrid.Cell(4, k));
+    r.T = TypedFloat(MVGrid.Cell(5, k));
     r.Den = LagDenominator(MVGrid.Cell(5, k), r.T);
     rows.push_back(std::move(r));
   }
@@ -202,9 +203,9 @@ void TuneDynamics::ApplyK(const FormKState &state) {
   TProc &proc = ProcOf(*tune);
   TVar *v = VarAtOrNull(proc, tune->VVID[j]);
   if (!v || v->Order != state.VarOrder) return;
-  const double penalty = TextToFloat(state.Penalty);
-  const double ki = TextToFloat(state.KI);
-  const double x = std::clamp(TextToFloat(state.KK), -10.0, 10.0);
+  const double penalty = TypedFloat(state.Penalty);
+  const double ki = TypedFloat(state.KI);
+  const double x = std::clamp(TypedFloat(state.KK), -10.0, 10.0);
   const bool shown = CVRowOutput(*tune, state.Row) == j;
   v->Penalty = penalty;
   tune->K0[j] = ki;

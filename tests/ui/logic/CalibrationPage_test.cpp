@@ -3,6 +3,7 @@
 #include "LogicFixture.h"
 #include "SimPageFixture.h"
 #include "model/znConvert.h"
+#include "model/znError.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "ui/logic/CalibrationPage.h"
@@ -131,6 +132,15 @@ TEST_F(CalibrationTest, OffsetDialogAppliesWhatTheSetterKeeps) {
   };
   EXPECT_EQ(page->EditVarInnovation(Var(4).Order), std::nullopt);
   EXPECT_EQ(Var(4).Innovation, 0.5);
+  // An offset that is no number is refused and the offset kept.
+  for (const char *typed : {"abc", "", "0,7 мм"}) {
+    boxes.OffsetAnswer = [typed](std::string &value) {
+      value = typed;
+      return true;
+    };
+    EXPECT_THROW(page->EditVarInnovation(Var(4).Order), Error) << typed;
+    EXPECT_EQ(Var(4).Innovation, 0.5) << typed;
+  }
   const std::int32_t order = Var(6).Order;
   boxes.OffsetAnswer = [&](std::string &value) {
     proc->DeleteVar(6);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "Refusal.h"
 #include "RuleFixture.h"
 #include "diag/simCanvas.h"
 #include "support/RecordingCanvas.h"
@@ -169,7 +170,7 @@ TEST_F(FuzzyEditorTest, ApplyStoresTheShownLevelHiddenCornersIncludedAndRefusesB
   TFuzzySet &set = ThreeLevels();
   E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
   EXPECT_THAT(E().Corners, ElementsAre("0", "0", "25", "50"));
-  E().Corners = {"30", "1,5", "20", "10"}; // out of order: stored ascending
+  E().Corners = {"1,5", "10", "20", "30"};
   E().Name = "Очень_низкий_уровень_температуры";
   E().ApplyClick();
   const TFuzzyLevel &l = set.Level(1);
@@ -182,6 +183,67 @@ TEST_F(FuzzyEditorTest, ApplyStoresTheShownLevelHiddenCornersIncludedAndRefusesB
   EXPECT_THROW(E().ApplyClick(), Error);
   EXPECT_DOUBLE_EQ(l.a0, 1.5);
   EXPECT_NE(l.Name, "Другое");
+}
+
+TEST_F(FuzzyEditorTest, CornersThatAreNoNumbersOrDecreaseAreRefusedAndTheLevelKept) {
+  TFuzzySet &set = ThreeLevels();
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 2);
+  EXPECT_THAT(E().Corners, ElementsAre("25", "50", "50", "75"));
+  struct Case {
+    std::array<const char *, 4> corners;
+    const char *refusal; // empty where the level takes the corners
+  };
+  const Case cases[] = {
+      {{"25", "abc", "50", "75"}, "Ошибка преобразования: 'abc' не является числом"},
+      {{"25", "50", "", "75"}, "Ошибка преобразования: '' не является числом"},
+      {{"25", "50", "50", "40"},
+       "Ошибка: уровни множества должны не убывать (a0 <= a1 <= a2 <= a3), а заданы 25; 50; 50; 40"},
+      {{"60", "50", "50", "75"},
+       "Ошибка: уровни множества должны не убывать (a0 <= a1 <= a2 <= a3), а заданы 60; 50; 50; 75"},
+      {{"20", "40", "60", "80"}, ""},
+      {{"30", "30", "30", "30"}, ""},
+  };
+  for (const Case &c : cases) {
+    const TFuzzyLevel before = set.Level(2);
+    E().Corners = {c.corners[0], c.corners[1], c.corners[2], c.corners[3]};
+    E().Name = "Новое";
+    EXPECT_EQ(RefusalOf([&] { E().ApplyClick(); }), c.refusal);
+    if (*c.refusal) {
+      const TFuzzyLevel &l = set.Level(2);
+      EXPECT_EQ((std::array{l.a0, l.a1, l.a2, l.a3}),
+                (std::array{before.a0, before.a1, before.a2, before.a3}));
+      EXPECT_EQ(l.Name, before.Name);
+      EXPECT_EQ(RefusalOf([&] { E().AddLevelClick(); }), c.refusal) << "appending refuses the same corners";
+      EXPECT_EQ(set.fuzzyLevelCount, 3);
+    } else {
+      const TFuzzyLevel &l = set.Level(2);
+      EXPECT_EQ(l.a0, TextToFloat(c.corners[0]));
+      EXPECT_EQ(l.a3, TextToFloat(c.corners[3]));
+      EXPECT_EQ(l.Name, "Новое");
+    }
+  }
+}
+
+TEST_F(FuzzyEditorTest, TheCountFieldTakesAWholeNumberAndShowsTheLevelsDrawn) {
+  TFuzzySet &set = ThreeLevels();
+  E().Open(rs->Engine, IndexOf(*t1), "Value", 1);
+  struct Case {
+    const char *typed;
+    bool refused;
+    std::int32_t levels;
+    const char *shown;
+  };
+  const Case cases[] = {{"9", false, 7, "7"},    {"1", false, 3, "3"},    {" 5 ", false, 5, "5"},
+                        {"abc", true, 5, "abc"}, {"4,5", true, 5, "4,5"}, {"", true, 5, ""}};
+  for (const Case &c : cases) {
+    E().CountText = c.typed;
+    if (c.refused)
+      EXPECT_THROW(E().CreateClick(), Error) << c.typed;
+    else
+      E().CreateClick();
+    EXPECT_EQ(set.fuzzyLevelCount, c.levels) << c.typed;
+    EXPECT_EQ(E().CountText, c.shown) << c.typed;
+  }
 }
 
 TEST_F(FuzzyEditorTest, AddLevelAppendsFromTheFieldsUpToSeven) {

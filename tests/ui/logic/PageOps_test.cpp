@@ -123,6 +123,42 @@ TEST_F(PageOpsTest, InitialConditionsPairRowsWithMembersAndReadEveryNumberFirst)
   EXPECT_EQ(a.Name, "A1");
 }
 
+TEST_F(PageOpsTest, AnInitialValueThatIsNoNumberIsRefusedAndTheOldOneKept) {
+  TVar &pi = AddVar("PI_TOP", vrCV);
+  pi.InitValue = 1.05;
+  const std::string comment = pi.Comment;
+  proc->vsid = 0;
+  proc->VarSets[0]->AddMember(0);
+  StringTable grid;
+  grid.SetColCount(4);
+  grid.SetRowCount(2);
+  grid.SetCell(0, 1, "PI_TOP");
+  grid.SetCell(3, 1, "МПа");
+  struct Case {
+    const char *typed;
+    double stored; // the old value where the text is refused
+    bool refused;
+  };
+  const Case cases[] = {{"abc", 1.05, true},   {"", 1.05, true},      {"1.2.3", 1.05, true},
+                        {"0,97", 0.97, false}, {" 1.1 ", 1.1, false}, {"1 0", 1.1, true}};
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    grid.SetCell(1, 1, "новый");
+    grid.SetCell(2, 1, c.typed);
+    ApplyInitialConditions(S(), grid);
+    EXPECT_EQ(pi.InitValue, c.stored) << c.typed;
+    if (c.refused) {
+      EXPECT_THAT(boxes.Boxes,
+                  ElementsAre("x Ошибка преобразования: '" + std::string(c.typed) + "' не является числом"));
+      EXPECT_EQ(pi.Comment, comment) << "nothing of the row is stored";
+    } else {
+      EXPECT_TRUE(boxes.Boxes.empty()) << c.typed;
+      EXPECT_EQ(pi.Comment, "новый");
+      pi.SetComment(comment);
+    }
+  }
+}
+
 TEST_F(PageOpsTest, GridColoursFollowRolesAndKinds) {
   AddVar("P", vrPOV);
   AddVar("C", vrCV, ioLab);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "Refusal.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
 #include "rules/uExpr.h"
@@ -139,6 +140,63 @@ TEST_F(RelationTest, MalformedFieldChangesNothing) {
   EXPECT_THROW(r.Apply(), Error);
   EXPECT_EQ(t.TF(1, 1)->denum, "1");
   EXPECT_EQ(ctx().FullElementReset, 0);
+}
+
+TEST_F(RelationTest, AFieldThatIsNoNumberIsRefusedAndTheElementKept) {
+  TTune &t = Opened(1, 1);
+  Link(t, 1, 1, etfStatic);
+  TETF &e = *t.TF(1, 1);
+  e.k = 4;
+  e.c = 1;
+  ui::RelationPage &r = Relation();
+  struct Case {
+    int kind;
+    const char *field; // the one typed over the page's defaults
+    const char *typed;
+    const char *refusal; // empty where the element takes it
+  };
+  const Case cases[] = {
+      {ui::rkLinear, "K", "abc", "Ошибка преобразования: 'abc' не является числом"},
+      {ui::rkLinear, "a", "a = x", "Ошибка преобразования: 'a = x' не является числом"},
+      {ui::rkLinear, "a", "", "Ошибка преобразования: '' не является числом"},
+      {ui::rkTransfer, "den", "abc 1", "Ошибка преобразования: 'abc' не является числом"},
+      {ui::rkTransfer, "num", "", "Ошибка преобразования: '' не является числом"},
+      {ui::rkTransfer, "den", "1 2 3 4",
+       "Ошибка: передаточная функция не выше второго порядка, коэффициентов не больше 3: '1 2 3 4'"},
+      {ui::rkTransfer, "delay", "2 мин", "Ошибка преобразования: '2 мин' не является числом"},
+      {ui::rkTransfer, "K", "x2", "Ошибка преобразования: 'x2' не является числом"},
+      {ui::rkLinear, "a", " -0,5 ", ""},
+      {ui::rkTransfer, "den", "2,4 3,1 1", ""},
+  };
+  for (const Case &c : cases) {
+    r.Reset();
+    r.SelectKind(c.kind);
+    const std::string field = c.field;
+    if (field == "K") (c.kind == ui::rkLinear ? r.LinearK : r.TransferK) = c.typed;
+    if (field == "a") r.LinearA = c.typed;
+    if (field == "num") r.Num = c.typed;
+    if (field == "den") r.Den = c.typed;
+    if (field == "delay") r.Delay = c.typed;
+    const int kind = e.ETFtyp;
+    const double k = e.k, free = e.c, delay = e.timeDelay;
+    const std::string num = e.num, den = e.denum;
+    view.PageShown = ui::pgRelation;
+    EXPECT_EQ(RefusalOf([&] { r.Apply(); }), c.refusal);
+    if (*c.refusal) {
+      EXPECT_EQ(e.ETFtyp, kind) << c.typed;
+      EXPECT_EQ(e.k, k) << c.typed;
+      EXPECT_EQ(e.c, free) << c.typed;
+      EXPECT_EQ(e.timeDelay, delay) << c.typed;
+      EXPECT_EQ(e.num, num) << c.typed;
+      EXPECT_EQ(e.denum, den) << c.typed;
+      EXPECT_EQ(view.PageShown, ui::pgRelation) << "the page stays";
+    } else {
+      EXPECT_EQ(e.ETFtyp, ui::RelationElementKind(c.kind));
+      EXPECT_EQ(view.PageShown, ui::pgTune);
+    }
+  }
+  EXPECT_EQ(e.denum, "2,4 3,1 1");
+  EXPECT_EQ(e.ETFtyp, etfTransfer);
 }
 
 TEST_F(RelationTest, KFunctionChangesTheElementAtOnceAndKeepsTheExpression) {

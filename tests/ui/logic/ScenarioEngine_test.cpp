@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "LogicFixture.h"
+#include "Refusal.h"
 #include "ScenarioFakes.h"
 #include "model/znEF.h"
 #include "model/znError.h"
@@ -370,7 +371,7 @@ TEST_F(StepDialogTest, ConfirmWarnsOrAddsWithTheStepNumberClamped) {
       const char *step;
       std::int32_t placed;
     };
-    for (const Case &c : {Case{"", 3}, Case{"0", 4}, Case{"99", 5}, Case{"1", 1}, Case{"2,9", 2}}) {
+    for (const Case &c : {Case{"", 3}, Case{"0", 4}, Case{"99", 5}, Case{"1", 1}, Case{" 2 ", 2}}) {
       m.StepNo.Text = c.step;
       ASSERT_EQ(m.Confirm(), StepDialogModel::Result::Added);
       const TAction &last = E().Scenario.Entry(E().Scenario.ActionCount());
@@ -392,6 +393,41 @@ TEST_F(StepDialogTest, ConfirmWarnsOrAddsWithTheStepNumberClamped) {
   EXPECT_EQ(a.VarIndex, 2);
   EXPECT_EQ(E().ActionCounter, 45); // the refused text took no number
   EXPECT_EQ(E().NextAction, 1);
+}
+
+TEST_F(StepDialogTest, TypedTextThatIsNoNumberIsRefusedAndStoresNoAction) {
+  Start({Make(1, 1, "DV1", kParamValue)});
+  dialogs.OnStep = [this](StepDialogModel &m) {
+    Pick("CV", "CV1", kParamHighLimit);
+    struct Case {
+      const char *value, *step, *delay;
+      const char *refusal; // empty where the action is added
+    };
+    const Case cases[] = {
+        {"abc", "", "", "Ошибка преобразования: 'abc' не является числом"},
+        {"", "", "", "Ошибка преобразования: '' не является числом"},
+        {"1,2,3", "", "", "Ошибка преобразования: '1,2,3' не является числом"},
+        {"1", "x", "", "Ошибка преобразования: 'x' не является целым числом"},
+        {"1", "2,9", "", "Ошибка преобразования: '2,9' не является целым числом"},
+        {"1", "", "5 мин", "Ошибка преобразования: '5 мин' не является целым числом"},
+        {" 1,35 ", "", "", ""},
+        {"-2e1", "1", "3", ""},
+    };
+    for (const Case &c : cases) {
+      m.Value.Text = c.value;
+      m.StepNo.Text = c.step;
+      m.Delay.Text = c.delay;
+      const std::int32_t before = E().Scenario.ActionCount();
+      EXPECT_EQ(RefusalOf([&] { m.Confirm(); }), c.refusal);
+      EXPECT_EQ(E().Scenario.ActionCount(), before + (*c.refusal ? 0 : 1)) << c.value;
+    }
+  };
+  E().AddClick();
+  ASSERT_EQ(E().Scenario.ActionCount(), 3);
+  EXPECT_EQ(E().Scenario.RunAt(3).ParamValue, 1.35);
+  EXPECT_EQ(E().Scenario.RunAt(3).StepDelay, 0);
+  EXPECT_EQ(E().Scenario.RunAt(1).ParamValue, -20);
+  EXPECT_EQ(E().Scenario.RunAt(1).StepDelay, 3);
 }
 
 TEST_F(StepDialogTest, AHundredAndFirstActionIsRefusedWithTheDialogOpen) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "SimPageFixture.h"
 #include "model/uDatabase.h"
 #include "model/znConvert.h"
@@ -444,17 +446,77 @@ TEST_F(SimPageTest, ApplyingTheDialogWritesOnlyWhatTheUserChangedAndLogsIt) {
   EXPECT_EQ(dv.ProcValue, 7.5);
   EXPECT_EQ(dv.SSValue, 7.5);
 
-  // Cancel and a field without a number change nothing.
+  // A field without a number changes nothing: the dialog comes back, and Cancel leaves it so.
   view.LogMemo.clear();
+  int opened = 0;
   dialog.User = [&](ValueDialogState &d, const auto &) {
     d.Edit[0] = "E5";
     d.ReqModeItem = 0;
-    return true;
+    return opened++ == 0;
   };
-  EXPECT_THROW(page->OperatorDoubleClick(RowOf(dv)), Error);
+  page->OperatorDoubleClick(RowOf(dv));
+  EXPECT_EQ(boxes.Errors().size(), 1u);
   EXPECT_EQ(dv.ReqMode, cmInactive);
   EXPECT_EQ(dv.CorrValue, 7.5);
   EXPECT_THAT(view.LogTexts(), IsEmpty());
+}
+
+TEST_F(SimPageTest, ATypedNumberThatIsNoNumberIsToldAndTheDialogComesBackWithIt) {
+  TVar &mv = Var("FC_REFLUX", vrMV);
+  mv.SolverControl = false;
+  mv.CorrValue = mv.SSValue = 45;
+  mv.SetControlMax(100);
+  mv.SetControlH(60);
+  mv.SetControlL(20);
+  TVar &cv = Var("PI_TOP", vrCV);
+  cv.OptimizationDirect = odSetpoint;
+  cv.SV = 1.1;
+  Fill();
+  struct Case {
+    TVar *var;
+    int field; // Edit1 value, Edit2 low limit, Edit3 high limit, Edit4 setpoint
+    const char *typed;
+    bool refused;
+  };
+  const Case cases[] = {{&mv, 0, "abc", true},   {&mv, 1, "", true},      {&mv, 2, "1,2,3", true},
+                        {&cv, 3, "a = x", true}, {&mv, 0, "44,5", false}, {&cv, 3, "1.05", false}};
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    dialog.Shown.clear();
+    // The user types at the first showing and cancels a second.
+    dialog.User = [&](ValueDialogState &d, const auto &) {
+      if (dialog.Shown.size() > 1) return false;
+      d.Edit[static_cast<std::size_t>(c.field)] = c.typed;
+      return true;
+    };
+    page->OperatorDoubleClick(RowOf(*c.var));
+    if (c.refused) {
+      EXPECT_THAT(boxes.Errors(),
+                  ElementsAre("Ошибка преобразования: '" + std::string(c.typed) + "' не является числом"));
+      ASSERT_EQ(dialog.Shown.size(), 2u);
+      EXPECT_EQ(dialog.Shown[1].Edit[static_cast<std::size_t>(c.field)], c.typed);
+    } else {
+      EXPECT_TRUE(boxes.Boxes.empty()) << c.typed;
+      EXPECT_EQ(dialog.Shown.size(), 1u);
+    }
+  }
+  // Only the two numbers accepted reached the variables.
+  EXPECT_EQ(mv.SSValue, 44.5);
+  EXPECT_EQ(mv.CorrValue, 44.5);
+  EXPECT_EQ(mv.ControlL, 20);
+  EXPECT_EQ(mv.ControlH, 60);
+  EXPECT_EQ(cv.SV, 1.05);
+
+  // A limit that holds no number (as a file may give it) and is left untouched is no refusal.
+  mv.ControlL = std::nan("");
+  dialog.Shown.clear();
+  dialog.User = [&](ValueDialogState &d, const auto &) {
+    d.Edit[0] = "43";
+    return dialog.Shown.size() == 1;
+  };
+  page->OperatorDoubleClick(RowOf(mv));
+  EXPECT_EQ(dialog.Shown.front().Edit[1], "NaN");
+  EXPECT_EQ(mv.SSValue, 43);
 }
 
 TEST_F(SimPageTest, ApplyingToACVComparesAtFullPrecisionAndSwitchesItsFormulasOptimisation) {

@@ -199,6 +199,47 @@ TEST_F(FormKTest, NegligibleSpeedFactorLeavesTheCorrectorAlone) {
   EXPECT_EQ(t.KK[1], 0);
 }
 
+TEST_F(FormKTest, ATypedNumberThatIsNoNumberIsRefusedInEitherGrid) {
+  TTune &t = Chain();
+  t.KK[1] = t.KK[2] = 2;
+  t.K0[1] = 0.5;
+  cv1->Penalty = 10;
+  mv1->SetMaxMoveUp(3);
+  t.T[1] = 4;
+  struct Case {
+    int column; // of the MV grid, or -1..-3 for "KI =", "KK =", "Штраф"
+    const char *typed;
+    bool refused;
+  };
+  const Case cases[] = {{2, "abc", true}, {3, "", true},     {4, "1..2", true},
+                        {5, "5 с", true}, {-1, "abc", true}, {-2, "x10", true},
+                        {-3, "", true},   {5, " 6 ", false}, {-2, "-3", false}};
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    Open();
+    if (c.column > 0) {
+      Dynamics().MVGrid.SetCell(c.column, 1, c.typed);
+      if (c.refused)
+        EXPECT_THROW(Dynamics().ApplyMV(), Error) << c.typed;
+      else
+        Dynamics().ApplyMV();
+    } else {
+      ui::FormKState k = OpenRow(1);
+      (c.column == -1 ? k.KI : c.column == -2 ? k.KK : k.Penalty) = c.typed;
+      if (c.refused)
+        EXPECT_THROW(Dynamics().ApplyK(k), Error) << c.typed;
+      else
+        Dynamics().ApplyK(k);
+    }
+  }
+  // Only the two numbers accepted changed anything.
+  EXPECT_EQ(mv1->MaxMoveUp, 3);
+  EXPECT_EQ(t.T[1], 6);
+  EXPECT_EQ(t.K0[1], 0.5);
+  EXPECT_EQ(cv1->Penalty, 10);
+  EXPECT_EQ(t.KK[1], -3);
+}
+
 TEST_F(FormKTest, MalformedTextOrAMovedTargetStoresNothing) {
   TTune &t = Chain();
   ui::FormKState k = OpenRow(1);
