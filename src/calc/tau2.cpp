@@ -137,6 +137,13 @@ double blockT::Peek(double u) const {
   return buf[static_cast<std::size_t>(pos == n ? 1 : pos + 1)];
 }
 
+double blockT::PeekAfterPush(double pushed, double u) const {
+  if (n < 2) return u;
+  const std::int32_t after = pos == n ? 1 : pos + 1;
+  const std::int32_t next = after == n ? 1 : after + 1;
+  return next == pos ? pushed : buf[static_cast<std::size_t>(next)];
+}
+
 void blockT::Assign(const blockT &source) {
   if (this == &source) return;
   delay = source.delay;

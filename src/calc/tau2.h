@@ -11,6 +11,18 @@ double SamplePeriod();
 // Refuses a value that is not finite and positive, keeping the old one; false then.
 bool SetSamplePeriod(double t);
 
+// Steps whose output is not finite come in runs: the first step of a run is the one told, and the
+// first finite output ends the run.
+class TNotFiniteRun {
+public:
+  void Mark(bool finite) { state_ = finite ? 0 : (state_ == 0 ? 1 : 2); }
+  bool Began() const { return state_ == 1; }
+  bool Active() const { return state_ != 0; }
+
+private:
+  std::uint8_t state_ = 0; // 0 none, 1 the run's first step, 2 a later one
+};
+
 // Most places a delay ring may have; a longer delay leaves the block passing its input through.
 inline constexpr std::int32_t kMaxDelayPlaces = 100000;
 
@@ -56,6 +68,8 @@ public:
   bool SetupKeeping(double delayValue, double fill);
   double Push(double u);
   double Peek(double u) const;
+  // What Peek(u) would return after Push(pushed); nothing changes.
+  double PeekAfterPush(double pushed, double u) const;
   void Assign(const blockT &source);
   void Clear();
   bool Reset(double delayValue, double fill);

@@ -75,20 +75,32 @@ public:
   std::int32_t ETFtyp = etfNone;
   TProc *owner = nullptr;
   std::string message;
+  // Set for an element that steps absolute values (a tune's MV element and correction filter): its
+  // next Step first puts it at rest at that step's input, so that it starts from the value it
+  // shapes and not from a history of zeros. Cleared by that step.
+  bool SteadyStart = false;
+  // Runs of steps whose output is not finite; such a step changes neither the element nor its
+  // variable. Step and AddIncrement mark Fault, SteadyStateIncrement marks SteadyFault.
+  TNotFiniteRun Fault;
+  TNotFiniteRun SteadyFault;
 
   // The defaults, with a new expression.
   void Init(TProc *ownerProc);
   // Everything cleared, the ring emptied and the expression freed.
   void Done();
-  // Copies all but integrating, nonlinear and message; reuses this element's storage.
+  // Copies all but integrating, nonlinear, message and the fault runs; reuses this element's storage.
   void Assign(const TETF &source);
   // Derives what the steps need from the texts; failures go to message.
   void Prepare();
   void Reset(double u, double yValue);
   // Adds the contribution to the output's calculated value and look-ahead (slot 0) or to its
-  // trajectory slot 1..5; returns y.
+  // trajectory slot 1..5; returns y. When the new output or a value it would write is not finite,
+  // nothing changes (Fault).
   double AddIncrement(std::int32_t slot);
+  // Steps with the input x and returns the output; an output that is not finite is returned but
+  // changes nothing (Fault), so the caller writes it nowhere.
   double Step(double x);
+  // The contribution to the output's steady state; SteadyFault tells whether it is finite.
   double SteadyStateIncrement();
   double SteadyStateOutput(double x);
   double GetGain();
@@ -103,6 +115,7 @@ private:
   double ExpressionValue() const;
   double ExpressionSteadyValue() const;
   bool UsableVars(TVar *&in, TVar *&out) const;
+  double SteadyStateIncrementOf() const;
 };
 
 // Optimisation directions a tune acts on: range control (LIM) and setpoint (SV).
@@ -128,6 +141,8 @@ public:
   std::uint8_t kind = clNone;
   bool Enabled = true; // nothing reads it
   TProc *owner = nullptr;
+  // Steps whose new MV value or error is not finite; such a step writes nothing and keeps e1, e2.
+  TNotFiniteRun Fault; // kept by Init, as a rebuild makes the same loops again
 
   void Init(TProc *ownerProc);
   void Assign(const TControlLoop &source) { *this = source; }

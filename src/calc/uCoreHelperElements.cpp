@@ -70,7 +70,7 @@ void TETF::Init(TProc *ownerProc) {
   c = 0;
   den0 = 1.0;
   den1 = den2 = 0;
-  integrating = KFunction = nonlinear = false;
+  integrating = KFunction = nonlinear = SteadyStart = false;
   ETFtyp = etfNone;
   message.clear();
 }
@@ -85,7 +85,7 @@ void TETF::Done() {
   denum.clear();
   initial.clear();
   timeDelay = k = c = den0 = den1 = den2 = 0;
-  integrating = KFunction = nonlinear = false;
+  integrating = KFunction = nonlinear = SteadyStart = false;
   ETFtyp = etfNone;
   owner = nullptr;
   message.clear();
@@ -120,6 +120,7 @@ void TETF::Assign(const TETF &source) {
   den2 = source.den2;
   KFunction = source.KFunction;
   ETFtyp = source.ETFtyp;
+  SteadyStart = source.SteadyStart;
 }
 
 void TETF::Prepare() {
@@ -225,77 +226,105 @@ double TETF::AddIncrement(std::int32_t slot) {
   const double u = in->CorrValue;
   const double d = u - in->InitValue;
   const double blockInput = Block.kind >= 1 ? u : d;
-  double w = 0;
+  // Everything is worked out before anything changes, so that an output that is no number leaves
+  // the element and its variable as they were.
+  double w = 0, next = 0, blockOut = 0;
+  block2 stepped;
   switch (ETFtyp) {
   case etfStatic:
-    w = k * d;
+    w = next = k * d;
     break;
-  case etfTransfer:
-    w = Block.Step(blockInput);
-    if (KFunction) w *= ExpressionValue();
-    w = Delay.Push(w);
+  case etfTransfer: {
+    const double factor = KFunction ? ExpressionValue() : 1.0;
+    stepped = Block;
+    blockOut = stepped.Step(blockInput) * factor;
+    w = Delay.Peek(blockOut);
+    next = Delay.PeekAfterPush(blockOut, stepped.Peek(blockInput) * factor);
     break;
+  }
   case etfPass:
-    w = d;
+    w = next = d;
     break;
   case etfExpression:
-    w = ExpressionValue();
+    w = next = ExpressionValue();
     break;
   default:
     return y;
   }
-  y = w;
   const double inc = integrating ? w : w - yPrev;
-  if (slot == 0)
-    out->CalcValue += inc;
-  else
-    out->Trajectory[static_cast<std::size_t>(slot - 1)] += w;
+  const double ahead = integrating ? next : next - w;
+  double calc = 0, prediction = 0, trajectory = 0;
+  bool finite = std::isfinite(blockOut) && std::isfinite(w) && std::isfinite(next);
+  if (slot == 0) {
+    calc = out->CalcValue + inc;
+    prediction = out->PredictionRaw + (out->RecalibratePrediction ? inc : 0) + ahead;
+    finite = finite && std::isfinite(calc) && std::isfinite(prediction);
+  } else {
+    trajectory = out->Trajectory[static_cast<std::size_t>(slot - 1)] + w;
+    finite = finite && std::isfinite(trajectory);
+  }
+  Fault.Mark(finite);
+  if (!finite) return y;
+  if (ETFtyp == etfTransfer) {
+    Block = stepped;
+    Delay.Push(blockOut);
+  }
+  y = w;
   yPrev = w;
   if (slot == 0) {
-    if (out->RecalibratePrediction) out->PredictionRaw += inc;
-    double next = 0;
-    switch (ETFtyp) {
-    case etfStatic:
-      next = k * d;
-      break;
-    case etfTransfer:
-      next = Delay.Peek(Block.Peek(blockInput) * (KFunction ? ExpressionValue() : 1.0));
-      break;
-    case etfPass:
-      next = d;
-      break;
-    default:
-      next = ExpressionValue();
-      break;
-    }
-    out->PredictionRaw += integrating ? next : next - w;
+    out->CalcValue = calc;
+    out->PredictionRaw = prediction;
+  } else {
+    out->Trajectory[static_cast<std::size_t>(slot - 1)] = trajectory;
   }
   return y;
 }
 
 double TETF::Step(double x) {
-  yPrev = y;
+  if (ETFtyp == etfTransfer && KFunction) x = ExpressionValue();
+  if (SteadyStart && std::isfinite(x)) {
+    // At rest at x: a normal block gives its gain times x; an integrating one has no rest.
+    if (ETFtyp != etfTransfer || Block.kind != 0) {
+      SteadyStart = false;
+    } else if (const double rest = Block.gain * x; std::isfinite(rest)) {
+      Reset(x, rest);
+      SteadyStart = false;
+    }
+  }
+  double out = y, blockOut = 0;
   switch (ETFtyp) {
   case etfStatic:
-    y = k * x + c;
+    out = k * x + c;
     break;
   case etfTransfer:
-    if (KFunction) x = ExpressionValue();
-    y = Delay.Push(Block.Step(x)) + c;
+    blockOut = Block.Peek(x);
+    out = Delay.Peek(blockOut) + c;
     break;
   case etfPass:
-    y = x;
+    out = x;
     break;
   case etfExpression:
-    y = ExpressionValue();
+    out = ExpressionValue();
     break;
   default:
     break;
   }
+  const bool finite = std::isfinite(out) && std::isfinite(blockOut);
+  Fault.Mark(finite);
+  if (!finite) return out;
+  if (ETFtyp == etfTransfer) Delay.Push(Block.Step(x));
+  yPrev = y;
+  y = out;
   return y;
 }
 
 double TETF::SteadyStateIncrement() {
+  const double r = SteadyStateIncrementOf();
+  SteadyFault.Mark(std::isfinite(r));
+  return r;
+}
+
+double TETF::SteadyStateIncrementOf() const {
   if (inputID < 0 || owner == nullptr) return 0;
   const TVar *in = VarAtIndex(*owner, inputID);
   if (in->ActMode == cmInactive) return 0;
@@ -365,8 +394,10 @@ double TETF::GetFreeTerm() {
 
 void TControlLoop::Init(TProc *ownerProc) {
   const double keep = e1;
+  const TNotFiniteRun fault = Fault;
   *this = TControlLoop{};
   e1 = keep;
+  Fault = fault;
   owner = ownerProc;
 }
 
@@ -401,13 +432,12 @@ double TControlLoop::Step() {
   TVar &mv = MV();
   double sp = cv.SV;
   const double yv = cv.CorrValue;
-  if (cv.OptimizationDirect == kOptimizeRange) {
+  const bool range = cv.OptimizationDirect == kOptimizeRange;
+  if (range) {
     if (yv < cv.ControlL)
       sp = cv.ControlL + cv.SoftDeltaMin;
     else if (yv > cv.ControlH)
       sp = cv.ControlH - cv.SoftDeltaMax;
-    cv.SSValue = sp;
-    cv.SV = sp;
   }
   const double e = sp - yv;
   double u = mv.CalcValue;
@@ -424,6 +454,9 @@ double TControlLoop::Step() {
   default:
     break;
   }
+  Fault.Mark(std::isfinite(u) && std::isfinite(e));
+  if (Fault.Active()) return e;
+  if (range) cv.SV = sp;
   mv.CalcValue = u;
   mv.SSValue = u;
   cv.SSValue = sp;

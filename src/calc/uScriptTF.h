@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/tau2.h"
 #include "model/znConvert.h"
 
 namespace zr {
@@ -107,11 +108,14 @@ public:
   std::int32_t DenCount = 0;
   NumVector InputHistory;  // element i: the input i samples back
   NumVector OutputHistory; // element j: the output j samples back
+  // Steps whose output is not finite: told once per run, and they leave the histories as they were.
+  TNotFiniteRun Fault;
 
   // Reads the texts and builds the difference equation, restarting the block from the initial
   // output. Unreadable texts and coefficient counts or a period the conversion refuses raise zr::Error.
   void Prepare();
-  // Advances one sample; allocates nothing.
+  // Advances one sample; allocates nothing. An output that is not finite is returned for the caller
+  // to refuse, and the block stays where it was.
   double Step(double x);
 };
 

@@ -1,9 +1,11 @@
 // The transfer-function block of scripts.
+#include <cmath>
 #include <utility>
 
 #include "calc/tau2.h"
 #include "calc/uScriptTF.h"
 #include "calc/uapprox.h"
+#include "model/znContext.h"
 
 namespace zr {
 
@@ -32,13 +34,17 @@ void TScriptTF::Prepare() {
 }
 
 double TScriptTF::Step(double x) {
-  ShiftNumVector(InputHistory);
-  ShiftNumVector(OutputHistory);
+  // Worked out on the histories before they shift, so that an output that is no number leaves them.
   double y = b[0] * x;
   for (std::int32_t i = 1; i <= NumCount; ++i)
-    y += b[i] * InputHistory[i];
+    y += b[i] * InputHistory[i - 1];
   for (std::int32_t j = 1; j <= DenCount; ++j)
-    y -= a[j] * OutputHistory[j];
+    y -= a[j] * OutputHistory[j - 1];
+  Fault.Mark(std::isfinite(y));
+  if (Fault.Began()) ctx().CalcPrn.Print("Ошибка: выход блока tf " + Name + " не является числом");
+  if (Fault.Active()) return y;
+  ShiftNumVector(InputHistory);
+  ShiftNumVector(OutputHistory);
   InputHistory[0] = x;
   OutputHistory[0] = y;
   return y;

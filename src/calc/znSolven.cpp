@@ -140,13 +140,13 @@ void TSolver::Run() {
 bool TSolver::ValuesAreNumbers() const {
   bool all = true;
   for (std::int32_t i = 1; i <= n; ++i) {
-    const TVar &v = Var(i);
+    TVar &v = Var(i);
     if (v.Role != vrMV && v.Role != vrCV && v.Role != vrDV && InCalc[i] == 0) continue;
-    if (std::isfinite(v.SSValue) && std::isfinite(v.CalcValue) && std::isfinite(v.CorrValue) &&
-        std::isfinite(v.Innovation))
-      continue;
-    Print("Ошибка: значение " + v.Name + " не является числом");
-    all = false;
+    const bool finite = std::isfinite(v.SSValue) && std::isfinite(v.CalcValue) &&
+                        std::isfinite(v.CorrValue) && std::isfinite(v.Innovation);
+    if (!finite && !v.NotNumberTold) Print("Ошибка: значение " + v.Name + " не является числом");
+    v.NotNumberTold = !finite;
+    all = all && finite;
   }
   return all;
 }

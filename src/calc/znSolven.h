@@ -108,8 +108,9 @@ private:
   TVar &Var(std::int32_t i) const;
   std::int32_t CheckedIndex(std::int32_t listIndex) const;
   void RunChain();
-  // False, with one line for each, when an MV, CV, DV or model variable holds no number: solving
-  // on it would hand NaN targets on, so nothing is solved then.
+  // False when an MV, CV, DV or model variable holds no number: solving on it would hand NaN
+  // targets on, so nothing is solved then. Each variable is told at the first calculation of a run
+  // of such values, not again until it holds a number.
   bool ValuesAreNumbers() const;
   void SolveAll();
   void Trial();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
 #include "model/znSupervision.h"
@@ -51,12 +52,19 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(s, std::numeric_limits<std::int32_t>::max()));
 }
 
-// A unit transfer function: what a new input's MV element and filter start as.
+// A unit transfer function: what a new input's MV element and filter start as, at rest at their
+// first input.
 void MakeUnit(TETF &e) {
   e.ETFtyp = etfTransfer;
   e.k = 1.0;
   e.num = "1";
   e.denum = "1";
+  e.SteadyStart = true;
+}
+
+// The element of input i and output j, as the messages name it.
+std::string ElementName(std::int32_t i, std::int32_t j) {
+  return IntToText(i) + "-" + IntToText(j);
 }
 
 } // namespace
@@ -170,6 +178,11 @@ void TTune::ResetInputElements(std::int32_t i) {
     e->Init(&Proc());
     MakeUnit(*e);
   }
+}
+
+void TTune::StartInputElementsAtRest(std::int32_t i) {
+  for (TETF *e : {MVTF[i].get(), MVFilter[i].get()})
+    if (e != nullptr) e->SteadyStart = true;
 }
 
 void TTune::ResetElement(std::int32_t i, std::int32_t j) {
@@ -398,9 +411,15 @@ void TTune::UpdateDynamics() {
     }
     if (!MVFilter[i]) continue;
     TETF &filter = *MVFilter[i];
-    filter.num = FloatToText(t1) + " 1";
-    filter.denum = FloatToText(t2) + " 1";
+    const std::string num = FloatToText(t1) + " 1", denum = FloatToText(t2) + " 1";
+    const bool changed = num != filter.num || denum != filter.denum;
+    const double last = filter.y;
+    filter.num = num;
+    filter.denum = denum;
     filter.Prepare();
+    // A filter that has run goes on at rest at what it last gave, so new dynamics never make the MV
+    // jump; one that has not yet run starts at its first input.
+    if (changed && !filter.SteadyStart) filter.Reset(last, last);
   }
 }
 
@@ -664,12 +683,25 @@ void TTune::StepMVs() {
     TVar *v = VarAt(HVID[i]);
     if (v == nullptr || v->ActMode == cmInactive || v->Role != vrMV) continue;
     double x = v->SSValue;
-    if (CorrectorOn && MVFilter[i]) x = MVFilter[i]->Step(x);
-    if (MVTF[i]) v->CalcValue = MVTF[i]->Step(x);
+    if (CorrectorOn && MVFilter[i]) {
+      x = MVFilter[i]->Step(x);
+      if (MVFilter[i]->Fault.Began()) TellNotFinite("выход фильтра коррекции входа " + IntToText(i), *v);
+      if (MVFilter[i]->Fault.Active()) continue;
+    }
+    if (!MVTF[i]) continue;
+    x = MVTF[i]->Step(x);
+    if (MVTF[i]->Fault.Began()) TellNotFinite("выход звена MV входа " + IntToText(i), *v);
+    if (!MVTF[i]->Fault.Active()) v->CalcValue = x;
   }
   if (proc.controlmode == cmAut)
-    for (std::int32_t l = 1; l <= LoopN; ++l)
-      Loops[l].Step();
+    for (std::int32_t l = 1; l <= LoopN; ++l) {
+      TControlLoop &loop = Loops[l];
+      loop.Step();
+      if (loop.Fault.Began()) {
+        const TVar &mv = *VarAt(loop.MVIndex), &cv = *VarAt(loop.CVIndex);
+        TellNotFinite("выход контура регулирования " + mv.Name + " - " + cv.Name, mv);
+      }
+    }
   for (std::int32_t k = 1; k <= MVN; ++k) {
     TVar *v = VarAt(HVID[MVI[k]]);
     if (v == nullptr || v->Role != vrMV) continue;
@@ -701,8 +733,12 @@ void TTune::PredictOutputs() {
     const std::int32_t o = OutputAt(k);
     TVar *c = VarAt(VVID[o]);
     if (c == nullptr || c->ActMode != cmActive) continue;
-    for (std::int32_t j = 1; j <= HVN; ++j)
-      if (Ctrl(j, o) != 0 && TF(j, o) && VarActive(HVID[j])) TF(j, o)->AddIncrement(0);
+    for (std::int32_t j = 1; j <= HVN; ++j) {
+      if (Ctrl(j, o) == 0 || !TF(j, o) || !VarActive(HVID[j])) continue;
+      TETF &e = *TF(j, o);
+      e.AddIncrement(0);
+      if (e.Fault.Began()) TellNotFinite("выход звена " + ElementName(j, o), *c);
+    }
     c->CorrValue = c->CalcValue + c->Innovation;
     c->UpdateValue();
     if (!trajectories) continue;
@@ -728,10 +764,13 @@ void TTune::PredictSteadyState() {
     bool any = false;
     for (std::int32_t j = 1; j <= HVN; ++j) {
       if (Ctrl(j, o) == 0 || !TF(j, o) || !TF(j, o)->Bound() || !VarActive(HVID[j])) continue;
-      s += TF(j, o)->SteadyStateIncrement();
+      TETF &e = *TF(j, o);
+      s += e.SteadyStateIncrement();
+      if (e.SteadyFault.Began()) TellNotFinite("установившийся выход звена " + ElementName(j, o), *c);
       any = true;
     }
-    if (any) c->SSValue = c->InitValue + s + c->Innovation;
+    // A steady state that is no number is not written: the solver would only refuse it.
+    if (any && std::isfinite(c->InitValue + s + c->Innovation)) c->SSValue = c->InitValue + s + c->Innovation;
     if (proc.controlmode == cmAut)
       for (std::int32_t l = 1; l <= LoopN; ++l)
         if (Loops[l].CVIndex == VVID[o]) {
@@ -752,6 +791,8 @@ void TTune::UpdateOutputStatus() {
 void TTune::ResetOutputs() {
   if (VVN < 1 || HVN < 1) return;
   const TProc &proc = Proc();
+  for (std::int32_t i = 1; i <= HVN; ++i)
+    StartInputElementsAtRest(i);
   for (std::int32_t j = 1; j <= VVN; ++j) {
     TVar *c = VarAt(VVID[j]);
     bool integratingElement = false;
@@ -769,6 +810,13 @@ void TTune::ResetOutputs() {
     c->CorrValue = c->CalcValue + c->Innovation;
     if (c->Role == vrCV) c->SSValue = c->CorrValue;
   }
+}
+
+// ---- Values that are no number ----
+
+void TTune::TellNotFinite(const std::string &what, const TVar &v) const {
+  ctx().CalcPrn.Print("Ошибка: " + what + " конфигурации " + Name + " не является числом, " + v.Name +
+                      " сохраняет прежнее значение");
 }
 
 // ---- Views ----

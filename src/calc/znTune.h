@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calc/uCoreHelper.h"
@@ -94,6 +95,8 @@ public:
   void ResetInputElements(std::int32_t i);
   void ResetElement(std::int32_t i, std::int32_t j);
   void FreeInputElements(std::int32_t i);
+  // The input's MV element and filter start at rest at their next input (a run from the start).
+  void StartInputElementsAtRest(std::int32_t i);
   void FreeElement(std::int32_t i, std::int32_t j);
   void FreeAllElements();
 
@@ -159,6 +162,8 @@ private:
   void CreateLoops();
   TControlLoop *NewLoop(std::int32_t h, std::int32_t j, std::uint8_t kind);
   void PairLoop(std::int32_t h);
+  // Tells the first step of a run of outputs that are no number, which leave v as it was.
+  void TellNotFinite(const std::string &what, const TVar &v) const;
 
   // Scratch of the per-step output ordering, kept so that a step allocates nothing.
   std::unique_ptr<um::IntMatrica> orderLinks_;

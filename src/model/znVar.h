@@ -188,6 +188,7 @@ public:
   std::int32_t TimeFilter = 0;
   std::uint8_t LimitStatus = 0;
   bool PendingResync = false; // re-synchronise from the measurement at the next step
+  bool NotNumberTold = false; // the solver told that a value is no number; cleared once all are
   std::string TestOPCValue;
   std::int32_t FuzzySetIndex = -1; // fuzzy set shown for the variable; no key
 

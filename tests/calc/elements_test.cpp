@@ -1,6 +1,8 @@
 // Model elements per kind and the PID loop.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "calc/TuneFixture.h"
 #include "model/znError.h"
@@ -15,6 +17,18 @@ protected:
     TuneTest::SetUp();
     u = &Var("u", vrMV);
     y = &Var("y", vrCV);
+  }
+  // A loop driving u from y, retuned once from its gains.
+  TControlLoop Loop(std::uint8_t kind, double ki, double kp) {
+    TControlLoop l;
+    l.Init(&Proc());
+    l.CVIndex = IndexOf(*y);
+    l.MVIndex = IndexOf(*u);
+    l.kind = kind;
+    l.Ki = ki;
+    l.Kp = kp;
+    l.Retune();
+    return l;
   }
   TVar *u = nullptr;
   TVar *y = nullptr;
@@ -306,17 +320,113 @@ TEST_F(ElementTest, StepOfTheInputElements) {
   }
 }
 
+// An output that is no number changes neither the element nor its variable; the run of such steps
+// is marked as begun at its first step only and ends at the first finite output.
+TEST_F(ElementTest, OutputsThatAreNoNumberChangeNothingUntilTheyAreNumbersAgain) {
+  struct Row {
+    const char *name;
+    std::int32_t kind;
+    const char *denum;
+    double delay;
+  } rows[] = {{"static", etfStatic, "1", 0},
+              {"lag", etfTransfer, "10 1", 0},
+              {"lag with delay", etfTransfer, "10 1", 2}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, r.kind, "1", r.denum, r.delay);
+    e->k = 1e308;
+    PrepareFresh(*e);
+    y->CalcValue = y->PredictionRaw = 0;
+    u->CorrValue = 0;
+    e->AddIncrement(0); // at rest: a number
+    ASSERT_FALSE(e->Fault.Active()) << r.name;
+    const block2 block = e->Block;
+    const std::vector<double> ring = e->Delay.buf;
+    for (const bool first : {true, false}) {
+      u->CorrValue = 100;
+      e->AddIncrement(0);
+      EXPECT_EQ(e->Fault.Began(), first) << r.name;
+      EXPECT_TRUE(e->Fault.Active()) << r.name;
+      EXPECT_EQ(y->CalcValue, 0) << r.name;
+      EXPECT_EQ(y->PredictionRaw, 0) << r.name;
+      EXPECT_EQ(e->y, 0) << r.name;
+      EXPECT_EQ(e->Block.y1, block.y1) << r.name;
+      EXPECT_EQ(e->Block.x1, block.x1) << r.name;
+      EXPECT_EQ(e->Delay.buf, ring) << r.name;
+      e->AddIncrement(1);
+      EXPECT_EQ(y->Trajectory[0], 0) << r.name;
+    }
+    u->CorrValue = 0;
+    e->AddIncrement(0);
+    EXPECT_FALSE(e->Fault.Active()) << r.name;
+    EXPECT_EQ(y->CalcValue, 0) << r.name;
+    u->CorrValue = 100;
+    e->AddIncrement(0);
+    EXPECT_TRUE(e->Fault.Began()) << r.name << ": a new run";
+
+    u->SSValue = 100;
+    EXPECT_FALSE(std::isfinite(e->SteadyStateIncrement())) << r.name;
+    EXPECT_TRUE(e->SteadyFault.Began()) << r.name;
+    e->SteadyStateIncrement();
+    EXPECT_FALSE(e->SteadyFault.Began()) << r.name;
+    u->SSValue = 0;
+    e->SteadyStateIncrement();
+    EXPECT_FALSE(e->SteadyFault.Active()) << r.name;
+  }
+}
+
+TEST_F(ElementTest, AStepThatIsNoNumberLeavesTheInputElementAsItWas) {
+  auto e = Element(*u, *y, etfTransfer, "1", "5 1");
+  PrepareFresh(*e);
+  e->Step(6);
+  const block2 block = e->Block;
+  e->k = 1e308;
+  e->Prepare();
+  const double out = e->y;
+  EXPECT_FALSE(std::isfinite(e->Step(60)));
+  EXPECT_TRUE(e->Fault.Began());
+  EXPECT_EQ(e->y, out);
+  EXPECT_EQ(e->Block.y1, block.y1);
+  EXPECT_EQ(e->Block.x1, block.x1);
+  e->k = 1;
+  e->Prepare();
+  EXPECT_DOUBLE_EQ(e->Step(6), block.Peek(6));
+  EXPECT_FALSE(e->Fault.Active());
+}
+
+// An MV element or filter carries absolute values: started at rest at its first input, a lag or a
+// lead passes that input on unchanged and then shapes only what moves afterwards.
+TEST_F(ElementTest, AnInputElementStartsAtRestAtItsFirstInput) {
+  struct Row {
+    const char *num, *denum;
+    double fromZeros; // what the first step gives from a history of zeros
+  } rows[] = {{"1", "5 1", 45.0 / 6}, {"10 1", "14 1", 45.0 * 11 / 15}, {"10 1", "5.25 1", 45.0 * 11 / 6.25}};
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, etfTransfer, r.num, r.denum);
+    PrepareFresh(*e);
+    block2 zeros = e->Block;
+    EXPECT_DOUBLE_EQ(zeros.Step(45), r.fromZeros) << r.denum;
+    e->SteadyStart = true;
+    EXPECT_DOUBLE_EQ(e->Step(45), 45) << r.denum;
+    EXPECT_FALSE(e->SteadyStart);
+    EXPECT_DOUBLE_EQ(e->Step(45), 45) << r.denum;
+    const double moved = e->Step(50);
+    EXPECT_NE(moved, 50) << r.denum;
+    EXPECT_EQ(moved < 50, std::string(r.denum) != "5.25 1")
+        << r.denum << ": a lag stays behind, a lead runs ahead";
+  }
+  // An integrating element has no rest: its history stays.
+  auto i = Element(*u, *y, etfTransfer, "1", "1 0");
+  PrepareFresh(*i);
+  i->SteadyStart = true;
+  const double fromHistory = i->Block.Peek(2);
+  EXPECT_DOUBLE_EQ(i->Step(2), fromHistory);
+  EXPECT_FALSE(i->SteadyStart);
+}
+
 // ---- Control loops ----
 
 TEST_F(ElementTest, LoopCoefficients) {
-  TControlLoop l;
-  l.Init(&Proc());
-  l.CVIndex = IndexOf(*y);
-  l.MVIndex = IndexOf(*u);
-  l.kind = clPID;
-  l.Ki = 1;
-  l.Kp = 2;
-  l.Retune();
+  TControlLoop l = Loop(clPID, 1, 2);
   EXPECT_EQ(l.q0, 3);
   EXPECT_EQ(l.q1, -2);
   EXPECT_EQ(l.q2, 0);
@@ -332,13 +442,7 @@ TEST_F(ElementTest, RangeControlledSetpoints) {
   y->ControlL = 10;
   y->ControlH = 20;
   y->SoftDeltaMin = y->SoftDeltaMax = 1;
-  TControlLoop l;
-  l.Init(&Proc());
-  l.CVIndex = IndexOf(*y);
-  l.MVIndex = IndexOf(*u);
-  l.kind = clIntegral;
-  l.Ki = 1;
-  l.Retune();
+  TControlLoop l = Loop(clIntegral, 1, 0);
   EXPECT_EQ(y->SV, 15);
   struct Row {
     double value, setpoint;
@@ -366,14 +470,7 @@ TEST_F(ElementTest, LoopStepsByKind) {
       {clPID, 19, 16},
   };
   for (const Row &r : rows) {
-    TControlLoop l;
-    l.Init(&Proc());
-    l.CVIndex = IndexOf(*y);
-    l.MVIndex = IndexOf(*u);
-    l.kind = r.kind;
-    l.Ki = 1;
-    l.Kp = 2;
-    l.Retune();
+    TControlLoop l = Loop(r.kind, 1, 2);
     y->SV = 5;
     u->CalcValue = 10;
     y->CorrValue = 2;
@@ -383,6 +480,28 @@ TEST_F(ElementTest, LoopStepsByKind) {
     l.Step();
     EXPECT_EQ(u->CalcValue, r.u2) << int(r.kind);
   }
+}
+
+TEST_F(ElementTest, ALoopMoveThatIsNoNumberWritesNothing) {
+  y->OptimizationDirect = kOptimizeRange;
+  y->ControlL = 10;
+  y->ControlH = 20;
+  TControlLoop l = Loop(clPID, 1e308, 1e308);
+  l.e1 = 3;
+  y->SV = y->SSValue = 15;
+  u->CalcValue = u->SSValue = 7;
+  for (const bool first : {true, false}) {
+    y->CorrValue = 30;
+    l.Step();
+    EXPECT_EQ(l.Fault.Began(), first);
+    EXPECT_EQ(u->CalcValue, 7);
+    EXPECT_EQ(u->SSValue, 7);
+    EXPECT_EQ(y->SV, 15);
+    EXPECT_EQ(y->SSValue, 15);
+    EXPECT_EQ(l.e1, 3);
+  }
+  l.Init(&Proc()); // a rebuild makes the loop again: the run goes on
+  EXPECT_TRUE(l.Fault.Active());
 }
 
 } // namespace

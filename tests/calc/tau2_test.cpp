@@ -111,8 +111,10 @@ TEST_F(Tau2Test, DelaySamplesFollowTheRoundedRatio) {
     // A recorded input 1, 2, 3, ... comes out shifted by the number of samples.
     for (int k = 1; k <= 10; ++k) {
       const double expected = k > r.samples ? k - r.samples : 0;
+      const double afterPush = d.PeekAfterPush(k, k + 1);
       EXPECT_EQ(d.Peek(k), expected) << r.delay << " at " << k;
       EXPECT_EQ(d.Push(k), expected) << r.delay << " at " << k;
+      EXPECT_EQ(d.Peek(k + 1), afterPush) << r.delay << " at " << k;
     }
   }
 }

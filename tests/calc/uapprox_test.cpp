@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "calc/tau2.h"
 #include "calc/uScriptTF.h"
@@ -121,6 +123,26 @@ TEST_F(DiscreteTest, ScriptBlockPreparedAgainStartsOver) {
   tf.Prepare();
   EXPECT_NEAR(tf.Step(0), 50.0 / 11, 1e-15);
   EXPECT_EQ(tf.InputHistory[1], 0);
+}
+
+// An output that is no number is told once per run of such steps and leaves the histories, so the
+// block answers again as soon as its input allows.
+TEST_F(DiscreteTest, ScriptBlockOutputThatIsNoNumberIsToldOnceAndKeepsItsHistory) {
+  std::vector<std::string> log;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { log.push_back(line); });
+  TScriptTF tf = Block("1", "10 1", 1e308);
+  tf.Name = "f";
+  EXPECT_EQ(tf.Step(0), 0);
+  const NumVector inputs = tf.InputHistory, outputs = tf.OutputHistory;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FALSE(std::isfinite(tf.Step(100)));
+    EXPECT_EQ(tf.InputHistory, inputs);
+    EXPECT_EQ(tf.OutputHistory, outputs);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"Ошибка: выход блока tf f не является числом"});
+  EXPECT_EQ(tf.Step(0), 0);
+  EXPECT_FALSE(std::isfinite(tf.Step(100)));
+  EXPECT_EQ(log.size(), 2u) << "a new run is told again";
 }
 
 TEST_F(DiscreteTest, ScriptBlockRaisesForTextsItCannotRead) {

@@ -263,7 +263,7 @@ bool SameBits(const std::array<double, 3> &a, const std::array<double, 3> &b) {
   return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
-TEST_F(SolverSetup, AValueThatIsNoNumberIsToldOnceAndNothingIsSolved) {
+TEST_F(SolverSetup, AValueThatIsNoNumberIsToldOncePerRunAndNothingIsSolved) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
   TVar &mv = SVar("mv", vrMV, 0, 10, 5);
@@ -281,30 +281,36 @@ TEST_F(SolverSetup, AValueThatIsNoNumberIsToldOnceAndNothingIsSolved) {
       {"cv", [&] { cv.Innovation = inf; }},
       {"dv", [&] { dv.CorrValue = nan; }},
   };
-  for (const auto &row : rows) {
+  auto reset = [&] {
     for (TVar *v : {&mv, &other, &cv, &dv}) {
       v->SSValue = v->CalcValue = v->CorrValue = v == &cv ? 0 : 5;
       v->Innovation = 0;
     }
+  };
+  for (const auto &row : rows) {
+    reset();
+    TSolver(Proc()).Run(); // numbers everywhere end the run of values of the row before
+    reset();
     row.spoil();
     const auto before = Targets(mv), beforeOther = Targets(other);
-    Log.clear();
-    TSolver(Proc()).Run(); // without the chain that follows it in the cycle
-    EXPECT_EQ(std::count(Log.begin(), Log.end(), "Ошибка: значение " + std::string(row.name) + " не является числом"),
-              1)
-        << row.name;
-    EXPECT_FALSE(Logged("Все CV в пределах")) << row.name;
-    EXPECT_FALSE(LoggedPrefix("Наилучшее решение")) << row.name;
-    EXPECT_TRUE(SameBits(Targets(mv), before)) << row.name;
-    EXPECT_TRUE(SameBits(Targets(other), beforeOther)) << row.name;
-    EXPECT_TRUE(ctx().SolverReady) << row.name;
+    // Told at the first calculation of the run only; neither calculation solves.
+    for (const int told : {1, 0}) {
+      Log.clear();
+      TSolver(Proc()).Run(); // without the chain that follows it in the cycle
+      EXPECT_EQ(std::count(Log.begin(), Log.end(),
+                           "Ошибка: значение " + std::string(row.name) + " не является числом"),
+                told)
+          << row.name;
+      EXPECT_FALSE(Logged("Все CV в пределах")) << row.name;
+      EXPECT_FALSE(LoggedPrefix("Наилучшее решение")) << row.name;
+      EXPECT_TRUE(SameBits(Targets(mv), before)) << row.name;
+      EXPECT_TRUE(SameBits(Targets(other), beforeOther)) << row.name;
+      EXPECT_TRUE(ctx().SolverReady) << row.name;
+    }
   }
 
   // Finite at the start, a CV that becomes no number in a candidate is never called inside.
-  for (TVar *v : {&mv, &other, &cv, &dv}) {
-    v->SSValue = v->CalcValue = v->CorrValue = v == &cv ? 0 : 5;
-    v->Innovation = 0;
-  }
+  reset();
   Log.clear();
   TSolver(Proc(), [&](TProc &p) {
     p.CalcChainShort();

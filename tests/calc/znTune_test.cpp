@@ -1,6 +1,9 @@
 // The tune: binding, editing, rebuild, steps, ordering and pairing.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "calc/TuneFixture.h"
@@ -182,6 +185,41 @@ TEST_F(TuneModel, CorrectionFiltersAndSettlingTimes) {
   t.UpdateDynamics();
   EXPECT_EQ(t.MVFilter[1]->denum, "0 1");
   EXPECT_EQ(t.SettleTime[1], 0);
+}
+
+// The filter passes its first input on unchanged (from a load or from the start), so a speed
+// coefficient changes how fast the MV follows its target, never where it jumps.
+TEST_F(TuneModel, ASpeedCoefficientShapesTheMoveAndNeverMakesTheMVJump) {
+  TVar &mv = Var("mv", vrMV, 45), &cv = Var("cv", vrCV, 72);
+  TTune &t = Manual({&mv}, {&cv});
+  Link(t, 1, 1, etfTransfer, 1, "1", "10 1");
+  t.KK[1] = 1;
+  t.CorrectorOn = true;
+  RebuildFresh(t); // as a load: the filter's history is zeros
+  Proc().controlmode = cmMan;
+  auto step = [&](double target) {
+    mv.SSValue = target;
+    t.StepMVs();
+    return mv.CorrValue;
+  };
+  EXPECT_DOUBLE_EQ(step(45), 45) << "not 45 * 11 / 15";
+  const double first = step(50);
+  EXPECT_GT(first, 45);
+  EXPECT_LT(first, 50);
+  t.Rebuild(); // the same coefficients, as every single step's preparation: the lag goes on
+  const double second = step(50);
+  EXPECT_GT(second, first);
+  EXPECT_LT(second, 50);
+  t.KK[1] = 10; // new dynamics go on from where the filter stands
+  t.UpdateDynamics();
+  const double third = step(50);
+  EXPECT_GT(third, second);
+  EXPECT_LT(third, 50);
+  for (int k = 0; k < 2000; ++k) // 40 of the new lag's time constants
+    step(50);
+  EXPECT_NEAR(mv.CorrValue, 50, 1e-9) << "a unit gain";
+  t.ResetOutputs(); // from the start: the filter forgets where it stood
+  EXPECT_DOUBLE_EQ(step(45), 45);
 }
 
 TEST_F(TuneModel, RebuildClassifiesInputsAndFillsGains) {
@@ -495,6 +533,82 @@ TEST_F(TuneSteps, ResetOutputs) {
   m.ResetOutputs();
   EXPECT_EQ(cv->Innovation, 0);
   EXPECT_EQ(cv->CorrValue, 4);
+}
+
+// A model element, an MV element, a correction filter or a loop that gives no number is told once
+// per run of such steps, by its place, and leaves its variable as it was.
+TEST_F(TuneSteps, AnOutputThatIsNoNumberIsToldOncePerRunAndWritesNothing) {
+  std::vector<std::string> log;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { log.push_back(line); });
+  TTune &loop = Manual({mv}, {cv});
+  loop.Name = "С контуром";
+  Link(loop, 1, 1, etfTransfer, 1, "1", "1 0");
+  RebuildFresh(loop);
+  ASSERT_EQ(loop.LoopN, 1);
+  cv->SV = 4;
+  const double q0 = loop.Loops[1].q0;
+  auto told = [](const TTune &tune, const std::string &what, const TVar &v) {
+    return "Ошибка: " + what + " конфигурации " + tune.Name + " не является числом, " + v.Name +
+           " сохраняет прежнее значение";
+  };
+  auto rebuilt = [](TETF &e, double k) {
+    e.k = k;
+    e.Prepare();
+  };
+  struct Row {
+    TTune *tune;
+    std::uint8_t mode;
+    std::function<void(bool)> spoil;
+    TVar *var;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {t,
+       cmMan,
+       [&](bool on) { rebuilt(*t->MVTF[1], on ? 1e308 : 1); },
+       mv,
+       {told(*t, "выход звена MV входа 1", *mv)}},
+      {t,
+       cmMan,
+       [&](bool on) {
+         t->CorrectorOn = true;
+         rebuilt(*t->MVFilter[1], on ? 1e308 : 1);
+       },
+       mv,
+       {told(*t, "выход фильтра коррекции входа 1", *mv)}},
+      {t,
+       cmMan,
+       [&](bool on) { t->TF(1, 1)->k = on ? 1e308 : 2; },
+       cv,
+       {told(*t, "выход звена 1-1", *cv), told(*t, "установившийся выход звена 1-1", *cv)}},
+      {&loop,
+       cmAut,
+       [&](bool on) { loop.Loops[1].q0 = on ? std::numeric_limits<double>::infinity() : q0; },
+       mv,
+       {told(loop, "выход контура регулирования mv - cv", *mv)}},
+  };
+  for (const Row &r : rows) {
+    Proc().controlmode = r.mode;
+    r.spoil(false);
+    r.tune->Step();
+    r.tune->Step();
+    for (const bool begins : {true, false, true}) {
+      const double calc = r.var->CalcValue, corr = r.var->CorrValue, steady = r.var->SSValue;
+      log.clear();
+      r.spoil(true);
+      r.tune->Step();
+      r.tune->Step();
+      EXPECT_EQ(log, begins ? r.lines : std::vector<std::string>{}) << r.lines[0];
+      EXPECT_EQ(r.var->CalcValue, calc) << r.lines[0];
+      EXPECT_EQ(r.var->CorrValue, corr) << r.lines[0];
+      EXPECT_EQ(r.var->SSValue, steady) << r.lines[0];
+      // A number again ends the run; the next one is told anew.
+      if (!begins) {
+        r.spoil(false);
+        r.tune->Step();
+      }
+    }
+    r.spoil(false);
+  }
 }
 
 TEST_F(TuneSteps, ViewsAndEdges) {

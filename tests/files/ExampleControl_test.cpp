@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "calc/znTune.h"
+#include "files/ExampleFixture.h"
 #include "files/znFile.h"
 #include "files/znScenario.h"
 #include "model/znApp.h"
@@ -24,53 +23,17 @@
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "rules/znRules.h"
-#include "support/ContextFixture.h"
-#include "support/ScenarioAction.h"
-#include "support/TestFolders.h"
 
 namespace zr {
 namespace {
 
-std::string ExamplePath() {
-  return (std::filesystem::path(test::ExamplesDir()) / "stabilizer.json").string();
-}
-
-std::string ExampleText() {
-  std::ifstream in(ExamplePath(), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The text with one occurrence of `from` replaced.
-std::string Replaced(std::string text, const std::string &from, const std::string &to) {
-  const std::size_t at = text.find(from);
-  if (at == std::string::npos) throw Error("no " + from + " in the example");
-  return text.replace(at, from.size(), to);
-}
-
-// The program's start on the shipped tables, with the extra-checks switch off as it starts.
-class ExampleControl : public test::ContextTest {
+// The example as the program loads it, stepped until its model settles.
+class ExampleControl : public test::ExampleTest {
 protected:
-  void SetUp() override {
-    ContextTest::SetUp();
-    StartUpCore(SystemLocale{}, std::string(ZR_SETTINGS_DIR) + "/");
-    ctx().Busy = false;
-    ctx().LogPrn.SetCallback([this](const std::string &t) { log.push_back(t); });
-    ctx().CalcPrn.SetCallback([this](const std::string &t) { calc.push_back(t); });
-  }
-  void TearDown() override {
-    ShutDownCore();
-    ContextTest::TearDown();
-  }
-
   TApp &Load() {
     const std::int32_t index = ctx().AppFile->LoadApp(ExamplePath());
     if (index < 0) throw Error("the example did not load");
     return *AppAt(index);
-  }
-  static void Apply(TProc &p, const char *var, std::string_view param, double value) {
-    test::ApplyAction(p, var, param, value);
   }
   // Enough steps for the slowest element's delay and ten of its time constants.
   static int SettleSteps(const TTune &t) {
@@ -95,12 +58,6 @@ protected:
         }
     }
   }
-  static std::map<std::string, double> Values(const TProc &p) {
-    std::map<std::string, double> values;
-    for (const auto &v : p.Vars)
-      values[v->Name] = v->CorrValue;
-    return values;
-  }
   // Every CV moved by the elements' gains times its inputs' moves, within 2 % of its range.
   static void ExpectModelResponse(const TProc &p, const std::map<std::string, double> &before) {
     const TTune &t = *p.Tunes[0];
@@ -117,8 +74,6 @@ protected:
       EXPECT_NEAR(moved, predicted, 0.02 * (cv.LimitMax - cv.LimitMin)) << cv.Name;
     }
   }
-
-  std::vector<std::string> log, calc;
 };
 
 TEST_F(ExampleControl, RaisedFeedMovesEachCVAsTheModelPredicts) {
