@@ -3,39 +3,23 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
-#include <filesystem>
-#include <memory>
 
-#include "files/UnitArchive.h"
+#include "WindowFixture.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
-#include "support/ContextFixture.h"
-#include "support/TempDir.h"
-#include "support/UiFakes.h"
-#include "ui/Program.h"
 
 namespace zr::test {
 
 // The window as main() starts it, with fake dialogs, and one application created through its command.
-class PageWindowTest : public ContextTest {
+class PageWindowTest : public WindowFixture {
 protected:
   void SetUp() override {
-    ContextTest::SetUp();
-    std::filesystem::create_directories(program.Path() / "data");
-    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
-    auto fake = std::make_unique<FakeDialogs>();
-    boxes = fake.get();
-    window = ui::StartMainWindow(program.Path().string() + "/", std::move(fake));
-    Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
+    WindowFixture::SetUp();
     boxes->NewAppAnswers.push_back(true);
     window->Logic().Commands.CreateApp();
     app = AppAt(0);
     proc = app->Processors[0].get();
-  }
-  void TearDown() override {
-    window.reset();
-    ContextTest::TearDown();
   }
   ui::U1intf &S() { return window->Logic().State; }
   // Designer names repeat across forms: look inside the main form's pages only.
@@ -62,9 +46,6 @@ protected:
     return texts;
   }
 
-  TempDir program;
-  FakeDialogs *boxes = nullptr;
-  std::unique_ptr<ui::MainWindow> window;
   TApp *app = nullptr;
   TProc *proc = nullptr;
 };
