@@ -234,7 +234,7 @@ TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLine
   EXPECT_EQ(boxes->Boxes.front(),
             "! Приложение загружено с ошибками!\n\nОшибка чтения: процессор \"К-1\": ключ \"PVs\" не "
             "прочитан: значение — строка, а не массив\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» "
-            "под структурой).");
+            "под панелью «Структура»).");
 
   // "Отчет" shows the start page with the newest lines of both memos in view.
   auto *report = window->findChild<QLabel *>("Label149");

@@ -55,7 +55,7 @@ std::string LossyLoadText(const std::vector<std::string> &losses) {
   for (std::size_t k = 0; k < losses.size() && k < kLossLinesShown; ++k)
     text += "\n" + losses[k];
   if (losses.size() > kLossLinesShown) text += "\n...";
-  return text + "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под структурой).";
+  return text + "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»).";
 }
 
 } // namespace

@@ -1,32 +1,32 @@
 #include "ui/logic/EditTracker.h"
 
+#include <memory>
 #include <utility>
 
 #include "files/Md5.h"
 #include "files/znFile.h"
 #include "model/znApp.h"
-#include "model/znContext.h"
 #include "model/znCreate.h"
-#include "model/znError.h"
 
 namespace zr::ui {
 
 namespace {
 
-std::string WrittenText(TApp &app) {
-  TZantAppFile *file = ctx().AppFile.get();
-  if (!file) throw Error("Ошибка: нет объекта файла приложения");
-  // The document holds the whole tree until it is closed.
+// The text through a writer of its own: a snapshot taken while a box of a load or save is open
+// never touches the document that load or save works in.
+std::string WrittenText(TZantAppFile &writer, TApp &app) {
   struct Close {
-    TZantAppFile &file;
-    ~Close() { file.Doc.Done(); }
-  } close{*file};
-  return file->AppText(app, false);
+    TZantAppFile &writer;
+    ~Close() { writer.Doc.Done(); }
+  } close{writer};
+  return writer.AppText(app, false);
 }
 
 } // namespace
 
-EditTracker::EditTracker() : EditTracker(WrittenText) {}
+EditTracker::EditTracker()
+    : EditTracker(
+          [writer = std::make_shared<TZantAppFile>()](TApp &app) { return WrittenText(*writer, app); }) {}
 
 EditTracker::EditTracker(Snapshot snapshot) : Snapshot_(std::move(snapshot)) {}
 

@@ -20,7 +20,7 @@ public:
   // the text cannot be had: the application then counts as edited.
   using Snapshot = std::function<std::string(TApp &)>;
 
-  // The application file's writer takes the snapshots.
+  // A writer of the application file of its own takes the snapshots.
   EditTracker();
   explicit EditTracker(Snapshot snapshot);
 

@@ -368,7 +368,7 @@ TEST_F(CommandsTest, ALoadThatLostSomethingSaysSoInABox) {
   for (auto &var : numbers["Procs"][0]["PVs"])
     var["ControlMax"] = 100;
   TempDir dir;
-  const std::string tail = "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под структурой).";
+  const std::string tail = "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»).";
   const struct {
     const char *file;
     std::string text;
