@@ -175,9 +175,9 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
   return true;
 }
 
-std::string TZantAppFile::AppText(TApp &app) {
+std::string TZantAppFile::AppText(TApp &app, bool drawIdentifiers) {
   App_ = &app;
-  const bool draw = !ctx().ExtraChecks;
+  const bool draw = drawIdentifiers && !ctx().ExtraChecks;
   Doc.Init();
   if (draw) app.ID = DrawIdentifier();
   WriteAppHeader(Doc, app);
@@ -338,6 +338,7 @@ bool TZantAppFile::PreSaveCheck() {
 std::int32_t TZantAppFile::LoadApp(const std::string &fileName) {
   AppIndex = -1;
   LoadError.clear();
+  LoadLosses.clear();
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) {
     LoadError = "Файл приложения не найден!";
@@ -363,6 +364,7 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
   AppIndex = -1;
   App_ = nullptr;
   LoadError.clear();
+  LoadLosses.clear();
   ReadLosses_ = 0;
   std::int32_t result = -1;
   // Preparing sets both process-wide; a failed load puts them back.
@@ -485,7 +487,8 @@ std::string TZantAppFile::PlaceText(const std::vector<std::string> &path, const 
 void TZantAppFile::ReportLoss(const std::vector<std::string> &path, const std::string &itemName,
                               const std::string &what) {
   ++ReadLosses_;
-  ctx().LogPrn.Print("Ошибка чтения: " + PlaceText(path, itemName) + ": " + what);
+  LoadLosses.push_back("Ошибка чтения: " + PlaceText(path, itemName) + ": " + what);
+  ctx().LogPrn.Print(LoadLosses.back());
 }
 
 void TZantAppFile::ReportDrops(const std::string &itemName) {

@@ -32,8 +32,9 @@ public:
   // The check of the application at AppIndex: what an online run lacks, printed once on LogPrn.
   // True when every processor passed; never raises.
   bool PreSaveCheck();
-  // The saved text of an application (identifiers drawn as a save draws them).
-  std::string AppText(TApp &app);
+  // The saved text of an application: identifiers drawn as a save draws them, or, without
+  // drawIdentifiers, the text a save would write with the identifiers the application holds.
+  std::string AppText(TApp &app, bool drawIdentifiers = true);
   // The arrays of the processor at ProcIndex of the application at AppIndex.
   virtual void WriteProcArrays();
 
@@ -47,6 +48,8 @@ public:
 
   // Why the last load refused the file (for the window's box); empty after a load that succeeded.
   std::string LoadError;
+  // The "Ошибка чтения" lines of the last load, in order: what it dropped or read in part.
+  std::vector<std::string> LoadLosses;
 
   // The document every save and load works through.
   TJSONDoc Doc;

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -37,6 +38,7 @@
 #include "ui/FormulaWidgets.h"
 #include "ui/IntegrationForms.h"
 #include "ui/MnemoCanvasQt.h"
+#include "ui/PageWidgets.h"
 #include "ui/PagesUi.h"
 #include "ui/QtFileChooser.h"
 #include "ui/QtPorts.h"
@@ -54,11 +56,63 @@ namespace zr::ui {
 
 namespace {
 
+// A memo that shows its end keeps doing so when it is laid out again (shown after another page,
+// resized) until the user scrolls away from the end.
+constexpr const char *kFollowsEnd = "followsEnd";
+
+void FollowEnd(QPlainTextEdit &memo) {
+  QScrollBar *bar = memo.verticalScrollBar();
+  QObject::connect(bar, &QScrollBar::rangeChanged, &memo, [&memo, bar](int, int max) {
+    if (memo.property(kFollowsEnd).toBool()) bar->setValue(max);
+  });
+  QObject::connect(bar, &QScrollBar::valueChanged, &memo,
+                   [&memo, bar](int value) { memo.setProperty(kFollowsEnd, value == bar->maximum()); });
+}
+
+// The newest line of a memo in view, also for a memo shown later.
+void ShowMemoEnd(QPlainTextEdit &memo) {
+  memo.moveCursor(QTextCursor::End);
+  memo.setProperty(kFollowsEnd, true);
+  memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+}
+
 void SetMemoLines(QPlainTextEdit &memo, const std::vector<std::string> &lines) {
   QStringList text;
   for (const std::string &line : lines)
     text << FromUtf8(line);
   memo.setPlainText(text.join('\n'));
+  ShowMemoEnd(memo);
+}
+
+void AppendMemoLine(QPlainTextEdit &memo, const std::string &line) {
+  memo.appendPlainText(FromUtf8(line));
+  ShowMemoEnd(memo);
+}
+
+// Events through which the user edits: nothing else changes an application between runs.
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::Shortcut:
+  case QEvent::InputMethod:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::Drop:
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TabletPress:
+  case QEvent::TabletRelease:
+  case QEvent::Close:
+    return true;
+  default:
+    return false;
+  }
 }
 
 // The tree's pictures by image index: the standard icons nearest to what each node kind is.
@@ -183,6 +237,8 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   CreateIntegrationForms();
   PagesUi_ = new PagesUi(*this);
   BuildFrame();
+  FollowEnd(*MessageMemo_);
+  FollowEnd(*LogMemo_);
   BindScenarioDialogs();
   BuildTreeMenu();
   BuildTrendMenu();
@@ -211,12 +267,24 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
     return ctx().AppFile ? ctx().AppFile->LoadApp(path) : -1;
   };
   Logic_->State.LoadFailure = [] { return ctx().AppFile ? ctx().AppFile->LoadError : std::string(); };
+  Logic_->State.LoadLosses = [] {
+    return ctx().AppFile ? ctx().AppFile->LoadLosses : std::vector<std::string>();
+  };
   Logic_->State.SaveAppFile = [](std::int32_t appIndex, const std::string &path) {
     return ctx().AppFile && ctx().AppFile->SaveApp(appIndex, path);
   };
+  // The reference of an application after a run is taken when the user's input comes.
+  InputWatch_ = new EventHook(QCoreApplication::instance(), [this](QEvent &event) {
+    if (IsUserInput(event.type())) Guarded([this] { Logic_->State.Edits.InputComing(); });
+    return false;
+  });
+  InputWatch_->setParent(this);
+  Logic_->State.Edits.ReportsInput(true);
 }
 
 MainWindow::~MainWindow() {
+  // Nothing reaches the controller once it starts going.
+  delete InputWatch_;
   // The grids read tables the controller owns, which go before the child widgets: no repaint then.
   hide();
   Timer1_->stop();
@@ -292,7 +360,7 @@ void MainWindow::StartUp(const Folders &folders) {
   ProgramFolder_ = folders.Program;
   Logic_->Log.SetProgramFolder(folders.Program);
   Context &c = ctx();
-  c.LogPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
+  c.LogPrn.SetCallback([this](const std::string &piece) { AppendMemoLine(*MessageMemo_, piece); });
   c.DetailPrn.SetCallback([this](const std::string &piece) { Logic_->State.LogMemoLine(piece); });
   c.ModePrn.SetCallback([this](const std::string &piece) { OPCLabel_->setText(FromUtf8(piece)); });
   c.CheckPrn.SetCallback([this](const std::string &piece) {
@@ -300,7 +368,7 @@ void MainWindow::StartUp(const Folders &folders) {
     // The probes block: the label is painted now, without letting the step timer in.
     CheckLabel_->repaint();
   });
-  c.CalcPrn.SetCallback([this](const std::string &piece) { MessageMemo_->appendPlainText(FromUtf8(piece)); });
+  c.CalcPrn.SetCallback([this](const std::string &piece) { AppendMemoLine(*MessageMemo_, piece); });
   c.Notifier = [this](const std::string &text) { Dialogs_->Message(text); };
   c.TextCollator = LocaleCollator(QLocale::system());
   Started_ = true;
@@ -351,7 +419,7 @@ void MainWindow::Timer2Timer() {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   bool close = false;
-  Guarded([&] { close = Dialogs_->Confirm("Закрыть программу?"); });
+  Guarded([&] { close = Logic_->Commands.CloseQuery(); });
   if (!close) {
     event->ignore();
     return;
@@ -459,7 +527,7 @@ void MainWindow::ClearHeader() {
 }
 
 void MainWindow::AppendLogMemo(const std::string &line) {
-  LogMemo_->appendPlainText(FromUtf8(line));
+  AppendMemoLine(*LogMemo_, line);
 }
 
 void MainWindow::ClearMessageMemo() {

@@ -278,6 +278,8 @@ private:
 
   std::string ProgramFolder_;
   bool Started_ = false;
+  // Tells the edit tracker of the user's input, from every window of the program.
+  QObject *InputWatch_ = nullptr;
 };
 
 // The locale's number and date formats as the core takes them (the time zone left out of the time).

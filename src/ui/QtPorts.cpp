@@ -54,6 +54,25 @@ bool QtDialogs::Confirm(const std::string &text) {
   return ask.exec() == QMessageBox::Ok;
 }
 
+YesNoCancel QtDialogs::AskYesNoCancel(const std::string &text) {
+  QMessageBox ask(QMessageBox::Question, kTitle, FromUtf8(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Parent_);
+  ask.button(QMessageBox::Yes)->setText("Да");
+  ask.button(QMessageBox::No)->setText("Нет");
+  ask.button(QMessageBox::Cancel)->setText("Отмена");
+  // Escape and the box's own close keep everything as it is.
+  ask.setEscapeButton(QMessageBox::Cancel);
+  ask.setDefaultButton(QMessageBox::Yes);
+  switch (ask.exec()) {
+  case QMessageBox::Yes:
+    return YesNoCancel::Yes;
+  case QMessageBox::No:
+    return YesNoCancel::No;
+  default:
+    return YesNoCancel::Cancel;
+  }
+}
+
 void QtDialogs::Message(const std::string &text) {
   QMessageBox::information(Parent_, kTitle, FromUtf8(text));
 }

@@ -30,6 +30,7 @@ public:
   bool OpenAppFile(std::string &path) override;
   bool SaveAppFile(std::string &path) override;
   bool Confirm(const std::string &text) override;
+  YesNoCancel AskYesNoCancel(const std::string &text) override;
   void Message(const std::string &text) override;
   void Error(const std::string &text) override;
   void Warning(const std::string &text) override;

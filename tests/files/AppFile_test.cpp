@@ -523,6 +523,7 @@ TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
     std::vector<std::string> expected = row.lines;
     expected.push_back("Приложение загружено с ошибками!");
     EXPECT_EQ(log, expected) << row.what;
+    EXPECT_EQ(File().LoadLosses, row.lines) << row.what;
     EXPECT_EQ(calc, row.calc) << row.what;
     EXPECT_EQ(AppAt(index)->DamagedSource, "lossy.json") << row.what;
     DeleteApp(index);

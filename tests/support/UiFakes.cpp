@@ -57,6 +57,7 @@ bool FakeDialogs::OpenAppFile(std::string &path) {
 }
 
 bool FakeDialogs::SaveAppFile(std::string &path) {
+  ++SaveDialogs;
   Open();
   if (SavePaths.empty()) return false;
   path = SavePaths.front();
@@ -71,6 +72,15 @@ bool FakeDialogs::Confirm(const std::string &text) {
   const bool ok = ConfirmAnswers.front();
   ConfirmAnswers.pop_front();
   return ok;
+}
+
+ui::YesNoCancel FakeDialogs::AskYesNoCancel(const std::string &text) {
+  Boxes.push_back("? " + text);
+  Open();
+  if (YesNoCancelAnswers.empty()) return ui::YesNoCancel::Cancel;
+  const ui::YesNoCancel answer = YesNoCancelAnswers.front();
+  YesNoCancelAnswers.pop_front();
+  return answer;
 }
 
 void FakeDialogs::Message(const std::string &text) {

@@ -59,7 +59,9 @@ public:
   std::string NewAppComment;
   std::deque<std::string> OpenPaths; // "" cancels
   std::deque<std::string> SavePaths; // "" cancels
+  int SaveDialogs = 0;               // how often the save dialog was shown
   std::deque<bool> ConfirmAnswers;
+  std::deque<ui::YesNoCancel> YesNoCancelAnswers; // an empty queue answers Cancel
   // What was shown: every box's text, in order, with its kind ("?" question, "!" message, "x" error).
   std::vector<std::string> Boxes;
   std::vector<std::string> SuggestedNames;
@@ -70,6 +72,7 @@ public:
   bool OpenAppFile(std::string &path) override;
   bool SaveAppFile(std::string &path) override;
   bool Confirm(const std::string &text) override;
+  ui::YesNoCancel AskYesNoCancel(const std::string &text) override;
   void Message(const std::string &text) override;
   void Error(const std::string &text) override;
   std::vector<std::string> Errors() const;

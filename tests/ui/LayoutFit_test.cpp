@@ -168,10 +168,10 @@ std::string Joined(const std::vector<std::string> &texts) {
   return all;
 }
 
-class LayoutFitTest : public test::ProgramWindowTest {
+class LayoutFitTest : public test::WindowFixture {
 protected:
   void SetUp() override {
-    test::ProgramWindowTest::SetUp();
+    test::WindowFixture::SetUp();
     window->resize(1280, 720);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

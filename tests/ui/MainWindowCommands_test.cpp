@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "WindowFixture.h"
 #include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -31,32 +32,14 @@ namespace {
 
 const std::string kExample = std::string(ZR_SETTINGS_DIR) + "/../examples/stabilizer.json";
 
-// The window as main() starts it, in a program folder of its own whose data/settings are the shipped ones.
-class WindowTest : public test::ContextTest {
+class WindowTest : public test::WindowFixture {
 protected:
-  void SetUp() override {
-    test::ContextTest::SetUp();
-    std::filesystem::create_directories(program.Path() / "data");
-    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
-    auto fake = std::make_unique<test::FakeDialogs>();
-    boxes = fake.get();
-    window = StartMainWindow(program.Path().string() + "/", std::move(fake));
-    // Runs archive into the temporary folder, not the working one.
-    Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
-  }
-  void TearDown() override {
-    window.reset();
-    test::ContextTest::TearDown();
-  }
   // Designer names repeat across forms: look inside the main form's own widgets only.
   template <class W> W *find(const char *name) {
     W *widget = window->centralWidget()->findChild<W *>(name);
     EXPECT_NE(widget, nullptr) << name;
     return widget;
   }
-  test::TempDir program;
-  test::FakeDialogs *boxes = nullptr;
-  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WindowTest, FindsItsWidgetsByDesignerNameAndShowsOneBoxForAFailingSlot) {
@@ -147,13 +130,14 @@ TEST_F(WindowTest, CancelAtTheCloseQuestionChangesNothing) {
   boxes->NewAppAnswers.push_back(true);
   window->Logic().Commands.CreateApp();
   window->show();
-  boxes->ConfirmAnswers = {false};
+  // Never saved: the save question, whose "Отмена" keeps everything and "Нет" closes.
+  boxes->YesNoCancelAnswers = {YesNoCancel::Cancel};
   EXPECT_FALSE(window->close());
-  EXPECT_EQ(boxes->Boxes.back(), "? Закрыть программу?");
+  EXPECT_EQ(boxes->Boxes.back(), "? Сохранить изменения в приложении " + AppAt(0)->Name + "?");
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(AppCount(), 1);
   EXPECT_TRUE(ctx().LogPrn.Bound());
-  boxes->ConfirmAnswers = {true};
+  boxes->YesNoCancelAnswers = {YesNoCancel::No};
   EXPECT_TRUE(window->close());
   EXPECT_EQ(AppCount(), 0);
   EXPECT_FALSE(ctx().LogPrn.Bound());

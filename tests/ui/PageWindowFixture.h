@@ -3,49 +3,19 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
-#include <filesystem>
-#include <memory>
 
-#include "files/UnitArchive.h"
+#include "WindowFixture.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
-#include "support/ContextFixture.h"
-#include "support/TempDir.h"
-#include "support/UiFakes.h"
-#include "ui/Program.h"
 
 namespace zr::test {
 
-// The window as main() starts it, with fake dialogs, in a program folder of its own whose
-// data/settings are the shipped ones; its run archive goes there too.
-class ProgramWindowTest : public ContextTest {
+// The window as main() starts it, with fake dialogs, and one application created through its command.
+class PageWindowTest : public WindowFixture {
 protected:
   void SetUp() override {
-    ContextTest::SetUp();
-    std::filesystem::create_directories(program.Path() / "data");
-    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
-    auto fake = std::make_unique<FakeDialogs>();
-    boxes = fake.get();
-    window = ui::StartMainWindow(program.Path().string() + "/", std::move(fake));
-    Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
-  }
-  void TearDown() override {
-    window.reset();
-    ContextTest::TearDown();
-  }
-  ui::U1intf &S() { return window->Logic().State; }
-
-  TempDir program;
-  FakeDialogs *boxes = nullptr;
-  std::unique_ptr<ui::MainWindow> window;
-};
-
-// The same window with one application created through its command.
-class PageWindowTest : public ProgramWindowTest {
-protected:
-  void SetUp() override {
-    ProgramWindowTest::SetUp();
+    WindowFixture::SetUp();
     boxes->NewAppAnswers.push_back(true);
     window->Logic().Commands.CreateApp();
     app = AppAt(0);

@@ -40,6 +40,24 @@ template <class List> const std::string *NameAt(const List &list, std::int32_t i
   return &list[static_cast<std::size_t>(index)]->Name;
 }
 
+// The list index of an open application; -1 once it is gone.
+std::int32_t IndexOfApp(const TApp *app) {
+  for (std::int32_t i = 0; AppAt(i); ++i)
+    if (AppAt(i) == app) return i;
+  return -1;
+}
+
+// How many of a lossy load's lines its box shows; the rest stand in the report.
+constexpr std::size_t kLossLinesShown = 5;
+
+std::string LossyLoadText(const std::vector<std::string> &losses) {
+  std::string text = "Приложение загружено с ошибками!\n";
+  for (std::size_t k = 0; k < losses.size() && k < kLossLinesShown; ++k)
+    text += "\n" + losses[k];
+  if (losses.size() > kLossLinesShown) text += "\n...";
+  return text + "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»).";
+}
+
 } // namespace
 
 MenuState AppCommands::PopupMenu() {
@@ -109,40 +127,37 @@ void AppCommands::LoadApp() {
   if (S.CurProcessor) U1intf::Run(S.Hook.RestoreProcGraph);
   // The page shown before belongs to another application; show the loaded one's.
   S.RefreshWindow();
+  S.Edits.Saved(app);
+  if (const std::vector<std::string> losses = S.LoadLosses ? S.LoadLosses() : std::vector<std::string>();
+      !losses.empty())
+    S.Boxes.Warning(LossyLoadText(losses));
 }
 
-void AppCommands::SaveTo(const std::string &path, bool rebuild) {
+bool AppCommands::SaveAppAt(TApp &app, bool askName) {
+  if (app.goapp) {
+    S.Boxes.Message("Остановите приложение");
+    return false;
+  }
+  std::string path = app.filestr;
+  const bool ask = askName || path.empty();
+  if (ask && !S.Boxes.SaveAppFile(path)) return false;
+  // The box lets the timers and other windows in: the application is found again.
+  const std::int32_t index = IndexOfApp(&app);
+  if (index < 0) return false;
   S.ClearMessageMemos();
-  const bool saved = S.SaveAppFile && S.SaveAppFile(S.CurApp, path);
-  if (rebuild) S.RebuildTree();
+  const bool saved = S.SaveAppFile && S.SaveAppFile(index, path);
+  if (saved) S.Edits.Saved(app);
+  if (ask) S.RebuildTree();
   if (!saved) S.View.ShowPage(pgStart);
+  return saved;
 }
 
 void AppCommands::SaveApp() {
-  TApp *app = S.CurrentApp();
-  if (!app) return;
-  if (app->goapp) {
-    S.Boxes.Message("Остановите приложение");
-    return;
-  }
-  if (app->filestr.empty()) {
-    SaveAppAs();
-    return;
-  }
-  SaveTo(app->filestr, false);
+  if (TApp *app = S.CurrentApp()) SaveAppAt(*app, false);
 }
 
 void AppCommands::SaveAppAs() {
-  TApp *app = S.CurrentApp();
-  if (!app) return;
-  if (app->goapp) {
-    S.Boxes.Message("Остановите приложение");
-    return;
-  }
-  std::string path = app->filestr;
-  if (!S.Boxes.SaveAppFile(path)) return;
-  if (!S.CurrentApp()) return;
-  SaveTo(path, true);
+  if (TApp *app = S.CurrentApp()) SaveAppAt(*app, true);
 }
 
 bool AppCommands::PickApp() {
@@ -158,11 +173,32 @@ void AppCommands::AfterAppFreed() {
   S.View.ClearHeader();
 }
 
+AppCommands::KeepOrClose AppCommands::AskToSave(TApp &app) {
+  if (!S.Edits.NeedsSave(app)) return KeepOrClose::NotAsked;
+  const YesNoCancel answer = S.Boxes.AskYesNoCancel("Сохранить изменения в приложении " + app.Name + "?");
+  // Closed while the box was open: nothing is left to save or keep.
+  if (IndexOfApp(&app) < 0) return KeepOrClose::Close;
+  switch (answer) {
+  case YesNoCancel::Yes:
+    return SaveAppAt(app, false) ? KeepOrClose::Close : KeepOrClose::NotSaved;
+  case YesNoCancel::No:
+    return KeepOrClose::Close;
+  case YesNoCancel::Cancel:
+    break;
+  }
+  return KeepOrClose::Keep;
+}
+
 void AppCommands::CloseApp() {
   if (!PickApp()) return;
-  if (TApp *app = S.CurrentApp(); app && S.Boxes.Confirm("Закрыть приложение " + app->Name + "?")) {
-    const std::int32_t index = S.CurApp;
-    if (AppAt(index) == app) {
+  if (TApp *app = S.CurrentApp()) {
+    const KeepOrClose answer = AskToSave(*app);
+    // A failed save has shown its messages on the start page: they stay.
+    if (answer == KeepOrClose::NotSaved) return;
+    bool close = answer == KeepOrClose::Close;
+    if (answer == KeepOrClose::NotAsked) close = S.Boxes.Confirm("Закрыть приложение " + app->Name + "?");
+    const std::int32_t index = IndexOfApp(app);
+    if (close && index >= 0) {
       for (auto &proc : app->Processors)
         proc->DisconnectServers();
       S.ForgetApp(index);
@@ -174,6 +210,21 @@ void AppCommands::CloseApp() {
   S.RebuildTree();
   S.View.ClearLogMemo();
   S.ClearMessageMemos();
+}
+
+bool AppCommands::CloseQuery() {
+  std::vector<TApp *> open;
+  for (std::int32_t i = 0; AppAt(i); ++i)
+    open.push_back(AppAt(i));
+  bool asked = false;
+  for (TApp *app : open) {
+    if (IndexOfApp(app) < 0) continue;
+    const KeepOrClose answer = AskToSave(*app);
+    if (answer == KeepOrClose::Keep || answer == KeepOrClose::NotSaved) return false;
+    asked = asked || answer == KeepOrClose::Close;
+  }
+  // Whoever answered a save question has chosen already.
+  return asked || S.Boxes.Confirm("Закрыть программу?");
 }
 
 void AppCommands::Delete() {

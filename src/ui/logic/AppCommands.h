@@ -20,10 +20,15 @@ public:
   MenuState PopupMenu();
 
   void CreateApp();
+  // A load that dropped or read something in part says so in a box.
   void LoadApp();
   void SaveApp();
   void SaveAppAs();
+  // An application edited since it was loaded or saved, or never saved, is offered a save first.
   void CloseApp();
+  // The program's close question, for each open application as CloseApp asks; true when the
+  // window may close.
+  bool CloseQuery();
   void Delete();
   void AddProcessor();
   // Adds a component of the type (variable set, tune, formula, rule set, mimic diagram or script).
@@ -45,7 +50,13 @@ private:
   // Close and delete begin alike; false when no application is open.
   bool PickApp();
   void AfterAppFreed();
-  void SaveTo(const std::string &path, bool rebuild);
+  // Saves the application under its file name, or under a name asked for (askName, or no file
+  // yet); false when nothing was saved.
+  bool SaveAppAt(TApp &app, bool askName);
+  // The save question before an application closes: Close after "Да" and a save or after "Нет",
+  // Keep after "Отмена", NotSaved after "Да" without a save, NotAsked when it has nothing to save.
+  enum class KeepOrClose { Close, Keep, NotSaved, NotAsked };
+  KeepOrClose AskToSave(TApp &app);
 
   U1intf &S;
 };

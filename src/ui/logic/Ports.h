@@ -57,6 +57,9 @@ struct SignalForm {
   std::string Fields[4];
 };
 
+// The answer to a question with "Да", "Нет" and "Отмена".
+enum class YesNoCancel { Yes, No, Cancel };
+
 class Dialogs {
 public:
   virtual ~Dialogs() = default;
@@ -67,6 +70,8 @@ public:
   virtual bool SaveAppFile(std::string &path) = 0;
   // OK and Cancel; true on OK.
   virtual bool Confirm(const std::string &text) = 0;
+  // "Да", "Нет" and "Отмена". Without such a box: Cancel, which keeps everything as it is.
+  virtual YesNoCancel AskYesNoCancel(const std::string &) { return YesNoCancel::Cancel; }
   virtual void Message(const std::string &text) = 0;
   virtual void Error(const std::string &text) = 0;
   // A warning with an OK button; a plain message where no warning box exists.

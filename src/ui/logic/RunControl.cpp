@@ -79,6 +79,8 @@ void RunControl::Timer1Tick() {
   if (S.CurApp < 0 || AppCount() == 0 || ctx().Busy) return;
   TApp *app = S.CurrentApp();
   if (!app || !app->goapp) return;
+  // What the step moves is no edit; what was changed before it is.
+  EditTracker::RunScope run(S.Edits);
   try {
     const auto withVars = [&] {
       return S.CurProc >= 0 && S.CurProcessor && S.CurProcessor->VarCount() > 0 && app->goapp;
@@ -118,6 +120,7 @@ void RunControl::Timer2Tick() {
   S.View.SetCountdownText(" ");
   TApp *app = S.CurrentApp();
   if (!app || app->SimMode || !app->goapp) return;
+  EditTracker::RunScope run(S.Edits);
   app->TimeCounter -= 1;
   S.View.SetCountdownText("До обмена данными осталось " + FloatToText(app->TimeCounter) + " сек.");
 }
@@ -130,6 +133,7 @@ void RunControl::StartStop() {
 }
 
 void RunControl::StartRun() {
+  EditTracker::RunScope run(S.Edits);
   S.LogLine("Запуск симуляции");
   U1intf::Run(S.Hook.AssignArchiveFile);
   TApp *app = S.CurrentApp();
@@ -174,6 +178,7 @@ void RunControl::OneStep() {
   TApp *app = S.CurrentApp();
   TProc *proc = S.CurProcessor;
   if (!app || !proc || proc->goproc) return;
+  EditTracker::RunScope run(S.Edits);
   S.LogLine("Просчет на один шаг");
   U1intf::Run(S.Hook.AssignArchiveFile);
   app->PrepareRun();
@@ -187,6 +192,7 @@ void RunControl::NSteps() {
   TApp *app = S.CurrentApp();
   TProc *proc = S.CurProcessor;
   if (!app || !proc || proc->goproc) return;
+  EditTracker::RunScope run(S.Edits);
   S.LogLine("Просчет нескольких шагов");
   U1intf::Run(S.Hook.AssignArchiveFile);
   if (app->PrepareNeeded) app->PrepareRun();
@@ -219,6 +225,7 @@ void RunControl::SpeedUp() {
 }
 
 void RunControl::ResetToStart() {
+  EditTracker::RunScope run(S.Edits);
   S.LogLine("Сброс на начало");
   StopRun();
   if (S.CurProcessor) S.CurProcessor->ResetToStart();
@@ -238,6 +245,8 @@ void RunControl::ResetToStart() {
 void RunControl::OPCSwitch(bool checked) {
   TProc *proc = S.CurProcessor;
   if (!proc) return;
+  // Going online or offline is run state, not an edit.
+  EditTracker::RunScope run(S.Edits);
   if (checked) {
     proc->opcmode = true;
     if (proc->ConnectServers()) {

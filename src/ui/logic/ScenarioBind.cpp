@@ -1,11 +1,16 @@
 #include "ui/logic/ScenarioBind.h"
 
+#include "model/znProc.h"
+
 namespace zr::ui {
 
 void BindScenario(U1intf &state, ScenarioEngine &engine) {
   engine.CurrentApp = [&state] { return state.CurrentApp(); };
   engine.CurrentProc = [&state] { return state.CurProcessor; };
   engine.LogLine = [&state](const std::string &text) { state.LogLine(text); };
+  engine.Editing = [&state](TProc &proc, const std::function<void()> &apply) {
+    state.Edits.Edit(proc.App(), apply);
+  };
   Hooks &h = state.Hook;
   h.ScenarioList = [&engine](double time) { engine.List(time); };
   h.ResetScenario = [&engine] { engine.ResetToStart(); };

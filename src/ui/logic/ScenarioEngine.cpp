@@ -89,7 +89,13 @@ void ScenarioEngine::List(double time) {
   // The action is passed by in any case: a failing one must not stop the ones after it.
   ++NextAction;
   if (!proc) return;
-  const std::string failure = ApplyScenarioAction(*proc, a);
+  std::string failure;
+  const auto apply = [&] { failure = ApplyScenarioAction(*proc, a); };
+  // A DV's value is what a run moves; every other action changes what the engineer set.
+  if (Editing && a.ParamName != kParamValue)
+    Editing(*proc, apply);
+  else
+    apply();
   if (!failure.empty() && LogLine) LogLine(failure);
 }
 

@@ -58,6 +58,9 @@ public:
   std::function<TApp *()> CurrentApp;
   std::function<TProc *()> CurrentProc;
   std::function<void(const std::string &)> LogLine;
+  // Applies an action that edits the application (a limit, an optimisation switch, a mode), so
+  // that it counts as the engineer's edit although a run applies it. Empty: applied as it is.
+  std::function<void(TProc &, const std::function<void()> &apply)> Editing;
   ScenarioView *View = nullptr;
   ScenarioDialogs *Boxes = nullptr;
 

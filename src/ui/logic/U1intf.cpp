@@ -218,6 +218,7 @@ void U1intf::ForgetApp(std::int32_t appIndex) {
       told(proc.get());
   for (const auto &told : AppReleasing)
     told(app);
+  Edits.Forget(app);
   if (CurProcessor && CurProcessor->App() == app) {
     CurProcessor = nullptr;
     SimChartsReady = false;

@@ -11,6 +11,7 @@
 
 #include "model/sortgrid.h"
 #include "ui/logic/DayLog.h"
+#include "ui/logic/EditTracker.h"
 #include "ui/logic/Ports.h"
 
 namespace zr {
@@ -153,11 +154,15 @@ public:
   std::function<std::int32_t(const std::string &path)> LoadAppFile;
   // Why the reader refused the last file (empty when it gave no reason).
   std::function<std::string()> LoadFailure;
+  // What the last load that succeeded dropped or read in part: its "Ошибка чтения" lines.
+  std::function<std::vector<std::string>()> LoadLosses;
   std::function<bool(std::int32_t appIndex, const std::string &path)> SaveAppFile;
   // A uniform draw of 0..n-1, for generated names.
   std::function<std::int32_t(std::int32_t n)> Random;
 
   DayLog *Log = nullptr;
+  // Which open applications the engineer edited since they were loaded or saved.
+  EditTracker Edits;
 
   // The node table: node number n is Nodes[n - 1].
   const std::vector<TreeNode> &Nodes() const { return Nodes_; }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <nlohmann/json.hpp>
+
 #include "LogicFixture.h"
 #include "model/znError.h"
 #include "model/znVS.h"
@@ -189,10 +191,16 @@ TEST_F(CommandsTest, SaveAsksForANameOnceAndRefusesARunningApplication) {
   EXPECT_EQ(saves.size(), 3u);
 }
 
-TEST_F(CommandsTest, CloseAsksAndClearsTheMemosWhateverTheAnswer) {
+TEST_F(CommandsTest, CloseOfAnUneditedApplicationAsksAndClearsTheMemosWhateverTheAnswer) {
   int headers = 0;
   S().Hook.SetGridHeaders = [&] { ++headers; };
+  S().SaveAppFile = [](std::int32_t index, const std::string &path) {
+    AppAt(index)->filestr = path;
+    return true;
+  };
   Create("Первое");
+  boxes.SavePaths.push_back("/data/first.json");
+  logic->Commands.SaveApp();
   S().LogLine("строка");
   Click(2);
   boxes.ConfirmAnswers = {false};
@@ -213,6 +221,188 @@ TEST_F(CommandsTest, CloseAsksAndClearsTheMemosWhateverTheAnswer) {
   EXPECT_TRUE(view.Tree.empty());
   logic->Commands.CloseApp(); // nothing open: nothing asked
   EXPECT_EQ(boxes.Boxes.size(), 2u);
+}
+
+// Closing one application ("Закрыть приложение") and closing the program ask the same: an edited or
+// never saved application is offered a save, an unedited one gets the plain question.
+TEST_F(CommandsTest, CloseDecisions) {
+  enum State { Unedited, Edited, NeverSaved };
+  enum Save { NoSave, Writes, WriterFails, DialogCancelled };
+  const char *const states[] = {"unedited", "edited", "never saved"};
+  const char *const answers[] = {"Да", "Нет", "Отмена"};
+  const char *const saves[] = {"", ", written", ", the writer fails", ", the dialog cancelled"};
+  constexpr auto Yes = YesNoCancel::Yes, No = YesNoCancel::No, Cancel = YesNoCancel::Cancel;
+  const struct Case {
+    State state;
+    YesNoCancel answer; // for an unedited one: Yes is OK, anything else Cancel
+    Save save;
+    bool closes;
+  } cases[] = {
+      {Unedited, Yes, NoSave, true},
+      {Unedited, Cancel, NoSave, false},
+      {Edited, Yes, Writes, true},
+      {Edited, Yes, WriterFails, false},
+      {Edited, No, NoSave, true},
+      {Edited, Cancel, NoSave, false},
+      {NeverSaved, Yes, Writes, true},
+      {NeverSaved, Yes, WriterFails, false},
+      {NeverSaved, Yes, DialogCancelled, false},
+      {NeverSaved, No, NoSave, true},
+      {NeverSaved, Cancel, NoSave, false},
+  };
+  bool writes = true;
+  std::vector<std::string> written;
+  S().SaveAppFile = [&](std::int32_t index, const std::string &path) {
+    written.push_back(path);
+    if (writes) AppAt(index)->filestr = path;
+    return writes;
+  };
+  for (const bool program : {false, true}) {
+    for (const Case &c : cases) {
+      const std::string what = std::string(program ? "the program, " : "the application, ") +
+                               states[c.state] + ", " + answers[int(c.answer)] + saves[c.save];
+      while (AppCount() > 0) {
+        S().ForgetApp(0);
+        DeleteApp(0);
+      }
+      S().ClearSelection();
+      TApp &app = Create("Прил");
+      if (c.state != NeverSaved) {
+        writes = true;
+        boxes.SavePaths.push_back("/data/pril.json");
+        logic->Commands.SaveApp();
+      }
+      if (c.state == Edited) logic->Commands.RenameApp("Прил", "новый комментарий");
+      boxes.Boxes.clear();
+      written.clear();
+      boxes.SaveDialogs = 0;
+      writes = c.save != WriterFails;
+      if (c.state == NeverSaved && c.save != NoSave)
+        boxes.SavePaths.push_back(c.save == DialogCancelled ? "" : "/data/new.json");
+      if (c.state == Unedited)
+        boxes.ConfirmAnswers = {c.answer == Yes};
+      else
+        boxes.YesNoCancelAnswers = {c.answer};
+      view.PageShown = pgApp;
+
+      bool closes = false;
+      if (program) {
+        closes = logic->Commands.CloseQuery();
+        EXPECT_EQ(AppCount(), 1) << what << ": the program closes its applications itself";
+      } else {
+        logic->Commands.CloseApp();
+        closes = AppCount() == 0;
+      }
+      EXPECT_EQ(closes, c.closes) << what;
+      const std::string question = c.state == Unedited
+                                       ? (program ? "? Закрыть программу?" : "? Закрыть приложение Прил?")
+                                       : "? Сохранить изменения в приложении Прил?";
+      EXPECT_EQ(boxes.Boxes, std::vector<std::string>{question}) << what;
+      const bool saving = c.answer == Yes && c.state != Unedited;
+      EXPECT_EQ(boxes.SaveDialogs, saving && c.state == NeverSaved ? 1 : 0) << what;
+      const std::string target = c.state == NeverSaved ? "/data/new.json" : "/data/pril.json";
+      EXPECT_EQ(written, saving && c.save != DialogCancelled ? std::vector<std::string>{target}
+                                                             : std::vector<std::string>{})
+          << what;
+      // A failed save leaves its messages on the start page.
+      if (c.save == WriterFails) {
+        EXPECT_EQ(view.PageShown, pgStart) << what;
+      }
+      if (!closes) {
+        EXPECT_EQ(AppAt(0), &app) << what << ": kept open";
+      }
+    }
+  }
+}
+
+TEST_F(CommandsTest, ProgramCloseAsksForEachEditedApplicationAndStopsAtCancel) {
+  S().SaveAppFile = [](std::int32_t index, const std::string &path) {
+    AppAt(index)->filestr = path;
+    return true;
+  };
+  Create("Первое");
+  Create("Второе");
+  Create("Третье");
+  for (std::int32_t i = 0; i < 3; ++i) {
+    S().CurApp = i;
+    boxes.SavePaths.push_back("/data/" + std::to_string(i) + ".json");
+    logic->Commands.SaveApp();
+  }
+  S().CurApp = 0;
+  logic->Commands.RenameApp("Первое", "правка");
+  S().CurApp = 2;
+  logic->Commands.RenameApp("Третье", "правка");
+
+  // "Да" saves the first; "Отмена" at the third keeps the program open; the second is not asked.
+  boxes.YesNoCancelAnswers = {YesNoCancel::Yes, YesNoCancel::Cancel};
+  EXPECT_FALSE(logic->Commands.CloseQuery());
+  EXPECT_EQ(boxes.Boxes, (std::vector<std::string>{"? Сохранить изменения в приложении Первое?",
+                                                   "? Сохранить изменения в приложении Третье?"}));
+  EXPECT_FALSE(S().Edits.NeedsSave(*AppAt(0)));
+  EXPECT_TRUE(S().Edits.NeedsSave(*AppAt(2)));
+
+  // "Нет" for the last edited one: the program closes without asking once more.
+  boxes.Boxes.clear();
+  boxes.YesNoCancelAnswers = {YesNoCancel::No};
+  EXPECT_TRUE(logic->Commands.CloseQuery());
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"? Сохранить изменения в приложении Третье?"});
+
+  // A running application cannot be saved: the close stops there.
+  AppAt(2)->goapp = true;
+  boxes.Boxes.clear();
+  boxes.YesNoCancelAnswers = {YesNoCancel::Yes};
+  EXPECT_FALSE(logic->Commands.CloseQuery());
+  EXPECT_EQ(boxes.Boxes, (std::vector<std::string>{"? Сохранить изменения в приложении Третье?",
+                                                   "! Остановите приложение"}));
+}
+
+TEST_F(CommandsTest, ALoadThatLostSomethingSaysSoInABox) {
+  UseAppFile();
+  const std::string example = ExampleBytes();
+  // The example whose variables are a text: all eight are gone, and only the report tells what
+  // else went with them.
+  auto noVars = nlohmann::ordered_json::parse(example.substr(3));
+  noVars["Procs"][0]["PVs"] = "x";
+  // Each variable's limit a number: eight lines, five of them shown.
+  auto numbers = nlohmann::ordered_json::parse(example.substr(3));
+  for (auto &var : numbers["Procs"][0]["PVs"])
+    var["ControlMax"] = 100;
+  TempDir dir;
+  const std::string tail = "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»).";
+  const struct {
+    const char *file;
+    std::string text;
+    std::size_t linesShown;
+    bool more;
+    std::string first;
+  } cases[] = {
+      {"clean.json", example, 0, false, ""},
+      {"novars.json", noVars.dump(), 1, false,
+       "Ошибка чтения: процессор \"К-1\": ключ \"PVs\" не прочитан: значение — строка, а не массив"},
+      {"numbers.json", numbers.dump(), 5, true,
+       "Ошибка чтения: процессор \"К-1\", PVs[0] \"TI_TOP\": ключ \"ControlMax\" не прочитан: значение — "
+       "число, а не строка"},
+  };
+  for (const auto &c : cases) {
+    boxes.Boxes.clear();
+    boxes.OpenPaths.push_back(dir.Write(c.file, c.text));
+    logic->Commands.LoadApp();
+    ASSERT_EQ(AppCount(), 1) << c.file;
+    const std::vector<std::string> &losses = ctx().AppFile->LoadLosses;
+    if (c.linesShown == 0) {
+      EXPECT_TRUE(boxes.Boxes.empty()) << c.file;
+    } else {
+      ASSERT_GE(losses.size(), c.linesShown) << c.file;
+      EXPECT_EQ(losses.size() > 5, c.more) << c.file;
+      EXPECT_EQ(losses.front(), c.first) << c.file;
+      std::string shown = "! Приложение загружено с ошибками!\n";
+      for (std::size_t k = 0; k < c.linesShown; ++k)
+        shown += "\n" + losses[k];
+      EXPECT_EQ(boxes.Boxes, std::vector<std::string>{shown + (c.more ? "\n..." : "") + tail}) << c.file;
+    }
+    S().ForgetApp(0);
+    DeleteApp(0);
+  }
 }
 
 TEST_F(CommandsTest, DeleteAsksByKindAndKeepsOneVariableSet) {

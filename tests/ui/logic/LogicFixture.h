@@ -1,17 +1,22 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/UnitArchive.h"
+#include "files/znFile.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
+#include "support/TestFolders.h"
 #include "support/UiFakes.h"
 #include "ui/logic/MainLogic.h"
 
@@ -49,6 +54,19 @@ protected:
     boxes.NewAppName = name;
     logic->Commands.CreateApp();
     return *AppAt(AppCount() - 1);
+  }
+  // Loads and saves go through the application file object, as in the window.
+  void UseAppFile() {
+    S().LoadAppFile = [](const std::string &path) { return ctx().AppFile->LoadApp(path); };
+    S().LoadLosses = [] { return ctx().AppFile->LoadLosses; };
+    S().SaveAppFile = [](std::int32_t index, const std::string &path) {
+      return ctx().AppFile->SaveApp(index, path);
+    };
+  }
+  // The shipped example application as its file holds it.
+  static std::string ExampleBytes() {
+    std::ifstream in(std::filesystem::path(ExamplesDir()) / "stabilizer.json", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // Node number of the first node of the kind (and object index), 0 when none.
   int NodeOf(std::int32_t kind, std::int32_t app = 0, std::int32_t proc = 0, std::int32_t obj = 0) const {

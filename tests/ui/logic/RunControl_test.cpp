@@ -388,7 +388,7 @@ TEST_F(RunTest, FreedProcessorOrApplicationLeavesNothingDangling) {
   // An application freed while current.
   Create("Второе");
   logic->Run.StartRun();
-  boxes.ConfirmAnswers = {true};
+  boxes.YesNoCancelAnswers = {YesNoCancel::No}; // never saved: closed without a save
   logic->Commands.CloseApp();
   EXPECT_EQ(S().CurProcessor, nullptr);
   logic->Run.Timer1Tick();

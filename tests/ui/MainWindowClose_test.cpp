@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "WindowFixture.h"
+#include "model/znApp.h"
+#include "model/znContext.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "model/znVar.h"
+#include "rules/znRules.h"
+#include "support/TestFolders.h"
+#include "ui/IntegrationForms.h"
+#include "ui/Program.h"
+#include "ui/RulePage.h"
+#include "ui/StringGridView.h"
+
+namespace zr::ui {
+namespace {
+
+std::string Bytes(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ExampleFile(const char *name) {
+  return Bytes(std::filesystem::path(test::ExamplesDir()) / name);
+}
+
+// The window as main() starts it, shown at 1280 x 720, with the example and its scenario copied
+// into a folder of their own; the user acts through mouse and keyboard events.
+class CloseWindowTest : public test::WindowFixture {
+protected:
+  void SetUp() override {
+    test::WindowFixture::SetUp();
+    window->resize(1280, 720);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    file = work.Write("stabilizer.json", ExampleFile("stabilizer.json"));
+    work.Write("stabilizer.scn", ExampleFile("stabilizer.scn"));
+  }
+  template <class W> W *find(const char *name) {
+    W *widget = window->centralWidget()->findChild<W *>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  void Load(const std::string &path) {
+    boxes->OpenPaths.push_back(path);
+    QTest::mouseClick(find<QPushButton>("ButtonLoadApp"), Qt::LeftButton);
+  }
+  // A click on the tree node whose caption starts with the text.
+  void ClickNode(const QString &caption) {
+    auto *tree = find<QTreeWidget>("TreeView1");
+    const auto items = tree->findItems(caption, Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty()) << caption.toStdString();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.front()).center());
+  }
+  void ClickEveryNode() {
+    auto *tree = find<QTreeWidget>("TreeView1");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      tree->scrollToItem(*it);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+    }
+  }
+  void Click(const char *button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i)
+      window->Timer1Timer();
+  }
+  // The close of the program; the boxes it showed.
+  std::vector<std::string> Close() {
+    boxes->Boxes.clear();
+    window->close();
+    return boxes->Boxes;
+  }
+
+  test::TempDir work;
+  std::string file;
+};
+
+TEST_F(CloseWindowTest, ClosingOffersASaveOfWhatTheEngineerChangedAndNotOfWhatARunMoved) {
+  Load(file);
+  ASSERT_EQ(AppCount(), 1);
+  TApp &app = *AppAt(0);
+  TProc &proc = *app.Processors[0];
+  app.SetAllActive();
+  boxes->SavePaths.clear();
+  window->findChild<QAction *>("N10")->trigger(); // "Сохранить приложение"
+
+  // Looking at every page is no edit: the plain question, and Cancel keeps the window.
+  ClickEveryNode();
+  EXPECT_EQ(Close(), std::vector<std::string>{"? Закрыть программу?"});
+  EXPECT_TRUE(window->isVisible());
+
+  // Ten steps, "На 1 шаг", "На начало": the scenario's feed step is due, its limits are not yet.
+  ClickNode("Симуляция");
+  Click("BitBtn19");
+  Ticks(10);
+  Click("BitBtn19");
+  Click("BitBtn1");
+  Click("BitBtn13");
+  EXPECT_EQ(Close(), std::vector<std::string>{"? Закрыть программу?"});
+
+  // A rename through the application page while the run goes on is an edit; "Отмена" keeps it.
+  ClickNode("Симуляция");
+  Click("BitBtn19");
+  Ticks(3);
+  ClickNode("Стабилизатор");
+  auto *name = find<QLineEdit>("Edit21");
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_End);
+  QTest::keyClicks(name, " 2");
+  Click("BitBtn2");
+  Ticks(3);
+  ClickNode("Симуляция");
+  Click("BitBtn19");
+  EXPECT_EQ(app.Name, "Стабилизатор 2");
+  boxes->YesNoCancelAnswers = {YesNoCancel::Cancel};
+  EXPECT_EQ(Close(), std::vector<std::string>{"? Сохранить изменения в приложении Стабилизатор 2?"});
+  EXPECT_TRUE(window->isVisible());
+
+  // Saved, then the scenario narrows a limit during the run: that too is offered a save.
+  window->findChild<QAction *>("N10")->trigger();
+  Click("BitBtn13");
+  Click("BitBtn19");
+  Ticks(12);
+  EXPECT_EQ(Close(), std::vector<std::string>{"? Закрыть программу?"}) << "the limit is not due yet";
+  Ticks(6);
+  Click("BitBtn19");
+  const TVar &rvp = proc.VarAt(proc.VarIndexByName("RVP_BOT"));
+  EXPECT_EQ(rvp.ControlH, 58);
+
+  // "Да" saves into the file and the window closes.
+  boxes->YesNoCancelAnswers = {YesNoCancel::Yes};
+  EXPECT_EQ(Close(), std::vector<std::string>{"? Сохранить изменения в приложении Стабилизатор 2?"});
+  EXPECT_FALSE(window->isVisible());
+  const auto saved = nlohmann::json::parse(Bytes(file).substr(3));
+  EXPECT_EQ(saved["Name"], "Стабилизатор 2");
+  for (const auto &var : saved["Procs"][0]["PVs"])
+    if (var["Name"] == "RVP_BOT") {
+      EXPECT_EQ(var["ControlH"], "58");
+    }
+}
+
+// The loss seen in the window before: a rule renamed in its dialog and a link added in its
+// dialog, then "Закрыть приложение".
+TEST_F(CloseWindowTest, ARenamedRuleAndANewLinkAreSavedBeforeTheApplicationCloses) {
+  Load(file);
+  ASSERT_EQ(AppCount(), 1);
+  TProc &proc = *AppAt(0)->Processors[0];
+  TRuleSet &rs = *proc.RuleSets[0];
+
+  ClickNode(QString::fromStdString(rs.Name));
+  auto *page = window->findChild<RulePage *>("RulSheet");
+  ASSERT_NE(page, nullptr);
+  auto *rules = find<StringGridView>("StringGrid18");
+  const QPoint at = rules->visualRect(rules->model()->index(0, 1)).center();
+  FormRule &form = page->RuleForm();
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!form.isVisible()) return;
+    user.stop();
+    auto *edit = form.findChild<QLineEdit *>("Edit1");
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, " 2");
+    QTest::mouseClick(form.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+  });
+  user.start(5);
+  QTest::mouseClick(rules->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(rules->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(rules->viewport(), Qt::LeftButton, {}, at);
+  user.stop();
+  ASSERT_EQ(rs.Engine.Rules[0]->Comment, "Высокое ДНП 2");
+
+  ClickNode(QString::fromStdString(proc.Name));
+  window->IntegrationForms().Exec = [](QDialog &dialog) {
+    dialog.setResult(0);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("BitBtnApply"), Qt::LeftButton);
+    return dialog.result();
+  };
+  Click("ButtonAddLink");
+  ASSERT_EQ(proc.LinkCount(), 1);
+
+  // "Отмена" keeps it open, "Да" saves and closes; the file read again holds both.
+  boxes->Boxes.clear();
+  boxes->YesNoCancelAnswers = {YesNoCancel::Cancel, YesNoCancel::Yes};
+  window->findChild<QAction *>("N35")->trigger();
+  ASSERT_EQ(AppCount(), 1);
+  window->findChild<QAction *>("N35")->trigger();
+  EXPECT_EQ(boxes->Boxes, (std::vector<std::string>{"? Сохранить изменения в приложении Стабилизатор?",
+                                                    "? Сохранить изменения в приложении Стабилизатор?"}));
+  ASSERT_EQ(AppCount(), 0);
+  boxes->Boxes.clear();
+  Load(file);
+  ASSERT_EQ(AppCount(), 1);
+  EXPECT_EQ(AppAt(0)->Processors[0]->RuleSets[0]->Engine.Rules[0]->Comment, "Высокое ДНП 2");
+  EXPECT_EQ(AppAt(0)->Processors[0]->LinkCount(), 1);
+  // Just loaded: closing it asks the plain question.
+  boxes->ConfirmAnswers = {true};
+  window->findChild<QAction *>("N35")->trigger();
+  EXPECT_EQ(boxes->Boxes, std::vector<std::string>{"? Закрыть приложение Стабилизатор?"});
+}
+
+TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLines) {
+  auto lossy = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
+  lossy["Procs"][0]["PVs"] = "x";
+  const std::string path = work.Write("lossy.json", lossy.dump());
+  auto *messages = find<QPlainTextEdit>("Memo2");
+  auto *log = find<QPlainTextEdit>("Memo3");
+  // Another page stands in front of the report while lines come and the load writes into it.
+  find<QStackedWidget>("PageControl1")->setCurrentIndex(pgApp);
+  for (int i = 0; i < 100; ++i) {
+    window->LogLine(QString("строка %1").arg(i));
+    ctx().LogPrn.Print("сообщение " + std::to_string(i));
+  }
+  Load(path);
+  ASSERT_EQ(AppCount(), 1);
+  ASSERT_EQ(boxes->Boxes.size(), 1u);
+  EXPECT_EQ(boxes->Boxes.front(),
+            "! Приложение загружено с ошибками!\n\nОшибка чтения: процессор \"К-1\": ключ \"PVs\" не "
+            "прочитан: значение — строка, а не массив\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» "
+            "под панелью «Структура»).");
+
+  // "Отчет" shows the start page with the newest lines of both memos in view.
+  auto *report = window->findChild<QLabel *>("Label149");
+  ASSERT_NE(report, nullptr);
+  emit report->linkActivated("report");
+  QApplication::processEvents();
+  for (QPlainTextEdit *memo : {messages, log}) {
+    ASSERT_TRUE(memo->isVisible());
+    EXPECT_GT(memo->verticalScrollBar()->maximum(), 0) << memo->objectName().toStdString();
+    EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum())
+        << memo->objectName().toStdString();
+  }
+  EXPECT_TRUE(messages->toPlainText().endsWith("Приложение загружено с ошибками!"));
+}
+
+} // namespace
+} // namespace zr::ui

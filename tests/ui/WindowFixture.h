@@ -1,0 +1,41 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "files/UnitArchive.h"
+#include "support/ContextFixture.h"
+#include "support/TempDir.h"
+#include "support/UiFakes.h"
+#include "ui/Program.h"
+
+namespace zr::test {
+
+// The window as main() starts it, in a program folder of its own whose data/settings are the
+// shipped ones, with fake dialogs.
+class WindowFixture : public ContextTest {
+protected:
+  void SetUp() override {
+    ContextTest::SetUp();
+    std::filesystem::create_directories(program.Path() / "data");
+    std::filesystem::create_directory_symlink(ZR_SETTINGS_DIR, program.Path() / "data/settings");
+    auto fake = std::make_unique<FakeDialogs>();
+    boxes = fake.get();
+    window = ui::StartMainWindow(program.Path().string() + "/", std::move(fake));
+    // Runs archive into the temporary folder, not the working one.
+    Archive().ArchiveBoxText = program.Path().string() + "/arc.csv";
+  }
+  void TearDown() override {
+    window.reset();
+    ContextTest::TearDown();
+  }
+  ui::U1intf &S() { return window->Logic().State; }
+
+  TempDir program;
+  FakeDialogs *boxes = nullptr;
+  std::unique_ptr<ui::MainWindow> window;
+};
+
+} // namespace zr::test
