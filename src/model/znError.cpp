@@ -1,5 +1,7 @@
 #include "model/znError.h"
 
+#include <exception>
+
 namespace zr {
 
 std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
@@ -9,6 +11,16 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
   return std::string(text.substr(0, end));
+}
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception &e) {
+    return e.what();
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
 }
 
 } // namespace zr

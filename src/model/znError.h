@@ -14,4 +14,8 @@ public:
 // Cuts a UTF-8 text to at most maxBytes bytes, never inside a multibyte character.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 
+// Inside a catch block: the message of the exception being handled ("неизвестная ошибка" for one
+// that carries none).
+std::string CurrentExceptionText();
+
 } // namespace zr
