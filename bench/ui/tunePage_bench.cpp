@@ -40,6 +40,7 @@ public:
   void SetCountdownText(const std::string &) override {}
   void SetOPCLabel(const std::string &) override {}
   void SetOPCChecked(bool) override {}
+  void ShowOPCSwitch(bool, const std::string &) override {}
   void SetNextActionText(const std::string &) override {}
   void ShowRequestedModeActive(bool) override {}
   void HideVarAttributes() override {}

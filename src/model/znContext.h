@@ -70,6 +70,9 @@ struct Context {
   TPrn ModePrn;
   TPrn CheckPrn;
   TPrn CalcPrn;
+  // The data servers' run-time reports: an outage and its end, a link's failure told once.
+  // The window puts each line into its log with the time.
+  TPrn ExchangePrn;
   // Warnings for the user (a missing settings file); the GUI shows a box, without it LogPrn.
   std::function<void(const std::string &)> Notifier = NotifyToLog;
   // Collation of text sorts; the GUI injects the locale's.

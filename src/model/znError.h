@@ -11,7 +11,8 @@ public:
   explicit Error(const std::string &message) : std::runtime_error(message) {}
 };
 
-// The message of the exception being handled; call only inside a catch block.
+// Inside a catch block: the message of the exception being handled ("неизвестная ошибка" for one
+// that carries none).
 std::string CurrentErrorText();
 
 // Cuts a UTF-8 text to at most maxBytes bytes, never inside a multibyte character.

@@ -148,6 +148,9 @@ void TProc::Calculate() {
 
     if (checks) TimeDiag->FindByName("Calc").Restart();
     ForAll(Vars, [](TVar &v) { v.BeforeStep(); });
+    // Without the supervision pass a value the servers failed to read is marked here, after the
+    // step's own statuses, so that the calculation and the step's end show it.
+    if (!checks) MarkBadConnections(*this);
     try {
       RunSolver();
     } catch (...) {
@@ -165,6 +168,7 @@ void TProc::Calculate() {
       if (f.OutputIndex() >= 0) f.LabAccepted = false;
     });
     ForAll(Vars, [](TVar &v) { v.AfterStep(); });
+    if (!checks) MarkBadConnections(*this);
     if (checks) TimeDiag->FindByName("Calc").AddPoint(TimeDiag->X);
 
     if (checks) {

@@ -515,7 +515,8 @@ void MarkBadConnections(TProc &proc) {
       TZantComponent *c = proc.ComponentByOrder(link.ComponentOrder);
       if (c == nullptr || c->ComponentType != ctVar) return;
       TVar &v = static_cast<TVar &>(*c);
-      if (v.Role != vrCV && v.Role != vrMV) return;
+      // A DV read from the plant feeds the solver as a CV or an MV does.
+      if (v.Role != vrCV && v.Role != vrMV && v.Role != vrDV) return;
       if (link.LinkHealth != lhBadQuality && link.LinkHealth != lhFailed) return;
       if (IsVarStatusFault(v.Status) || IsVarStatusShed(v.Status) || IsVarStatusOffReason(v.Status)) return;
       v.SetStatus(vsBadConnection);

@@ -42,6 +42,8 @@ void CheckCVValidity(TVarSet &set);
 void CheckMVs(TProc &proc, TVarSet &set);
 void CheckDVValidity(TVarSet &set);
 void CheckFormulas(TProc &proc);
+// A CV, MV or DV whose value a server link failed to read gets status 43 ("Плохое соединение"),
+// unless its status already says a fault, a shed or a reason to be off.
 void MarkBadConnections(TProc &proc);
 
 } // namespace zr

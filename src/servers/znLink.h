@@ -42,6 +42,9 @@ public:
   std::uint8_t NodeIDType = kNodeIdUnset;
   std::int32_t i = -1;
   std::string s;
+  // The failure last told for this link, so that a failure that repeats every step is told once;
+  // emptied by an exchange that succeeds and when the link leaves its group. Run time only.
+  std::string ToldFault;
 
   // Below -1 nothing; -1 makes a cross link; a server of the owner gives its protocol;
   // any server index also forgets the cross-link source.

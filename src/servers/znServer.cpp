@@ -6,6 +6,7 @@
 #include "model/znConvert.h"
 #include "model/znError.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "servers/znLink.h"
@@ -16,6 +17,8 @@ namespace zr {
 namespace {
 
 constexpr std::size_t kMaxText = 255;
+// A value quoted in a message is cut to this many bytes.
+constexpr std::size_t kMaxShownValue = 64;
 
 struct GroupLayout {
   const char *Name;
@@ -37,6 +40,27 @@ bool IsDateAttr(const std::string &lowerAttr) {
 std::string Wrapped(const std::string &text) {
   if (text == "-" || (text.size() >= 2 && text.front() == '(' && text.back() == ')')) return text;
   return CutUtf8("(" + text + ")", kMaxText);
+}
+
+// The exchange failed: the link is not in a state its server counts as healthy.
+bool Failed(const TOPCServer &server, const TZantLink &link) {
+  return link.LinkHealth != lhUnset && !server.IsHealthyState(link.LinkHealth);
+}
+
+// A failed exchange counts for the pass; one that succeeded may fail and be told again.
+void CountOutcome(TOPCServer &server, TZantLink &link) {
+  if (Failed(server, link))
+    ++server.PassFailures;
+  else if (server.IsHealthyState(link.LinkHealth))
+    link.ToldFault.clear();
+}
+
+// A numeric attribute by its kind's parameter table ('r' real, 'i' integer).
+bool IsNumberParam(const TZantComponent &component, const std::string &lowerAttr) {
+  const TAttrEditor *table = ParamTableFor(component.ComponentType);
+  if (table == nullptr) return false;
+  const char type = table->TypeCharOf(lowerAttr);
+  return type == 'r' || type == 'i';
 }
 
 // The variable an item's link feeds, or null; never raises.
@@ -103,6 +127,7 @@ bool TOPCGroup::ClearGroup() {
     if (TZantLink *link = Items.back()->Link) {
       if (link->Value != "-") link->Value = CutUtf8("(" + link->Value + ")", kMaxText);
       link->LinkHealth = lhUnset;
+      link->ToldFault.clear();
     }
     Items.pop_back();
   }
@@ -120,8 +145,10 @@ bool TOPCGroup::ReadGroup() {
       if (item->Link != nullptr) {
         item->Link->Value = "-";
         item->Link->LinkHealth = lhFailed;
+        Server.TellLinkFault(*item->Link, CurrentErrorText());
       }
     }
+    if (item->Link != nullptr) CountOutcome(Server, *item->Link);
   }
   return !failed && GroupHealthy();
 }
@@ -137,8 +164,10 @@ bool TOPCGroup::WriteGroup() {
       if (item->Link != nullptr) {
         item->Link->Value = Wrapped(item->Link->Value);
         item->Link->LinkHealth = lhFailed;
+        Server.TellLinkFault(*item->Link, CurrentErrorText());
       }
     }
+    if (item->Link != nullptr) CountOutcome(Server, *item->Link);
   }
   return !failed && GroupHealthy();
 }
@@ -219,31 +248,43 @@ bool TOPCServer::ReleaseGroups() {
 }
 
 bool TOPCServer::AddLinks() {
-  if (Proc == nullptr || Proc->Links.empty()) return true;
+  RouteLinks([this](TGroupIndex group, TZantLink &link) { Group(group).AddVar(&link); });
+  return true;
+}
+
+void TOPCServer::RouteLinks(const std::function<void(TGroupIndex, TZantLink &)> &to) const {
+  if (Proc == nullptr || Proc->Links.empty()) return;
   for (const auto &link : Proc->Links) {
     if (link->ServerID != Index) continue;
     if (link->LinkDir == ldFromServer)
-      Group(link->ControlLink ? gControlRead : gOPCRead).AddVar(link.get());
+      to(link->ControlLink ? gControlRead : gOPCRead, *link);
     else if (link->LinkDir == ldToServer)
-      Group(link->ControlLink ? gControlWrite : gOPCWrite).AddVar(link.get());
+      to(link->ControlLink ? gControlWrite : gOPCWrite, *link);
   }
   for (const auto &wd : Proc->WDLinks) {
     if (wd->ValueLink->ServerID == Index && wd->ReqModeLink->ServerID == Index) {
-      Group(gWDRead).AddVar(wd->ValueLink.get());
-      Group(gWDWrite).AddVar(wd->ReqModeLink.get());
+      to(gWDRead, *wd->ValueLink);
+      to(gWDWrite, *wd->ReqModeLink);
     }
   }
   if (const TWDProc *wd = Proc->WDProc.get();
       wd != nullptr && wd->IsAliveLink->ServerID == Index && wd->HeIsAliveLink->ServerID == Index) {
-    Group(gWDProcRead).AddVar(wd->HeIsAliveLink.get());
-    Group(gWDProcWrite).AddVar(wd->IsAliveLink.get());
+    to(gWDProcRead, *wd->HeIsAliveLink);
+    to(gWDProcWrite, *wd->IsAliveLink);
   }
-  return true;
 }
 
 bool TOPCServer::ClearGroups() {
   for (TGroupIndex index : kClearOrder)
     Group(index).ClearGroup();
+  // Links an unanswered pass failed outside any group leave the exchange as the group items did,
+  // so that no failure outlives the connection.
+  RouteLinks([](TGroupIndex, TZantLink &link) {
+    if (link.LinkHealth == lhUnset) return;
+    link.Value = Wrapped(link.Value);
+    link.LinkHealth = lhUnset;
+    link.ToldFault.clear();
+  });
   return true;
 }
 
@@ -267,10 +308,12 @@ const TOPCServer::PassGroups TOPCServer::kWriteGroups = {
     &TOPCServer::WriteControlGroup, &TOPCServer::WriteOPCGroup, &TOPCServer::WriteWDGroup,
     &TOPCServer::WriteWDProcGroup};
 
-bool TOPCServer::Pass(std::int32_t mode, const PassGroups &groups) {
-  if (!Connected && !AutoReconnect) return false;
+bool TOPCServer::Pass(std::int32_t mode, const PassGroups &groups, bool read) {
+  PassFailures = 0;
+  if (!Connected && !AutoReconnect) return Unanswered(mode, read);
   if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
-  if (Status != ssRunning) return false;
+  if (Status != ssRunning) return Unanswered(mode, read);
+  Answered();
   if (mode == 0) {
     // Every group goes whatever the others answered.
     bool any = false;
@@ -283,11 +326,37 @@ bool TOPCServer::Pass(std::int32_t mode, const PassGroups &groups) {
 }
 
 bool TOPCServer::ReadData(std::int32_t mode) {
-  return Pass(mode, kReadGroups);
+  return Pass(mode, kReadGroups, true);
 }
 
 bool TOPCServer::WriteData(std::int32_t mode) {
-  return Pass(mode, kWriteGroups);
+  return Pass(mode, kWriteGroups, false);
+}
+
+bool TOPCServer::Unanswered(std::int32_t mode, bool read) {
+  if (mode < 0 || mode > static_cast<std::int32_t>(kReadGroups.size())) return false;
+  // Groups come in pairs, read before write, in the order of the pass modes.
+  RouteLinks([&](TGroupIndex group, TZantLink &link) {
+    const bool readGroup = group % 2 == 0;
+    if (readGroup != read || (mode != 0 && group / 2 != mode - 1)) return;
+    ++PassFailures;
+    link.Value = read ? std::string("-") : Wrapped(link.Value);
+    link.LinkHealth = lhFailed;
+  });
+  NoteOutage();
+  return false;
+}
+
+void TOPCServer::NoteOutage() {
+  if (Outage) return;
+  Outage = true;
+  ctx().ExchangePrn.Print("Ошибка: сервер " + Alias + " не отвечает, обмен данными прерван");
+}
+
+void TOPCServer::Answered() {
+  if (!Outage) return;
+  Outage = false;
+  ctx().ExchangePrn.Print("Сервер " + Alias + " снова отвечает, обмен данными восстановлен");
 }
 
 bool TOPCServer::Reconnect() {
@@ -429,24 +498,42 @@ std::string TOPCServer::GetServerValue(TZantLink &link, bool convert) {
   return text;
 }
 
-void TOPCServer::SetComponentValue(TZantLink &link, const std::string &serverText, bool convert) {
+bool TOPCServer::SetComponentValue(TZantLink &link, const std::string &serverText, bool convert) {
   if (link.LinkDir != ldFromServer)
     throw Error("Ошибка: неправильно задано направление связи для тэга " + link.TagText());
   TZantComponent &component = LinkedComponent(link);
-  if (component.ComponentType > ctScript) return;
+  if (component.ComponentType > ctScript) return true;
   const std::string attr = LowerLatin(link.Attr);
   std::string text = serverText;
   if (convert) text = IsDateAttr(attr) ? DateFromServer(text) : ValueFromServer(text);
+  // The tolerant reader would take such a text for 0: the value read is not used at all.
+  if (!IsDateAttr(attr) && IsNumberParam(component, attr) && !ReadServerNumber(text, ',', '.')) {
+    link.Value = "-";
+    link.LinkHealth = lhFailed;
+    TellLinkFault(link, "значение \"" + CutUtf8(serverText, kMaxShownValue) + "\" не является числом");
+    return false;
+  }
   // The partner's echo is fixed by the system, whatever the table says of "heisalive".
   if (Proc != nullptr && Proc->WDProc != nullptr && &link == Proc->WDProc->HeIsAliveLink.get()) {
     component.SetParam(attr, text);
-    return;
+    return true;
   }
   // A server's true may come as "-1", which the text reader takes for false.
   if (component.IsBoolParam(attr)) {
     if (const auto number = ReadServerNumber(text, ',', '.')) text = BoolToText(*number != 0);
   }
   component.SetParamChecked(attr, text);
+  return true;
+}
+
+void TOPCServer::TellLinkFault(TZantLink &link, const std::string &reason) const {
+  const TZantComponent *component =
+      link.Proc != nullptr ? link.Proc->ComponentByOrder(link.ComponentOrder) : nullptr;
+  const std::string text = "Ошибка: связь " + (component != nullptr ? component->Name : std::string("?")) +
+                           "." + link.Attr + " (" + link.TagText() + ", " + Alias + "): " + reason;
+  if (text == link.ToldFault) return;
+  link.ToldFault = text;
+  ctx().ExchangePrn.Print(text);
 }
 
 void TOPCServer::DropLink(const TZantLink *link) {

@@ -111,6 +111,12 @@ public:
   std::int32_t Index = -1;
   // A reconnection may be tried before a read or write.
   bool AutoReconnect = true;
+  // A read or write was asked of the server and it did not answer (no connection, no status 1).
+  // Told once when it begins and once when the server answers again.
+  bool Outage = false;
+  // Links whose exchange failed in the last read or write pass, those that never joined their group
+  // for want of their node included.
+  std::int32_t PassFailures = 0;
   std::array<std::unique_ptr<TOPCGroup>, kGroupCount> Groups;
 
   TOPCGroup &Group(TGroupIndex index) { return *Groups[index]; }
@@ -131,6 +137,8 @@ public:
   virtual bool ReleaseGroups();
   // Sorts the owner's links of this server into the groups; nothing when the processor has no links.
   virtual bool AddLinks();
+  // The owner's links of this server with the group each belongs to, in the order AddLinks adds them.
+  void RouteLinks(const std::function<void(TGroupIndex, TZantLink &)> &to) const;
   // Clears every group, "OPCGroupRead" first.
   virtual bool ClearGroups();
   // Opens the connection; true when it is open.
@@ -203,8 +211,13 @@ public:
   // The component's text as the server wants it; stored in the link's Value.
   std::string GetServerValue(TZantLink &link, bool convert);
   // Carries a server text into the linked attribute: date conversion and the server's number format
-  // (when asked), the Boolean rule, the heartbeat echo, otherwise only writable attributes.
-  void SetComponentValue(TZantLink &link, const std::string &serverText, bool convert);
+  // (when asked), the Boolean rule, the heartbeat echo, otherwise only writable attributes. A text
+  // that is no number for a numeric attribute is refused: the attribute keeps its value, the link
+  // fails (value "-", state 2) and says why once; the result is then false.
+  bool SetComponentValue(TZantLink &link, const std::string &serverText, bool convert);
+  // Tells a link's failure once, through the exchange sink: again only after the link exchanged or
+  // left its group. reason completes "Ошибка: связь <component>.<attribute> (<tag>, <server>): ".
+  void TellLinkFault(TZantLink &link, const std::string &reason) const;
 
   // Frees the items of a link about to be freed.
   void DropLink(const TZantLink *link);
@@ -217,7 +230,18 @@ protected:
   // Runs one group operation under its own guard.
   bool Guarded(GroupOperation operation);
   // The gate every read and write pass shares, then the groups of the mode.
-  bool Pass(std::int32_t mode, const PassGroups &groups);
+  bool Pass(std::int32_t mode, const PassGroups &groups, bool read);
+  // A pass the server could not take: every link of the mode's groups fails (a read link shows "-",
+  // a write link its value as not written), and the outage is told when it begins.
+  bool Unanswered(std::int32_t mode, bool read);
+  // A pass the server takes: the end of an outage is told.
+  void Answered();
+
+public:
+  // The server stopped answering: told once, when the outage begins.
+  void NoteOutage();
+
+protected:
   bool ReadGroupIfAvailable(TGroupIndex index);
   bool WriteGroupIfAvailable(TGroupIndex index);
 };

@@ -273,14 +273,13 @@ bool TPIServer::ReadItem(TOPCItem &base) {
   if (component.ComponentType > ctScript) return false;
   if (component.ComponentType == ctVar && LowerLatin(link.Attr) == "labvalue") {
     Log("Лабораторное значение: " + text);
-    SetComponentValue(link, text, false);
+    if (!SetComponentValue(link, text, false)) return false;
     PITIMESTAMP stamp = snapshot.TimeStamp;
     stamp.year = PIFullYear(stamp.year);
     component.SetParamChecked("labtime", PITimeStampText(stamp));
     return true;
   }
-  SetComponentValue(link, text, false);
-  return true;
+  return SetComponentValue(link, text, false);
 }
 
 bool TPIServer::WriteItem(TOPCItem &item) {

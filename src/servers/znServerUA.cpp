@@ -256,6 +256,25 @@ UA_DateTime UADateTimeFromText(std::string_view text) {
   return UADateTimeFromStruct(s);
 }
 
+bool UAConnectionLost(UA_StatusCode code) {
+  switch (code) {
+  case UA_STATUSCODE_BADCOMMUNICATIONERROR:
+  case UA_STATUSCODE_BADTIMEOUT:
+  case UA_STATUSCODE_BADSHUTDOWN:
+  case UA_STATUSCODE_BADSERVERNOTCONNECTED:
+  case UA_STATUSCODE_BADSESSIONIDINVALID:
+  case UA_STATUSCODE_BADSESSIONCLOSED:
+  case UA_STATUSCODE_BADSECURECHANNELCLOSED:
+  case UA_STATUSCODE_BADNOTCONNECTED:
+  case UA_STATUSCODE_BADCONNECTIONREJECTED:
+  case UA_STATUSCODE_BADDISCONNECT:
+  case UA_STATUSCODE_BADCONNECTIONCLOSED:
+    return true;
+  default:
+    return false;
+  }
+}
+
 std::uint8_t UALinkState(UA_StatusCode code) {
   if (code == UA_STATUSCODE_BADNOTREADABLE) return lhNotReadable;
   if (code == UA_STATUSCODE_BADNOTWRITABLE) return lhNotWritable;
@@ -408,12 +427,16 @@ bool TUAServer::AddVar(TOPCGroup &group, TZantLink *link) {
       static_cast<TOPCUAVar &>(AppendItem(group, std::make_unique<TOPCUAVar>(group, link, uaGroup->Client)));
   if (!LinkNode(*link, var.NodeId)) {
     link->LinkHealth = lhFailed;
+    TellLinkFault(*link, "адрес узла не задан");
     return false;
   }
   TUANodeId dataType;
   var.Status = UAReadDataType(var.Client, var.NodeId.Get(), dataType.Get());
   if (var.Status != UA_STATUSCODE_GOOD) {
     link->LinkHealth = lhFailed;
+    TellLinkFault(*link, var.Status == UA_STATUSCODE_BADNODEIDUNKNOWN
+                             ? std::string("узла нет на сервере")
+                             : "тип узла не прочитан: " + UAStatusText(var.Status));
     return false;
   }
   var.Valid = true;
@@ -441,6 +464,11 @@ bool TUAServer::ReadItem(TOPCItem &item) {
   var->Status = UAReadValue(var->Client, var->NodeId.Get(), var->Variant.Get());
   if (var->Status != UA_STATUSCODE_GOOD) {
     link.LinkHealth = UALinkState(var->Status);
+    // A lost connection is the server's outage, told once for all its links.
+    if (UAConnectionLost(var->Status))
+      NoteOutage();
+    else
+      TellLinkFault(link, "значение не прочитано: " + UAStatusText(var->Status));
     return false;
   }
   return DeliverRead(*var);
@@ -461,11 +489,12 @@ bool TUAServer::DeliverRead(TOPCUAVar &var) {
   if (!componentText) {
     link.Value = "-";
     link.LinkHealth = lhFailed;
+    TellLinkFault(link, "значение не переводится в текст (не скаляр известного типа)");
     return false;
   }
   // The link shows the server's value (for a DateTime its tick count), the component gets its text.
   link.Value = CutUtf8(*text, kMaxText);
-  SetComponentValue(link, *componentText, false);
+  if (!SetComponentValue(link, *componentText, false)) return false;
   link.LinkHealth = lhOk;
   return true;
 }
@@ -499,6 +528,10 @@ bool TUAServer::WriteItem(TOPCItem &item) {
   if (var->Status != UA_STATUSCODE_GOOD) {
     link.Value = CutUtf8("(" + link.Value + ")", kMaxText);
     link.LinkHealth = UALinkState(var->Status);
+    if (UAConnectionLost(var->Status))
+      NoteOutage();
+    else
+      TellLinkFault(link, "значение не записано: " + UAStatusText(var->Status));
     return false;
   }
   link.LinkHealth = lhOk;

@@ -41,6 +41,8 @@ UA_DateTime UADateTimeFromText(std::string_view text);
 
 // The link state a Bad status gives: 4 not readable, 3 not writable, 2 for every other code.
 std::uint8_t UALinkState(UA_StatusCode code);
+// A code that says the connection, not the node, failed (closed, timed out, no session).
+bool UAConnectionLost(UA_StatusCode code);
 
 // --- Server, groups and items ----------------------------------------------------------------------
 

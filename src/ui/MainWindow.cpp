@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -369,6 +370,7 @@ void MainWindow::StartUp(const Folders &folders) {
     CheckLabel_->repaint();
   });
   c.CalcPrn.SetCallback([this](const std::string &piece) { AppendMemoLine(*MessageMemo_, piece); });
+  c.ExchangePrn.SetCallback([this](const std::string &piece) { Logic_->State.LogLine(piece); });
   c.Notifier = [this](const std::string &text) { Dialogs_->Message(text); };
   c.TextCollator = LocaleCollator(QLocale::system());
   Started_ = true;
@@ -391,7 +393,7 @@ void MainWindow::ShutDown() {
 
 void MainWindow::UnbindSinks() {
   Context &c = ctx();
-  for (TPrn *sink : {&c.LogPrn, &c.DetailPrn, &c.ModePrn, &c.CheckPrn, &c.CalcPrn})
+  for (TPrn *sink : {&c.LogPrn, &c.DetailPrn, &c.ModePrn, &c.CheckPrn, &c.CalcPrn, &c.ExchangePrn})
     *sink = TPrn{};
   c.Notifier = NotifyToLog;
   Started_ = false;
@@ -554,6 +556,15 @@ void MainWindow::SetOPCLabel(const std::string &text) {
 void MainWindow::SetOPCChecked(bool checked) {
   // Runs the box's handler, as the box does for a click.
   OPCBox_->setChecked(checked);
+}
+
+void MainWindow::ShowOPCSwitch(bool checked, const std::string &label) {
+  {
+    // The box's handler would connect or disconnect the servers and stop the run.
+    const QSignalBlocker block(OPCBox_);
+    OPCBox_->setChecked(checked);
+  }
+  OPCLabel_->setText(FromUtf8(label));
 }
 
 void MainWindow::SetNextActionText(const std::string &text) {

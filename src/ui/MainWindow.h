@@ -186,6 +186,7 @@ private:
   void SetCountdownText(const std::string &text) override;
   void SetOPCLabel(const std::string &text) override;
   void SetOPCChecked(bool checked) override;
+  void ShowOPCSwitch(bool checked, const std::string &label) override;
   void SetNextActionText(const std::string &text) override;
   void ShowRequestedModeActive(bool processorPage) override;
   void HideVarAttributes() override;

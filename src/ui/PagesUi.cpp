@@ -679,11 +679,7 @@ void PagesUi::FillProcPage() {
   for (const auto &[name, on] : {std::pair{"CheckBox12", v.MinimizeMoves}, std::pair{"CheckBox23", v.Predict},
                                  std::pair{"CheckBox6", v.SimMode}, std::pair{"CheckBox9", v.InitInnoToZero}})
     if (auto *box = pages.findChild<QCheckBox *>(name)) box->setChecked(on);
-  {
-    // The OPC box's handler would connect or disconnect the servers and stop the run.
-    const QSignalBlocker block(W.OPCBox_);
-    W.OPCBox_->setChecked(v.OPCMode);
-  }
+  W.Logic_->Run.ShowOPCSwitch();
   W.VarGrid_->Reload();
 }
 

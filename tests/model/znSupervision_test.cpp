@@ -560,7 +560,7 @@ TEST_F(SupervisionTest, FormulasCountActiveInputsAndWaitForTheLaboratory) {
   }
 }
 
-TEST_F(SupervisionTest, ReadLinksInBadHealthMarkCVsAndMVs) {
+TEST_F(SupervisionTest, ReadLinksInBadHealthMarkCVsMVsAndDVs) {
   struct Case {
     const char *name;
     TLinkDir dir;
@@ -575,7 +575,8 @@ TEST_F(SupervisionTest, ReadLinksInBadHealthMarkCVsAndMVs) {
       {"fault kept", ldFromServer, "ProcValue", vrMV, 2, 31, 31},
       {"off reason kept", ldFromServer, "ProcValue", vrMV, 2, 21, 21},
       {"shed kept", ldFromServer, "ProcValue", vrCV, 2, 39, 39},
-      {"a DV", ldFromServer, "ProcValue", vrDV, 2, 1, 1},
+      {"a DV", ldFromServer, "ProcValue", vrDV, 2, 1, 43},
+      {"a POV", ldFromServer, "ProcValue", vrPOV, 2, 1, 1},
       {"written", ldToServer, "ProcValue", vrMV, 2, 1, 1},
       {"another attribute", ldFromServer, "Value", vrMV, 2, 1, 1},
   };

@@ -1,6 +1,7 @@
-// OPC UA server for the client tests. Listens on 127.0.0.1 on a port chosen at run time and
-// prints "PORT <n>" on stdout once it accepts connections. It ends on SIGTERM, when its parent
-// dies, or after the lifetime given as the first argument (seconds, default 60).
+// OPC UA server for the client tests. Listens on 127.0.0.1 on a port chosen at run time, or on the
+// port given as the second argument (a server started again where one was killed), and prints
+// "PORT <n>" on stdout once it accepts connections. It ends on SIGTERM, when its parent dies, or
+// after the lifetime given as the first argument (seconds, default 60).
 //
 // Nodes, namespace 2 (string identifiers unless said otherwise):
 //   Boolean SByte Byte Int16 UInt16 Int32 UInt32 Int64 UInt64 Float Double String DateTime
@@ -18,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -177,6 +180,12 @@ int main(int argc, char **argv) {
     std::from_chars(given.data(), given.data() + given.size(), lifetime);
   }
   if (lifetime <= 0 || lifetime > 3600) lifetime = 60;
+  long fixedPort = 0;
+  if (argc > 2) {
+    const std::string_view given = argv[2];
+    std::from_chars(given.data(), given.data() + given.size(), fixedPort);
+    if (fixedPort < 1024 || fixedPort > 65535) fixedPort = 0;
+  }
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
@@ -184,8 +193,10 @@ int main(int argc, char **argv) {
   UA_Server *server = nullptr;
   UA_UInt16 port = 0;
   for (int attempt = 0; attempt < 20 && !server; ++attempt) {
-    port = FreePort();
+    port = fixedPort != 0 ? static_cast<UA_UInt16>(fixedPort) : FreePort();
     if (port != 0) server = StartServer(port);
+    // The killed server's port may still be held for a moment.
+    if (!server && fixedPort != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!server) {
     std::fprintf(stderr, "no port to listen on\n");

@@ -318,3 +318,157 @@ TEST_F(ServerBaseTest, DeliveryIntoComponents) {
 
 } // namespace
 } // namespace zr
+
+namespace zr {
+namespace {
+
+class ServerFailureTest : public ServerBaseTest {
+protected:
+  void SetUp() override {
+    ServerBaseTest::SetUp();
+    ctx().ExchangePrn.SetCallback([this](const std::string &text) { Told.push_back(text); });
+  }
+  std::vector<std::string> Told;
+};
+
+TEST_F(ServerFailureTest, AnUnansweredPassFailsTheLinksOfItsModeAndTheOutageIsToldOnce) {
+  TServerDouble &s = NewServer();
+  FillAllGroups(s);
+  ASSERT_TRUE(s.Connect());
+  ASSERT_TRUE(s.ReadData(0));
+  ASSERT_TRUE(s.WriteData(0));
+  // The links in group order: control, other, MV watchdog, processor watchdog; read before write.
+  const std::vector<TZantLink *> links = {proc->Links[0].get(),
+                                          proc->Links[1].get(),
+                                          proc->Links[2].get(),
+                                          proc->Links[3].get(),
+                                          proc->WDLinks[0]->ValueLink.get(),
+                                          proc->WDLinks[0]->ReqModeLink.get(),
+                                          proc->WDProc->HeIsAliveLink.get(),
+                                          proc->WDProc->IsAliveLink.get()};
+  s.Answering = false;
+  s.UpdateStatus();
+  struct Case {
+    std::int32_t mode;
+    bool read;
+    std::vector<bool> failed; // per link above
+  };
+  const Case cases[] = {
+      {1, true, {1, 0, 0, 0, 0, 0, 0, 0}},  {2, false, {0, 0, 0, 1, 0, 0, 0, 0}},
+      {3, true, {0, 0, 0, 0, 1, 0, 0, 0}},  {4, false, {0, 0, 0, 0, 0, 0, 0, 1}},
+      {5, true, {0, 0, 0, 0, 0, 0, 0, 0}},  {0, true, {1, 0, 1, 0, 1, 0, 1, 0}},
+      {0, false, {0, 1, 0, 1, 0, 1, 0, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.read ? " read" : " write"));
+    for (TZantLink *l : links) {
+      l->LinkHealth = lhOk;
+      l->Value = "1";
+    }
+    s.Calls.clear();
+    EXPECT_FALSE(c.read ? s.ReadData(c.mode) : s.WriteData(c.mode));
+    EXPECT_TRUE(Exchanged(s).empty());
+    std::int32_t count = 0;
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      const bool writeLink = k % 2 == 1;
+      EXPECT_EQ(links[k]->LinkHealth, c.failed[k] ? lhFailed : lhOk) << k;
+      // A read that brought nothing shows "-"; a value not written is shown as such.
+      EXPECT_EQ(links[k]->Value, !c.failed[k] ? "1" : writeLink ? "(1)" : "-") << k;
+      count += c.failed[k] ? 1 : 0;
+    }
+    EXPECT_EQ(s.PassFailures, count);
+  }
+  EXPECT_TRUE(s.Outage);
+  EXPECT_EQ(Told,
+            (std::vector<std::string>{"Ошибка: сервер Server Test не отвечает, обмен данными прерван"}));
+
+  s.Answering = true;
+  s.UpdateStatus();
+  EXPECT_TRUE(s.ReadData(0));
+  EXPECT_TRUE(s.WriteData(0));
+  EXPECT_FALSE(s.Outage);
+  EXPECT_EQ(s.PassFailures, 0);
+  for (TZantLink *l : links)
+    EXPECT_EQ(l->LinkHealth, lhOk);
+  ASSERT_EQ(Told.size(), 2u);
+  EXPECT_EQ(Told[1], "Сервер Server Test снова отвечает, обмен данными восстановлен");
+
+  // A connection lost for good fails the links outside any group; closing it sets them back.
+  s.Answering = false;
+  s.UpdateStatus();
+  s.SetConnected(false);
+  EXPECT_FALSE(s.ReadData(2));
+  EXPECT_EQ(links[2]->LinkHealth, lhFailed);
+  EXPECT_EQ(Told.size(), 3u);
+  EXPECT_FALSE(s.ReadData(2));
+  EXPECT_EQ(Told.size(), 3u);
+  s.Disconnect();
+  EXPECT_EQ(links[2]->LinkHealth, lhUnset);
+  EXPECT_EQ(links[2]->Value, "-");
+  EXPECT_EQ(links[3]->LinkHealth, lhUnset);
+  EXPECT_EQ(links[3]->Value, "(0)"); // what the last write sent, no longer live
+}
+
+TEST_F(ServerFailureTest, ANumericAttributeRefusesATextThatIsNoNumberAndSaysWhyOnce) {
+  ctx().DecimalMark = ',';
+  TServerDouble &s = NewServer();
+  TVar &v = NewVar("TI_FEED");
+  v.SetParam("procvalue", "135");
+  v.SetParam("priority", "2");
+  struct Case {
+    const char *attr;
+    const char *server;
+    const char *key;
+    const char *after; // null: refused, the attribute keeps its text
+  };
+  const Case cases[] = {
+      {"ProcValue", "abc", "procvalue", nullptr},
+      {"ProcValue", "", "procvalue", nullptr},
+      {"ProcValue", "12,5 кг", "procvalue", nullptr},
+      {"Priority", "x3", "priority", nullptr},
+      {"ProcValue", " 136,5 ", "procvalue", "136,5"},
+      {"ProcValue", "1.5E2", "procvalue", "150"},
+      {"Priority", "3", "priority", "3"},
+      // Texts and dates are no numbers and need none.
+      {"Comment", "abc", "comment", "abc"},
+      {"LabTime", "05.03.2024 10:15:00", "labtime", "05.03.2024 10:15:00"},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string tag = "T" + std::to_string(k);
+    NewLink(v, cases[k].attr, ldFromServer, tag);
+    s.Values[tag] = cases[k].server;
+  }
+  s.ServerFormats = false;
+  ASSERT_TRUE(s.Connect());
+  std::size_t refused = 0;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(std::string(c.attr) + " <- \"" + c.server + "\"");
+    const std::string before = v.GetParam(c.key);
+    TOPCItem &item = *s.Group(gOPCRead).Items[k];
+    // Read twice: a failure that stays is told once.
+    EXPECT_EQ(s.ReadItem(item), c.after != nullptr);
+    EXPECT_EQ(s.ReadItem(item), c.after != nullptr);
+    EXPECT_EQ(v.GetParam(c.key), c.after ? c.after : before);
+    EXPECT_EQ(item.Link->LinkHealth, c.after ? lhOk : lhFailed);
+    EXPECT_EQ(item.Link->Value, c.after ? c.server : "-");
+    if (c.after == nullptr) {
+      ++refused;
+      ASSERT_EQ(Told.size(), refused);
+      EXPECT_EQ(Told.back(), "Ошибка: связь TI_FEED." + std::string(c.attr) + " (T" + std::to_string(k) +
+                                 ", Server Test): значение \"" + c.server + "\" не является числом");
+    }
+  }
+  EXPECT_EQ(Told.size(), refused);
+  // After a good read the same failure is told again; failures that stayed are not.
+  s.Values["T0"] = "140";
+  s.ReadData(2);
+  s.Values["T0"] = "abc";
+  s.ReadData(2);
+  s.ReadData(2);
+  EXPECT_EQ(Told.size(), refused + 1);
+  EXPECT_EQ(s.PassFailures, static_cast<std::int32_t>(refused));
+}
+
+} // namespace
+} // namespace zr

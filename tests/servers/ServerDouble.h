@@ -82,7 +82,7 @@ public:
       link.LinkHealth = lhFailed;
       return false;
     }
-    SetComponentValue(link, it->second, ServerFormats);
+    if (!SetComponentValue(link, it->second, ServerFormats)) return false;
     link.Value = it->second;
     link.LinkHealth = lhOk;
     return true;

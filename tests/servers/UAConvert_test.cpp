@@ -227,6 +227,15 @@ TEST_F(UAConvertTest, IntegerTextsAndLinkStates) {
   EXPECT_EQ(UALinkState(UA_STATUSCODE_BADNOTWRITABLE), lhNotWritable);
   EXPECT_EQ(UALinkState(UA_STATUSCODE_BADNODEIDUNKNOWN), lhFailed);
   EXPECT_EQ(UALinkState(UA_STATUSCODE_BADTIMEOUT), lhFailed);
+  // A connection that failed is the server's outage; a node that failed is its link's.
+  for (UA_StatusCode lost : std::initializer_list<UA_StatusCode>{
+           UA_STATUSCODE_BADCONNECTIONCLOSED, UA_STATUSCODE_BADTIMEOUT, UA_STATUSCODE_BADSECURECHANNELCLOSED,
+           UA_STATUSCODE_BADSESSIONIDINVALID})
+    EXPECT_TRUE(UAConnectionLost(lost)) << std::hex << lost;
+  for (UA_StatusCode node :
+       std::initializer_list<UA_StatusCode>{UA_STATUSCODE_GOOD, UA_STATUSCODE_BADNODEIDUNKNOWN,
+                                            UA_STATUSCODE_BADNOTREADABLE, UA_STATUSCODE_BADTYPEMISMATCH})
+    EXPECT_FALSE(UAConnectionLost(node)) << std::hex << node;
 }
 
 } // namespace

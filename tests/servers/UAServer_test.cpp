@@ -28,6 +28,7 @@ class UAServerTest : public ServerTest {
 protected:
   void SetUp() override {
     ServerTest::SetUp();
+    ctx().ExchangePrn.SetCallback([this](const std::string &text) { Told.push_back(text); });
     ASSERT_TRUE(LoadOPCUALibrary());
     server_ = std::make_unique<TUATestServer>();
     side_ = UANewClient();
@@ -78,9 +79,29 @@ protected:
     return false;
   }
 
+  // A running processor with its OPC switch on, as the simulation page leaves it.
+  void SwitchOn() {
+    proc->SetReqMode(cmActive);
+    bool connected = false;
+    for (int attempt = 0; attempt < 20 && !connected; ++attempt)
+      connected = proc->ConnectServers();
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(proc->opcmode);
+  }
+  TVar &ActiveVar(const std::string &name, TVarRole role) {
+    TVar &var = NewVar(name);
+    var.Role = role;
+    var.SetReqMode(cmActive);
+    return var;
+  }
+
   std::unique_ptr<TUATestServer> server_;
   UA_Client *side_ = nullptr;
+  std::vector<std::string> Told;
 };
+
+const char *const kOutage = "Ошибка: сервер Server UA не отвечает, обмен данными прерван";
+const char *const kBack = "Сервер Server UA снова отвечает, обмен данными восстановлен";
 
 TEST_F(UAServerTest, ConnectionPathsAndSilentLibrary) {
   testing::internal::CaptureStdout();
@@ -292,6 +313,10 @@ TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
   EXPECT_EQ(read.Value, "2,5");
 
   server_->Kill();
+  // Gone between the status read and the item reads: one outage, no line per link.
+  ua.ReadData(0);
+  EXPECT_EQ(read.LinkHealth, lhFailed);
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
   ua.UpdateStatus();
   EXPECT_EQ(ua.Status, ssNoConnection);
   const int connects = ua.Connects;
@@ -307,10 +332,13 @@ TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
   EXPECT_EQ(ua.Status, ssNoConnection);
   EXPECT_FALSE(ua.Connected);
   EXPECT_EQ(ua.Client, nullptr);
-  EXPECT_EQ(read.Value, "(2,5)");
+  // The link brought nothing: it fails as a read does, and the outage is told once.
+  EXPECT_EQ(read.Value, "-");
+  EXPECT_EQ(read.LinkHealth, lhFailed);
   EXPECT_FALSE(ua.WriteData(0));
   EXPECT_FALSE(ua.ReadData(0));
   EXPECT_EQ(ua.Connects, connects + 1);
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
 }
 
 TEST_F(UAServerTest, TwoServersShareOneLoadAndOutliveEachOther) {
@@ -368,6 +396,126 @@ TEST_F(UAServerTest, CredentialsReachNoSinkAndNoPasswordTravelsInClear) {
   ua.Password.clear();
   EXPECT_TRUE(ConnectWhenReady(0));
   EXPECT_EQ(ua.Alias, "Другой");
+}
+
+TEST_F(UAServerTest, AKilledServerFailsItsLinksAndMarksTheirVariablesUntilItAnswersAgain) {
+  ctx().DecimalMark = ',';
+  TUAServer &ua = NewUA(server_->Address());
+  TVar &top = ActiveVar("TI_TOP", vrCV);
+  TZantLink &read = NewLink(top, "ProcValue", ldFromServer, "ns=2;s=Double");
+  TVar &reflux = ActiveVar("FC_REFLUX", vrMV);
+  reflux.SetComment("45");
+  TZantLink &write = NewLink(reflux, "Comment", ldToServer, "ns=2;s=String");
+  SwitchOn();
+  proc->Calculate();
+  EXPECT_EQ(read.Value, "3,25");
+  EXPECT_DOUBLE_EQ(top.ProcValue, 3.25);
+  EXPECT_EQ(top.StatusText(), "(3) Ok");
+  EXPECT_EQ(write.LinkHealth, lhOk);
+  EXPECT_EQ(Held("String"), "11:45");
+  Hold("String", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_STRING>(v, "старое"); });
+
+  server_->Kill();
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    proc->Calculate();
+    EXPECT_TRUE(ua.Outage);
+    EXPECT_EQ(read.Value, "-");
+    EXPECT_EQ(read.LinkHealth, lhFailed);
+    EXPECT_EQ(write.Value, "(45)");
+    EXPECT_EQ(write.LinkHealth, lhFailed);
+    // The value last read is kept, and it is no longer taken for good.
+    EXPECT_DOUBLE_EQ(top.ProcValue, 3.25);
+    EXPECT_EQ(top.StatusText(), "(43) Плохое соединение");
+  }
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
+
+  // The same port again: the client finds the server by itself, as the step timer goes on.
+  server_->Restart();
+  UAFreeClient(side_);
+  side_ = UANewClient();
+  ASSERT_EQ(UAConnectWhenReady(side_, server_->Address()), UA_STATUSCODE_GOOD);
+  Hold("Double", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_DOUBLE>(v, 4.5); });
+  for (int step = 0; step < 20 && read.LinkHealth != lhOk; ++step)
+    proc->Calculate();
+  EXPECT_FALSE(ua.Outage);
+  EXPECT_EQ(read.Value, "4,5");
+  EXPECT_DOUBLE_EQ(top.ProcValue, 4.5);
+  EXPECT_EQ(top.StatusText(), "(3) Ok");
+  EXPECT_EQ(write.Value, "45");
+  EXPECT_EQ(write.LinkHealth, lhOk);
+  EXPECT_EQ(Held("String"), "11:45"); // the restarted server holds what the writes sent again
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage, kBack}));
+}
+
+TEST_F(UAServerTest, AnAddressChangedToADeadPortWhileConnectedIsAnOutage) {
+  TUAServer &ua = NewUA(server_->Address());
+  TVar &top = ActiveVar("TI_TOP", vrCV);
+  TZantLink &read = NewLink(top, "ProcValue", ldFromServer, "ns=2;s=Double");
+  SwitchOn();
+  proc->Calculate();
+  ASSERT_EQ(read.LinkHealth, lhOk);
+  ua.SetParams(ua.Alias, "opc.tcp://127.0.0.1:1");
+  EXPECT_FALSE(ua.Connected);
+  proc->Calculate();
+  proc->Calculate();
+  EXPECT_EQ(read.Value, "-");
+  EXPECT_EQ(read.LinkHealth, lhFailed);
+  EXPECT_EQ(top.StatusText(), "(43) Плохое соединение");
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
+  // Switching off takes the link out of the exchange: nothing is marked afterwards.
+  EXPECT_TRUE(proc->DisconnectServers());
+  EXPECT_EQ(read.LinkHealth, lhUnset);
+  proc->Calculate();
+  EXPECT_EQ(top.StatusText(), "(3) Ok");
+}
+
+TEST_F(UAServerTest, ALinkThatCannotReadIsToldOnceByNameAndItsVariableKeepsItsValue) {
+  ctx().DecimalMark = ',';
+  NewUA(server_->Address());
+  TVar &feed = ActiveVar("TI_FEED", vrDV);
+  feed.SetParam("procvalue", "135");
+  TZantLink &text = NewLink(feed, "ProcValue", ldFromServer, "ns=2;s=String");
+  TVar &level = ActiveVar("LEVEL", vrCV);
+  level.SetParam("procvalue", "7");
+  TZantLink &missing = NewLink(level, "ProcValue", ldFromServer, "ns=2;s=NoSuchNode");
+  TVar &unset = ActiveVar("UNSET", vrCV);
+  TZantLink &noNode = NewLink(unset, "ProcValue", ldFromServer, "no node");
+  Hold("String", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_STRING>(v, "136,5"); });
+  SwitchOn();
+  const std::vector<std::string> atConnect = {
+      "Ошибка: связь LEVEL.ProcValue (ns=2;s=NoSuchNode, Server UA): узла нет на сервере",
+      "Ошибка: связь UNSET.ProcValue (Не задан NodeIDType, Server UA): адрес узла не задан"};
+  EXPECT_EQ(Told, atConnect);
+  proc->Calculate();
+  EXPECT_DOUBLE_EQ(feed.ProcValue, 136.5);
+  EXPECT_EQ(feed.StatusText(), "(3) Ok");
+
+  Hold("String", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_STRING>(v, "abc"); });
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    proc->Calculate();
+    // Not 0: the value last read stays, the link shows no delivery, the status says why.
+    EXPECT_DOUBLE_EQ(feed.ProcValue, 136.5);
+    EXPECT_EQ(text.Value, "-");
+    EXPECT_EQ(text.LinkHealth, lhFailed);
+    EXPECT_EQ(feed.StatusText(), "(43) Плохое соединение");
+    for (const TZantLink *link : {&missing, &noNode}) {
+      EXPECT_EQ(link->Value, "-");
+      EXPECT_EQ(link->LinkHealth, lhFailed);
+    }
+    EXPECT_EQ(level.StatusText(), "(43) Плохое соединение");
+  }
+  std::vector<std::string> told = atConnect;
+  told.push_back(
+      "Ошибка: связь TI_FEED.ProcValue (ns=2;s=String, Server UA): значение \"abc\" не является числом");
+  EXPECT_EQ(Told, told);
+
+  Hold("String", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_STRING>(v, "137"); });
+  proc->Calculate();
+  EXPECT_DOUBLE_EQ(feed.ProcValue, 137);
+  EXPECT_EQ(feed.StatusText(), "(3) Ok");
+  EXPECT_EQ(Told, told);
 }
 
 } // namespace

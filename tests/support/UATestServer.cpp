@@ -55,6 +55,19 @@ int ReadPort(int fd) {
 } // namespace
 
 TUATestServer::TUATestServer() {
+  Start(0);
+}
+
+TUATestServer::TUATestServer(int port) {
+  Start(port);
+}
+
+void TUATestServer::Restart() {
+  Stop(SIGKILL);
+  Start(port_);
+}
+
+void TUATestServer::Start(int port) {
   const std::string program = ZR_UA_TEST_SERVER;
   if (program.empty())
     throw std::runtime_error("the OPC UA test server was not built (open62541 prefix missing?)");
@@ -63,7 +76,9 @@ TUATestServer::TUATestServer() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(Lifetime), nullptr};
+  std::string portText = port > 0 ? std::to_string(port) : std::string();
+  char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(Lifetime),
+                  port > 0 ? portText.data() : nullptr, nullptr};
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
@@ -74,7 +89,7 @@ TUATestServer::TUATestServer() {
   }
   port_ = ReadPort(out[0]);
   close(out[0]);
-  if (port_ <= 0) {
+  if (port_ <= 0 || (port > 0 && port_ != port)) {
     Stop(SIGKILL);
     throw std::runtime_error("the OPC UA test server did not report its port");
   }

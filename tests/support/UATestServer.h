@@ -12,6 +12,8 @@ public:
   // Starts the server and returns once it accepts connections; raises std::runtime_error when it
   // does not come up, which fails the test.
   TUATestServer();
+  // The same on the port given, as a server started again where one went away.
+  explicit TUATestServer(int port);
   // Stops the server by its process id.
   ~TUATestServer();
   TUATestServer(const TUATestServer &) = delete;
@@ -23,8 +25,11 @@ public:
   pid_t Pid() const { return pid_; }
   // Ends the server at once, as a server that goes away in the middle of a run.
   void Kill();
+  // After Kill: a fresh server on the same port, with every node at its first value.
+  void Restart();
 
 private:
+  void Start(int port);
   void Stop(int signal);
 
   pid_t pid_ = -1;

@@ -43,6 +43,10 @@ public:
   void SetCountdownText(const std::string &text) override { Countdown = text; }
   void SetOPCLabel(const std::string &text) override { OPCLabel = text; }
   void SetOPCChecked(bool checked) override;
+  void ShowOPCSwitch(bool checked, const std::string &label) override {
+    OPCChecked = checked;
+    OPCLabel = label;
+  }
   void SetNextActionText(const std::string &text) override { NextAction = text; }
   void ShowRequestedModeActive(bool processorPage) override { RequestedModeActive.push_back(processorPage); }
   void HideVarAttributes() override { ++VarAttributesHidden; }

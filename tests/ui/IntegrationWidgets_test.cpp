@@ -186,13 +186,13 @@ TEST_F(IntegrationWidgetsTest, ACrossLinkMadeWithTheDefaultsNeverRenamesItsVaria
   find<QPushButton>("ButtonProbeRead")->click();
   EXPECT_EQ(top.UnitStr, "72");
 
-  // A file may still name a read-only target: the probe writes nothing and shows no value.
+  // A file may still name a read-only target: the probe writes nothing and shows why, no value.
   link.SetAttr("Name");
   find<QPushButton>("ButtonProbeRead")->click();
   EXPECT_EQ(top.Name, "TI_TOP");
   EXPECT_EQ(link.LinkHealth, lhNotWritable);
   auto *grid = find<StringGridView>("StringGrid5");
-  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), "-");
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), "Запись запрещена");
 }
 
 TEST_F(IntegrationWidgetsTest, TheStepCommandsRefreshTheLinkValuesAndThePageKeepsThem) {

@@ -106,7 +106,7 @@ TEST_F(WindowTest, CheckBoxesSetByCodeRunTheirHandlersAndCombosDoNot) {
   EXPECT_EQ(activated, 1);
 }
 
-TEST_F(WindowTest, AFailedOPCConnectUnchecksTheBoxThroughItsOwnHandler) {
+TEST_F(WindowTest, AFailedOPCConnectUnchecksTheBoxAndIsToldAsSuchOnly) {
   boxes->NewAppAnswers.push_back(true);
   window->Logic().Commands.CreateApp();
   std::vector<std::string> journal;
@@ -120,10 +120,46 @@ TEST_F(WindowTest, AFailedOPCConnectUnchecksTheBoxThroughItsOwnHandler) {
   EXPECT_FALSE(proc.opcmode);
   EXPECT_EQ(find<QLabel>("LabelOPCmode")->text(), QString("Подключение не установлено"));
   const QStringList log = find<QPlainTextEdit>("Memo3")->toPlainText().split('\n');
-  ASSERT_EQ(log.size(), 2);
-  EXPECT_TRUE(log[0].endsWith(" | Выключен OPC"));
-  EXPECT_TRUE(log[1].endsWith(" | Не удалось подключиться к OPC"));
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].endsWith(" | Не удалось подключиться к OPC"));
   EXPECT_TRUE(boxes->Boxes.empty());
+}
+
+TEST_F(WindowTest, AfterTheApplicationIsClosedAndOpenedAgainTheOPCLabelReadsTheSwitch) {
+  std::vector<std::string> journal;
+  const auto openSimPage = [&] {
+    boxes->NewAppAnswers.push_back(true);
+    window->Logic().Commands.CreateApp();
+    auto *tree = find<QTreeWidget>("TreeView1");
+    const QList<QTreeWidgetItem *> sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(sim.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(sim.front()).center());
+    ASSERT_EQ(window->Logic().State.CurKind, nkSimulation);
+  };
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  openSimPage();
+  AppAt(0)->Processors[0]->AppendServer(test::MakeFakeServer(journal, "S1"));
+  auto *box = find<QCheckBox>("CheckBoxOPCmode");
+  auto *label = find<QLabel>("LabelOPCmode");
+  box->click();
+  ASSERT_TRUE(box->isChecked());
+  ASSERT_EQ(label->text(), QString("Подключение установлено"));
+
+  // What the servers tell goes into the log with its time.
+  ctx().ExchangePrn.Print("Ошибка: сервер S1 не отвечает, обмен данными прерван");
+  EXPECT_TRUE(find<QPlainTextEdit>("Memo3")->toPlainText().endsWith(
+      " | Ошибка: сервер S1 не отвечает, обмен данными прерван"));
+
+  // Never saved: the save question; "Нет" closes it.
+  boxes->YesNoCancelAnswers = {YesNoCancel::No};
+  window->Logic().Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 0);
+  journal.clear();
+  openSimPage();
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(label->text(), QString("\u041e\u0420\u0421 выкл."));
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(WindowTest, CancelAtTheCloseQuestionChangesNothing) {

@@ -84,6 +84,20 @@ std::uint32_t IntegrationCellColor(const StringTable &grid, bool linksGrid, int 
   return linksGrid ? LinkRowColor(tag) : ServerRowColor(tag);
 }
 
+std::string LinkValueText(const TZantLink &link) {
+  switch (link.LinkHealth) {
+  case lhBadQuality:
+  case lhFailed:
+  case lhNotWritable:
+  case lhNotReadable: {
+    const std::string state = LinkHealthText(link.LinkHealth);
+    return link.Value.empty() || link.Value == "-" ? state : state + ": " + link.Value;
+  }
+  default:
+    return link.Value;
+  }
+}
+
 const std::vector<std::string> &LinkSortItems() {
   static const std::vector<std::string> kItems = {
       "Без сортировки",        "Сортировать по имени",          "Сортировать по серверу",
@@ -150,7 +164,7 @@ void IntegrationPage::RefreshIntegration() {
       break;
     }
     // The last value the link exchanged: what a step left shows when the page is shown again.
-    links.SetCell(4, row, link.Value);
+    links.SetCell(4, row, LinkValueText(link));
   }
   ApplyLinkSort();
   if (proc->LinkCount() == 0) links.SetRowCount(1);
@@ -304,8 +318,16 @@ void IntegrationPage::Probe(bool read) {
     return;
   }
   label.Print("Проверка...");
+  // A server the probe cannot connect passes nothing: no count of an earlier pass stays.
+  for (const auto &server : proc->Servers)
+    server->PassFailures = 0;
   const bool done = read ? proc->ProbeRead() : proc->ProbeWrite();
-  label.Print(done ? "Проверка закончена" : "Проверка не выполнена");
+  // Each failed link is told by name in the log; the label counts them.
+  std::int32_t failed = 0;
+  for (const auto &server : proc->Servers)
+    failed += server->PassFailures;
+  const std::string result = done ? "Проверка закончена" : "Проверка не выполнена";
+  label.Print(failed > 0 ? result + ", связей с ошибкой: " + IntToText(failed) : result);
   U1intf::Run(S.Hook.RefreshLinkValues);
   if (Repaint) Repaint();
 }

@@ -13,6 +13,10 @@
 #include "ui/logic/LinkDialog.h"
 #include "ui/logic/ServerDialog.h"
 
+namespace zr {
+class TZantLink;
+}
+
 namespace zr::ui {
 
 class U1intf;
@@ -25,6 +29,11 @@ std::uint32_t ServerRowColor(std::int64_t protocol);
 std::uint32_t LinkRowColor(std::int64_t direction);
 // The background of a cell of either grid; the header row is row 0.
 std::uint32_t IntegrationCellColor(const StringTable &grid, bool linksGrid, int row);
+
+// The links grid's "Значение" of a link: its value text, and for a failed exchange the state's text
+// before it ("Не работает" alone for a read that brought nothing), so that a failure never looks
+// like a link not read yet.
+std::string LinkValueText(const TZantLink &link);
 
 // The items of the links' sort/filter selector, in order.
 const std::vector<std::string> &LinkSortItems();

@@ -42,6 +42,8 @@ public:
   virtual void SetOPCLabel(const std::string &text) = 0;
   // Sets the OPC check box; as a click would, this runs the box's handler.
   virtual void SetOPCChecked(bool checked) = 0;
+  // Shows the OPC check box in that state with that label text; no handler runs.
+  virtual void ShowOPCSwitch(bool checked, const std::string &label) = 0;
   virtual void SetNextActionText(const std::string &text) = 0;
   // The requested-mode box of the application page (or of the processor page) shows "Активно".
   virtual void ShowRequestedModeActive(bool processorPage) = 0;

@@ -10,6 +10,7 @@
 #include "model/znCreate.h"
 #include "model/znError.h"
 #include "model/znProc.h"
+#include "servers/znServer.h"
 
 namespace zr::ui {
 
@@ -71,6 +72,15 @@ void RunControl::ShowRunButton() {
 void RunControl::RefreshAfterStep() {
   U1intf::Run(S.Hook.RefreshOperatorGrid);
   U1intf::Run(S.Hook.RefreshLinkValues);
+  // While the switch is off the label keeps what the switch said last.
+  if (S.CurProcessor && S.CurProcessor->opcmode) S.View.SetOPCLabel(OPCStateText(*S.CurProcessor));
+}
+
+std::string OPCStateText(const TProc &proc) {
+  if (!proc.opcmode) return "ОРС выкл.";
+  for (const auto &server : proc.Servers)
+    if (server->Outage) return "Нет связи с сервером " + server->Alias;
+  return "Подключение установлено";
 }
 
 void RunControl::Timer1Tick() {
@@ -244,7 +254,9 @@ void RunControl::ResetToStart() {
 
 void RunControl::OPCSwitch(bool checked) {
   TProc *proc = S.CurProcessor;
-  if (!proc) return;
+  // The box unchecked by a failed switch-on runs this again: that switch-off is not the user's.
+  if (!proc || InOPCSwitch_) return;
+  Held switching(InOPCSwitch_);
   // Going online or offline is run state, not an edit.
   EditTracker::RunScope run(S.Edits);
   if (checked) {
@@ -253,7 +265,8 @@ void RunControl::OPCSwitch(bool checked) {
       S.View.SetOPCLabel("Подключение установлено");
       S.LogLine("Включен OPC");
     } else {
-      // Unchecking runs the box's handler, which disconnects first.
+      // The servers that did connect are let go.
+      proc->DisconnectServers();
       S.View.SetOPCChecked(false);
       S.View.SetOPCLabel("Подключение не установлено");
       S.LogLine("Не удалось подключиться к OPC");
@@ -264,6 +277,11 @@ void RunControl::OPCSwitch(bool checked) {
     S.LogLine("Выключен OPC");
   }
   StopRun();
+}
+
+void RunControl::ShowOPCSwitch() {
+  const TProc *proc = S.CurProcessor;
+  S.View.ShowOPCSwitch(proc && proc->opcmode, proc ? OPCStateText(*proc) : "ОРС выкл.");
 }
 
 void RunControl::ShowTrends() {

@@ -40,12 +40,14 @@ public:
   void SpeedUp();
   void ResetToStart();
   void OPCSwitch(bool checked);
+  // The OPC box and its label as the current processor's switch stands; no handler runs.
+  void ShowOPCSwitch();
   void ShowTrends();
   void ApplySimParams(const SimParams &params);
 
 private:
   void SetRunButton(bool stop);
-  // The operator grid and the links' value column, after a tick or a step command.
+  // The operator grid, the links' value column and the OPC label, after a tick or a step command.
   void RefreshAfterStep();
 
   U1intf &S;
@@ -53,7 +55,12 @@ private:
   bool InTick1_ = false;
   bool InTick2_ = false;
   bool StepsRunning_ = false;
+  bool InOPCSwitch_ = false;
 };
+
+// The OPC label for a processor's switch: "ОРС выкл." while it is off, the first server that does not
+// answer while one does not, else "Подключение установлено".
+std::string OPCStateText(const TProc &proc);
 
 // The step timer's interval, the application's time step and countdown and the processor's steps per
 // period, from the accelerated mode and the processor's period.

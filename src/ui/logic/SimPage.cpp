@@ -12,6 +12,7 @@
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "servers/znLink.h"
+#include "ui/logic/IntegrationPage.h"
 #include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
@@ -206,6 +207,7 @@ void SimPage::SetupSimPage() {
   if (const TVarSet *set = ShownSet(*p, p->vsid)) h.SetName = set->Name;
   View_.ShowSimHeader(h);
   Run_.ShowRunButton();
+  Run_.ShowOPCSwitch();
 
   TOperatorLayout &l = p->OpLayout;
   GridFor_ = p;
@@ -432,7 +434,7 @@ void SimPage::RefreshLinkValues() {
     const std::int32_t index = RowObjectIndex(S.LinkGrid, row);
     // A row of a link deleted since the grid was filled is left alone.
     if (index >= 0 && index < p->LinkCount())
-      S.LinkGrid.SetCell(4, row, p->Links[static_cast<std::size_t>(index)]->Value);
+      S.LinkGrid.SetCell(4, row, LinkValueText(*p->Links[static_cast<std::size_t>(index)]));
   }
   View_.GridChanged(SimGrid::Links, false);
 }

@@ -433,6 +433,30 @@ TEST_F(IntegrationTest, ProbesReportThroughTheCheckLabelAndShowTheValues) {
   EXPECT_EQ(valueRefreshes, 2);
 }
 
+TEST(LinkValueTexts, AFailedExchangeShowsItsStateNeverALinkNotReadYet) {
+  struct Case {
+    std::uint8_t health;
+    const char *value;
+    const char *shown;
+  };
+  const Case cases[] = {
+      {lhUnset, "-", "-"},         // asked, nothing came yet
+      {lhUnset, "(2,5)", "(2,5)"}, // from a connection closed since
+      {lhOk, "2,5", "2,5"},
+      {lhFailed, "-", "Не работает"},
+      {lhFailed, "(45)", "Не работает: (45)"},
+      {lhNotReadable, "-", "Чтение запрещено"},
+      {lhNotWritable, "(70)", "Запись запрещена: (70)"},
+      {lhBadQuality, "12,5", "Плохое качество: 12,5"},
+  };
+  TZantLink link(nullptr);
+  for (const Case &c : cases) {
+    link.LinkHealth = c.health;
+    link.Value = c.value;
+    EXPECT_EQ(LinkValueText(link), c.shown) << c.value;
+  }
+}
+
 TEST_F(IntegrationTest, LinkCommandsGuardAndRefreshOnOK) {
   integration->ShowAddLink();
   EXPECT_THAT(boxes.Boxes, ElementsAre("! Сначала необходимо добавить переменные в процессор"));

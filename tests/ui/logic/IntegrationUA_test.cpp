@@ -55,19 +55,25 @@ TEST_F(LinksTest, LoopbackServerIsAddedTestedLinkedAndRead) {
   ASSERT_EQ(proc->ServerCount(), 1);
   EXPECT_FALSE(proc->Servers[0]->Connected); // the test used a server of its own
 
-  forms.On[FormKind::Link] = [&] {
-    LinkForm &f = page.Link.F;
-    page.Link.SourceChosen(0);
-    f.Node.Ns = "2";
-    f.Node.Id = "100";
-    page.Link.IdTypeChosen(niNumeric);
-    page.Link.DirectionClicked();
-    page.Link.KindChosen(lkVar);
-    f.Attr.Text = "ProcValue";
-    page.Link.Apply();
-    return true;
+  // A read link from a node of namespace 2 into the variable's measurement.
+  const auto addReadLink = [&](const std::string &id, int idType, const std::string &var) {
+    forms.On[FormKind::Link] = [&, id, idType, var] {
+      LinkForm &f = page.Link.F;
+      page.Link.SourceChosen(0);
+      f.Node.Ns = "2";
+      f.Node.Id = id;
+      page.Link.IdTypeChosen(idType);
+      page.Link.DirectionClicked();
+      page.Link.KindChosen(lkVar);
+      f.Name.Text = var;
+      f.Name.SelectText();
+      f.Attr.Text = "ProcValue";
+      page.Link.Apply();
+      return true;
+    };
+    page.ShowAddLink();
   };
-  page.ShowAddLink();
+  addReadLink("100", niNumeric, level.Name);
   ASSERT_EQ(proc->LinkCount(), 1);
   EXPECT_EQ(S().LinkGrid.Cell(3, 1), "ns=2;i=100");
   EXPECT_EQ(S().LinkGrid.Cell(1, 1), "<<< чтение из OPC");
@@ -79,6 +85,27 @@ TEST_F(LinksTest, LoopbackServerIsAddedTestedLinkedAndRead) {
   EXPECT_FALSE(proc->Servers[0]->Connected);
   EXPECT_EQ(proc->Links[0]->Value, "(2.5)");
   EXPECT_EQ(S().LinkGrid.Cell(4, 1), "(2.5)");
+
+  // A link to a node the server does not have: the probe says so, the log names it.
+  std::vector<std::string> told;
+  ctx().ExchangePrn.SetCallback([&](const std::string &text) { told.push_back(text); });
+  addReadLink("Nowhere", niString, AddVar("FLOW", vrCV).Name);
+  ASSERT_EQ(proc->LinkCount(), 2);
+  checkLabel.clear();
+  page.ProbeReadLinks();
+  EXPECT_THAT(checkLabel, ElementsAre("Проверка...", "Проверка закончена, связей с ошибкой: 1"));
+  EXPECT_THAT(told, ElementsAre("Ошибка: связь FLOW.ProcValue (ns=2;s=Nowhere, Loop): узла нет на сервере"));
+
+  // Connected for a run, the grid shows the failure, not "-" as for a link not read yet.
+  ASSERT_TRUE(proc->ConnectServers());
+  EXPECT_TRUE(proc->ReadServers(0));
+  sim.RefreshLinkValues();
+  EXPECT_EQ(S().LinkGrid.Cell(4, 1), "2.5");
+  EXPECT_EQ(S().LinkGrid.Cell(4, 2), "Не работает");
+  EXPECT_EQ(told.size(), 2u); // told again for the new connection, not for each read
+  EXPECT_TRUE(proc->ReadServers(0));
+  EXPECT_EQ(told.size(), 2u);
+  proc->DisconnectServers();
 }
 
 } // namespace

@@ -305,10 +305,9 @@ TEST_F(RunTest, ResetStopsRewindsAndClearsTheMemos) {
   EXPECT_THAT(calls, ElementsAre("scenario reset", "clear charts", "charts", "grid"));
 }
 
-TEST_F(RunTest, OPCBoxConnectsAndAFailureUnchecksItThroughItsOwnHandler) {
+TEST_F(RunTest, OPCBoxConnectsAndAFailedSwitchOnIsToldAsSuchOnly) {
   std::vector<std::string> journal;
   proc->AppendServer(MakeFakeServer(journal, "S1"));
-  auto &server = static_cast<FakeServer &>(*proc->Servers[0]);
   logic->Run.StartRun();
   view.SetOPCChecked(true);
   EXPECT_TRUE(proc->opcmode);
@@ -319,15 +318,50 @@ TEST_F(RunTest, OPCBoxConnectsAndAFailureUnchecksItThroughItsOwnHandler) {
   EXPECT_FALSE(proc->opcmode);
   EXPECT_EQ(view.OPCLabel, "Подключение разорвано");
 
-  server.ConnectResult = false;
+  // Of two servers one connects: it is let go again, and no switch-off is told.
+  proc->AppendServer(MakeFakeServer(journal, "S2"));
+  static_cast<FakeServer &>(*proc->Servers[1]).ConnectResult = false;
   view.LogMemo.clear();
+  journal.clear();
   view.SetOPCChecked(true);
   EXPECT_FALSE(view.OPCChecked);
   EXPECT_FALSE(proc->opcmode);
   EXPECT_EQ(view.OPCLabel, "Подключение не установлено");
-  EXPECT_THAT(view.LogTexts(), ElementsAre("Выключен OPC", "Не удалось подключиться к OPC"));
-  EXPECT_THAT(journal, ::testing::Contains("S1.Connect"));
-  EXPECT_THAT(journal, ::testing::Contains("S1.Disconnect"));
+  EXPECT_THAT(view.LogTexts(), ElementsAre("Не удалось подключиться к OPC"));
+  EXPECT_THAT(journal, ElementsAre("S1.Connect", "S1.UpdateStatus", "S2.Connect", "S2.UpdateStatus",
+                                   "S1.Disconnect", "S2.Disconnect"));
+}
+
+TEST_F(RunTest, TheOPCLabelFollowsTheSwitchAndTellsAServerThatStopsAnswering) {
+  std::vector<std::string> journal;
+  proc->AppendServer(MakeFakeServer(journal, "S1"));
+  TOPCServer &server = *proc->Servers[0];
+  view.SetOPCChecked(true);
+  ASSERT_EQ(view.OPCLabel, "Подключение установлено");
+
+  server.Outage = true;
+  logic->Run.OneStep();
+  EXPECT_EQ(view.OPCLabel, "Нет связи с сервером S1");
+  logic->Run.StartRun();
+  server.Outage = false;
+  logic->Run.Timer1Tick();
+  EXPECT_EQ(view.OPCLabel, "Подключение установлено");
+
+  // A page fill shows the box and the label as the processor's switch stands, running no handler.
+  logic->Run.ShowOPCSwitch();
+  EXPECT_TRUE(view.OPCChecked);
+  EXPECT_EQ(view.OPCLabel, "Подключение установлено");
+  journal.clear();
+  proc->opcmode = false; // as a processor loaded anew
+  logic->Run.ShowOPCSwitch();
+  EXPECT_FALSE(view.OPCChecked);
+  EXPECT_EQ(view.OPCLabel, "ОРС выкл.");
+  EXPECT_TRUE(journal.empty());
+  // While the switch is off a step leaves the label alone.
+  view.OPCLabel = "Подключение разорвано";
+  server.Outage = true;
+  logic->Run.Timer1Tick();
+  EXPECT_EQ(view.OPCLabel, "Подключение разорвано");
 }
 
 TEST_F(RunTest, ApplySimParamsTakesTheTabAndStopsAtABadStepCount) {
