@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -443,6 +444,21 @@ void MainWindow::ShowTree(const std::vector<TreeNode> &nodes) {
 int MainWindow::SelectedNode() const {
   const QList<QTreeWidgetItem *> selected = Tree_->selectedItems();
   return selected.isEmpty() ? 0 : selected.front()->data(0, Qt::UserRole).toInt();
+}
+
+void MainWindow::SelectNode(int number) {
+  QTreeWidgetItem *found = nullptr;
+  for (QTreeWidgetItemIterator it(Tree_); *it && number > 0; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == number) {
+      found = *it;
+      break;
+    }
+  if (found) {
+    Tree_->setCurrentItem(found);
+    Tree_->scrollToItem(found);
+  } else {
+    Tree_->clearSelection();
+  }
 }
 
 int MainWindow::GridRow(Grid grid) const {

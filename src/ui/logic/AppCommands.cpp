@@ -346,6 +346,17 @@ void AppCommands::BackToApp() {
 }
 
 void AppCommands::Label80Click() {
+  // The simulation page of the processor the page shows; on an application page, of its processor
+  // that was current, else of its first. It opens as a click on its node opens it.
+  TProc *proc = S.CurProcessor;
+  if (TApp *app = S.CurrentApp(); S.CurKind == nkApp && app && (!proc || proc->App() != app))
+    proc = ProcAt(app, 0);
+  if (proc && S.CurKind != nkSimulation)
+    if (const int node = S.FindNode(nkSimulation, S.CurApp, proc->ProcIndex()); node > 0) {
+      S.View.SelectNode(node);
+      S.SyncSelection();
+      S.RefreshWindow();
+    }
   S.View.ShowSimParamsTab();
 }
 
