@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -150,7 +151,13 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   leftLayout->addLayout(links);
   connect(about, &QLabel::linkActivated, this, [this] { Guarded([this] { About_->ShowAbout(); }); });
 
-  auto *right = new QWidget(split);
+  // A page wider or taller than the room scrolls rather than squeeze the tree's panel, which keeps
+  // the width the user gave it whatever page, tab or label text comes.
+  auto *rightScroll = new QScrollArea(split);
+  rightScroll->setObjectName("ScrollBoxPanel2");
+  rightScroll->setFrameShape(QFrame::NoFrame);
+  rightScroll->setWidgetResizable(true);
+  auto *right = new QWidget;
   right->setObjectName("Panel2");
   auto *rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -162,8 +169,9 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   Pages_ = new QStackedWidget(right);
   Pages_->setObjectName("PageControl1");
   rightLayout->addWidget(Pages_, 1);
+  rightScroll->setWidget(right);
   split->addWidget(left);
-  split->addWidget(right);
+  split->addWidget(rightScroll);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 3);
   split->setSizes({260, 840});

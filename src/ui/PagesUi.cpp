@@ -325,7 +325,10 @@ QWidget *PagesUi::BuildVarSetPage() {
   connect(remove, &QPushButton::clicked, this, removeMember);
   connect(menuRemove, &QAction::triggered, this, removeMember);
   connect(apply, &QPushButton::clicked, this, [this, &sets] {
-    Slot([&] { sets.ApplyHeader(SetName_->text().toStdString(), SetComment_->text().toStdString()); });
+    Slot([&] {
+      sets.ApplyHeader(SetName_->text().toStdString(), SetComment_->text().toStdString());
+      FillVarSetHeader();
+    });
   });
   connect(SetEssential_, &QCheckBox::toggled, this,
           [this](bool on) { Slot([&] { SetVarSetEssential(W.Logic_->State, on); }); });
@@ -701,6 +704,10 @@ void PagesUi::FillVarSetHeader() {
 void PagesUi::BindHooks() {
   Hooks &h = W.Logic_->State.Hook;
   h.FillAppPage = [this] { FillAppPage(); };
+  h.FillAppProcList = [this] {
+    zr::ui::FillAppProcList(W.Logic_->State);
+    AppProcs_->Reload();
+  };
   h.FillProcPage = [this] { FillProcPage(); };
   h.FillVarSetHeader = [this] { FillVarSetHeader(); };
   h.ShowVarSetMembers = [this, fill = h.ShowVarSetMembers] {

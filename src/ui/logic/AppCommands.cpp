@@ -315,6 +315,8 @@ void AppCommands::MakeAppActive() {
   if (!app) return;
   app->SetAllActive();
   S.View.ShowRequestedModeActive(false);
+  // The page's processors list shows their modes.
+  U1intf::Run(S.Hook.FillAppProcList);
   S.RebuildTree();
   U1intf::Run(S.Hook.RefreshOperatorGrid);
 }

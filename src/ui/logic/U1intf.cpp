@@ -66,9 +66,8 @@ std::string FileNameOnly(const std::string &path) {
 void U1intf::RebuildTree() {
   // The node the user had selected, found again below for the variable page.
   const int selected = View.SelectedNode();
-  const TreeNode before = selected >= 1 && selected <= NodeCount()
-                              ? Nodes_[static_cast<std::size_t>(selected - 1)]
-                              : TreeNode{};
+  const TreeNode before =
+      selected >= 1 && selected <= NodeCount() ? Nodes_[static_cast<std::size_t>(selected - 1)] : TreeNode{};
   // Application, processor and simulation nodes keep the object index the node had before.
   const std::vector<TreeNode> old = std::move(Nodes_);
   Nodes_.clear();
