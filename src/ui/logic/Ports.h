@@ -30,7 +30,8 @@ public:
   // The node number (1-based, display order) of the selected tree node; 0 when none is selected.
   virtual int SelectedNode() const = 0;
   // Selects the node of that number, as a click would without its handler; 0 clears the selection.
-  virtual void SelectNode(int number) = 0;
+  // A view without a tree has nothing to mark.
+  virtual void SelectNode(int /*number*/) {}
   // The selected row of a grid (0 is the header row); -1 when none.
   virtual int GridRow(Grid grid) const = 0;
   virtual void ShowPage(int index) = 0;
