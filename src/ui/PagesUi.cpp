@@ -21,9 +21,11 @@
 
 #include <algorithm>
 
+#include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "model/znVocabulary.h"
 #include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
@@ -704,9 +706,12 @@ void PagesUi::FillVarSetHeader() {
 void PagesUi::BindHooks() {
   Hooks &h = W.Logic_->State.Hook;
   h.FillAppPage = [this] { FillAppPage(); };
-  h.FillAppProcList = [this] {
-    zr::ui::FillAppProcList(W.Logic_->State);
+  h.ShowPageModes = [this] {
+    U1intf &s = W.Logic_->State;
+    zr::ui::FillAppProcList(s);
     AppProcs_->Reload();
+    if (const TApp *app = s.CurrentApp()) AppActMode_->setText(FromUtf8(ModeText(app->ActMode)));
+    if (const TProc *proc = s.CurProcessor) SetText(*W.Pages_, "Label166", ModeText(proc->ActMode));
   };
   h.FillProcPage = [this] { FillProcPage(); };
   h.FillVarSetHeader = [this] { FillVarSetHeader(); };

@@ -144,10 +144,21 @@ TEST_F(ViewsWindowTest, AfterApplyTheHeaderAndTheTreeShowTheNewName) {
   EXPECT_EQ(formula.Name, "Оценка ДНП");
 }
 
-TEST_F(ViewsWindowTest, MakingEverythingActiveShowsTheProcessorsActive) {
+TEST_F(ViewsWindowTest, MakingEverythingActiveShowsTheComponentsActive) {
   app->AddProcessor()->SetName("Второй");
   app->SetAllInactive();
   S().RebuildTree();
+  // The processor page's button: its mode label follows.
+  ClickNode(QString::fromStdString(proc->Name));
+  auto *procMode = find<QLabel>("Label166");
+  ASSERT_TRUE(procMode->isVisible());
+  EXPECT_EQ(procMode->text(), "Неактивно");
+  find<QTabWidget>("PageControl2")->setCurrentWidget(find<QWidget>("TabSheet12"));
+  Press("BitBtn67");
+  EXPECT_EQ(procMode->text(), "Активно");
+
+  // The application page's button: the processors list follows.
+  app->SetAllInactive();
   ClickNode(Tree()->topLevelItem(0)->text(0));
   auto *grid = find<ui::StringGridView>("StringGridAppProcs");
   const auto cell = [grid](int row, int col) { return grid->model()->index(row, col).data().toString(); };
@@ -159,6 +170,7 @@ TEST_F(ViewsWindowTest, MakingEverythingActiveShowsTheProcessorsActive) {
     EXPECT_EQ(cell(row, 4), "Активно") << row;
   }
   EXPECT_EQ(cell(1, 0), "Второй");
+  EXPECT_EQ(find<QLabel>("Label155")->text(), "Активно");
 }
 
 TEST_F(ViewsWindowTest, TheScriptResultsGoWithTheirApplication) {

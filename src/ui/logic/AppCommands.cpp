@@ -315,8 +315,7 @@ void AppCommands::MakeAppActive() {
   if (!app) return;
   app->SetAllActive();
   S.View.ShowRequestedModeActive(false);
-  // The page's processors list shows their modes.
-  U1intf::Run(S.Hook.FillAppProcList);
+  U1intf::Run(S.Hook.ShowPageModes);
   S.RebuildTree();
   U1intf::Run(S.Hook.RefreshOperatorGrid);
 }
@@ -326,6 +325,7 @@ void AppCommands::MakeProcActive() {
   if (!proc) return;
   proc->SetAllActive();
   S.View.ShowRequestedModeActive(true);
+  U1intf::Run(S.Hook.ShowPageModes);
   S.RebuildTree();
   U1intf::Run(S.Hook.RefreshOperatorGrid);
 }

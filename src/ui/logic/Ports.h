@@ -108,8 +108,9 @@ struct Hooks {
   std::function<void()> FillAppPage, FillProcPage, RedrawGraph, RefreshIntegration, RefreshWatchdogs,
       FillVarSetHeader, ShowVarSetMembers, OpenVarPage, SetupSimPage, FillFormulaPage, ShowTune, ShowRuleSet,
       ShowMnemoFields, ShowScript, FillVarSetChoice;
-  // The application page's processors list alone, with their modes.
-  std::function<void()> FillAppProcList;
+  // The modes the application and processor pages show, after a command changed them: the
+  // application's processors list and the actual-mode labels.
+  std::function<void()> ShowPageModes;
   // The processor page's all-attribute table refilled for the chosen set and kind (none chosen: nothing).
   std::function<void()> RefillAllVarAttributes;
   // Grids of the main window.
