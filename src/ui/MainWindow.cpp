@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -28,6 +29,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -204,7 +206,13 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   leftLayout->addLayout(links);
   connect(about, &QLabel::linkActivated, this, [this] { Guarded([this] { About_->ShowAbout(); }); });
 
-  auto *right = new QWidget(split);
+  // A page wider or taller than the room scrolls rather than squeeze the tree's panel, which keeps
+  // the width the user gave it whatever page, tab or label text comes.
+  auto *rightScroll = new QScrollArea(split);
+  rightScroll->setObjectName("ScrollBoxPanel2");
+  rightScroll->setFrameShape(QFrame::NoFrame);
+  rightScroll->setWidgetResizable(true);
+  auto *right = new QWidget;
   right->setObjectName("Panel2");
   auto *rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -216,8 +224,9 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   Pages_ = new QStackedWidget(right);
   Pages_->setObjectName("PageControl1");
   rightLayout->addWidget(Pages_, 1);
+  rightScroll->setWidget(right);
   split->addWidget(left);
-  split->addWidget(right);
+  split->addWidget(rightScroll);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 3);
   split->setSizes({260, 840});
@@ -513,6 +522,21 @@ void MainWindow::ShowTree(const std::vector<TreeNode> &nodes) {
 int MainWindow::SelectedNode() const {
   const QList<QTreeWidgetItem *> selected = Tree_->selectedItems();
   return selected.isEmpty() ? 0 : selected.front()->data(0, Qt::UserRole).toInt();
+}
+
+void MainWindow::SelectNode(int number) {
+  QTreeWidgetItem *found = nullptr;
+  for (QTreeWidgetItemIterator it(Tree_); *it && number > 0; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == number) {
+      found = *it;
+      break;
+    }
+  if (found) {
+    Tree_->setCurrentItem(found);
+    Tree_->scrollToItem(found);
+  } else {
+    Tree_->clearSelection();
+  }
 }
 
 int MainWindow::GridRow(Grid grid) const {

@@ -176,6 +176,7 @@ private:
   // MainView
   void ShowTree(const std::vector<TreeNode> &nodes) override;
   int SelectedNode() const override;
+  void SelectNode(int number) override;
   int GridRow(Grid grid) const override;
   void ShowPage(int index) override;
   void ClearHeader() override;

@@ -225,7 +225,6 @@ QWidget *MainWindow::BuildFormulaPage() {
   Logic_->State.Hook.FillFormulaPage = [this] {
     Formula_->Fill();
     ShowFormulaPage();
-    Header_->setText(FromUtf8(Formula_->Page.Header));
   };
   return page;
 }
@@ -262,6 +261,8 @@ void MainWindow::ShowFormulaPage() {
   w.CheckBox10->setChecked(p.Active);
   SetText(w.Edit35, p.Name);
   SetText(w.Edit36, p.Comment);
+  // "Применить" renames: the page's header follows.
+  Header_->setText(FromUtf8(p.Header));
   w.Label169->setText(FromUtf8(p.ActMode));
   w.ComboBox29->setCurrentIndex(p.ReqMode);
   QStringList messages;

@@ -11,10 +11,12 @@
 #include <QVBoxLayout>
 
 #include "files/UnitArchive.h"
+#include "model/znProc.h"
 #include "ui/MainWindow.h"
 #include "ui/PageWidgets.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
+#include "ui/logic/PageFills.h"
 #include "ui/logic/ProcessorParams.h"
 
 namespace zr::ui {
@@ -52,6 +54,9 @@ void MainWindow::BuildProcParams(QWidget *tab, QVBoxLayout *layout) {
     p.SimMode = SimModeBox_->isChecked();
     p.InitInnoToZero = InitInnoBox_->isChecked();
     ApplyProcessorParams(Logic_->State, p);
+    // The header shows the name stored.
+    if (const TProc *proc = Logic_->State.CurProcessor)
+      Header_->setText(FromUtf8(PageTitle(proc->Name, proc->Comment)));
   });
   // The next binding of a run reads the box.
   connect(archive, &QLineEdit::textChanged, this,

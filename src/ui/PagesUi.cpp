@@ -21,9 +21,11 @@
 
 #include <algorithm>
 
+#include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "model/znVocabulary.h"
 #include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/QtPorts.h"
@@ -325,7 +327,10 @@ QWidget *PagesUi::BuildVarSetPage() {
   connect(remove, &QPushButton::clicked, this, removeMember);
   connect(menuRemove, &QAction::triggered, this, removeMember);
   connect(apply, &QPushButton::clicked, this, [this, &sets] {
-    Slot([&] { sets.ApplyHeader(SetName_->text().toStdString(), SetComment_->text().toStdString()); });
+    Slot([&] {
+      sets.ApplyHeader(SetName_->text().toStdString(), SetComment_->text().toStdString());
+      FillVarSetHeader();
+    });
   });
   connect(SetEssential_, &QCheckBox::toggled, this,
           [this](bool on) { Slot([&] { SetVarSetEssential(W.Logic_->State, on); }); });
@@ -697,6 +702,13 @@ void PagesUi::FillVarSetHeader() {
 void PagesUi::BindHooks() {
   Hooks &h = W.Logic_->State.Hook;
   h.FillAppPage = [this] { FillAppPage(); };
+  h.ShowPageModes = [this] {
+    U1intf &s = W.Logic_->State;
+    zr::ui::FillAppProcList(s);
+    AppProcs_->Reload();
+    if (const TApp *app = s.CurrentApp()) AppActMode_->setText(FromUtf8(ModeText(app->ActMode)));
+    if (const TProc *proc = s.CurProcessor) SetText(*W.Pages_, "Label166", ModeText(proc->ActMode));
+  };
   h.FillProcPage = [this] { FillProcPage(); };
   h.FillVarSetHeader = [this] { FillVarSetHeader(); };
   h.ShowVarSetMembers = [this, fill = h.ShowVarSetMembers] {

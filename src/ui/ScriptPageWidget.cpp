@@ -117,7 +117,8 @@ ScriptPageWidget::ScriptPageWidget(ScriptPage &page, U1intf &state, QLabel *head
 void ScriptPageWidget::Refresh() {
   if (Name_->text() != FromUtf8(Page_.Name)) Name_->setText(FromUtf8(Page_.Name));
   if (Comment_->text() != FromUtf8(Page_.Comment)) Comment_->setText(FromUtf8(Page_.Comment));
-  if (Header_) Header_->setText(FromUtf8(Page_.Header));
+  // The header is shared: only the page shown writes it.
+  if (Header_ && !isHidden()) Header_->setText(FromUtf8(Page_.Header));
   ActMode_->setText(FromUtf8(Page_.ActModeText));
   ReqMode_->setCurrentIndex(Page_.ReqModeIndex);
   RunMemo_->setChecked(Page_.RunMemoOn);

@@ -33,6 +33,7 @@ public:
 
   void ShowTree(const std::vector<ui::TreeNode> &nodes) override;
   int SelectedNode() const override { return Selected; }
+  void SelectNode(int number) override { Selected = number; }
   int GridRow(ui::Grid grid) const override;
   void ShowPage(int index) override;
   void ClearHeader() override { ++HeaderClears; }

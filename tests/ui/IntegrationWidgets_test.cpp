@@ -163,18 +163,19 @@ TEST_F(IntegrationWidgetsTest, LinkFormShowsThePagesItsRadiosChoose) {
   EXPECT_EQ(proc->LinkCount(), 0);
 }
 
-TEST_F(IntegrationWidgetsTest, ACrossLinkMadeWithTheDefaultsNeverRenamesItsVariable) {
+TEST_F(IntegrationWidgetsTest, ACrossLinkMadeWithTheDefaultsWritesTheValueAndNoText) {
   TVar &top = AddVar("TI_TOP", vrCV);
+  top.UnitStr = "°C";
   top.ProcValue = 72;
   auto *form = window->findChild<QDialog *>("FormLink");
   user = [this, form](QDialog &) {
     // Without servers the source is another processor's variable; the target list holds only
-    // what a link may write, and its first entry is the default.
+    // what a link may write, and the variable's value is the default.
     EXPECT_TRUE(in<QRadioButton>(form, "RadioButtonProc")->isChecked());
     auto *attr = in<QComboBox>(form, "ComboBoxAttr");
     EXPECT_EQ(attr->findText("Name"), -1);
-    EXPECT_EQ(attr->currentIndex(), 0);
-    EXPECT_EQ(attr->currentText(), "UnitStr");
+    EXPECT_EQ(attr->currentIndex(), attr->findText("Value"));
+    EXPECT_EQ(attr->currentText(), "Value");
     in<QPushButton>(form, "BitBtnApply")->click();
   };
   find<QPushButton>("ButtonAddLink")->click();
@@ -182,9 +183,9 @@ TEST_F(IntegrationWidgetsTest, ACrossLinkMadeWithTheDefaultsNeverRenamesItsVaria
   ASSERT_EQ(proc->LinkCount(), 1);
   TZantLink &link = *proc->Links[0];
   EXPECT_EQ(link.LinkDir, ldFromAttr);
-  EXPECT_EQ(link.Attr, "UnitStr");
+  EXPECT_EQ(link.Attr, "Value");
   find<QPushButton>("ButtonProbeRead")->click();
-  EXPECT_EQ(top.UnitStr, "72");
+  EXPECT_EQ(top.UnitStr, "°C");
 
   // A file may still name a read-only target: the probe writes nothing and shows why, no value.
   link.SetAttr("Name");

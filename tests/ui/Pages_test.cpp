@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 #include <map>
 
@@ -113,32 +114,67 @@ TEST_F(PagesWindowTest, FindsThePagesWidgetsAndShowsOneBoxForAFailingSlot) {
   EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: проба"});
 }
 
-TEST_F(PagesWindowTest, AClickOnAModeLabelShowsTheSimulationParametersTab) {
-  TProc &proc = NewApp();
-  proc.AddAndRegister(ctEF)->SetName("Оценка");
-  window->resize(1300, 800);
+TEST_F(PagesWindowTest, AClickOnAModeLabelOpensTheSimulationPageOnItsParametersTab) {
+  TProc &first = NewApp();
+  TProc &second = *AppAt(0)->AddProcessor();
+  second.SetName("Второй");
+  second.AddAndRegister(ctEF)->SetName("Оценка");
+  S().RebuildTree();
+  window->resize(1280, 720);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto *tree = find<QTreeWidget>("TreeView1");
+  auto *pages = find<QStackedWidget>("PageControl1");
   auto *tabs = find<QTabWidget>("PageControl4");
   ASSERT_EQ(tabs->tabText(0), "Параметры");
   const int control = tabs->indexOf(find<QWidget>("TabSheet4"));
   ASSERT_GT(control, 0);
+  // A press and release on a node, as the user clicks it.
+  const auto click = [tree](QTreeWidgetItem *item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  };
+  // The node of that caption, found anew: a rebuilt tree has new items.
+  const auto node = [tree](const char *caption) {
+    const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  };
+  const std::string appCaption = tree->topLevelItem(0)->text(0).toStdString();
   const struct {
-    std::int32_t kind;
+    std::string node;
+    const char *page;
     const char *label;
-  } cases[] = {{nkApp, "Label155"},
-               {nkProc, "Label166"},
-               {nkFormula, "Label169"},
-               {nkSimulation, "Label80"},
-               {nkSimulation, "Label83"}};
+    TProc *shown; // whose simulation page opens
+  } cases[] = {{"Второй", "ProcSheet", "Label166", &second},
+               {"Оценка", "EstSheet", "Label169", &second},
+               // The application page opens the processor that was current.
+               {appCaption, "AppSheet", "Label155", &second},
+               {first.Name, "ProcSheet", "Label166", &first}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label);
     tabs->setCurrentIndex(control);
-    Show(c.kind, proc);
+    click(node(c.node.c_str()));
+    ASSERT_EQ(pages->currentWidget()->objectName(), c.page);
     auto *label = find<QLabel>(c.label);
     ASSERT_TRUE(label->isVisible());
     QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet2");
     EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(tabs->currentWidget()->isVisible());
+    EXPECT_EQ(S().CurKind, nkSimulation);
+    EXPECT_EQ(S().CurProcessor, c.shown);
+    EXPECT_EQ(find<QLabel>("Label80")->text(), QString::fromStdString(c.shown->Name));
+    // The tree marks the page shown.
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(tree->selectedItems().front()->text(0), "Симуляция");
+    EXPECT_EQ(tree->selectedItems().front()->parent()->text(0), QString::fromStdString(c.shown->Name));
+  }
+  // On the simulation page its own mode labels show the tab.
+  for (const char *name : {"Label80", "Label83"}) {
+    tabs->setCurrentIndex(control);
+    QTest::mouseClick(find<QLabel>(name), Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 0) << name;
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet2");
   }
   // Another label of the page does nothing of the kind.
   tabs->setCurrentIndex(control);

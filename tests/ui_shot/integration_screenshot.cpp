@@ -149,8 +149,8 @@ int main(int argc, char *argv[]) {
   };
   page.ShowEditLink();
 
-  // The link dialog for a new link once "Процессор" is chosen: the target list starts on the first
-  // attribute a link may write.
+  // The link dialog for a new link once "Процессор" is chosen: the target starts on the variable's
+  // value, never on a text.
   user = [&](QDialog &dialog) {
     dialog.show();
     if (auto *processor = dialog.findChild<QRadioButton *>("RadioButtonProc")) processor->click();

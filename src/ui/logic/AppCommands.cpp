@@ -366,6 +366,7 @@ void AppCommands::MakeAppActive() {
   if (!app) return;
   app->SetAllActive();
   S.View.ShowRequestedModeActive(false);
+  U1intf::Run(S.Hook.ShowPageModes);
   S.RebuildTree();
   U1intf::Run(S.Hook.RefreshOperatorGrid);
 }
@@ -375,6 +376,7 @@ void AppCommands::MakeProcActive() {
   if (!proc) return;
   proc->SetAllActive();
   S.View.ShowRequestedModeActive(true);
+  U1intf::Run(S.Hook.ShowPageModes);
   S.RebuildTree();
   U1intf::Run(S.Hook.RefreshOperatorGrid);
 }
@@ -397,6 +399,17 @@ void AppCommands::BackToApp() {
 }
 
 void AppCommands::Label80Click() {
+  // The simulation page of the processor the page shows; on an application page, of its processor
+  // that was current, else of its first. It opens as a click on its node opens it.
+  TProc *proc = S.CurProcessor;
+  if (TApp *app = S.CurrentApp(); S.CurKind == nkApp && app && (!proc || proc->App() != app))
+    proc = ProcAt(app, 0);
+  if (proc && S.CurKind != nkSimulation)
+    if (const int node = S.FindNode(nkSimulation, S.CurApp, proc->ProcIndex()); node > 0) {
+      S.View.SelectNode(node);
+      S.SyncSelection();
+      S.RefreshWindow();
+    }
   S.View.ShowSimParamsTab();
 }
 

@@ -5,6 +5,7 @@
 #include "model/znError.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
+#include "ui/logic/PageFills.h"
 
 namespace zr::ui {
 
@@ -79,7 +80,7 @@ void FormulaPage::Fill() {
   }
   p.Name = f->Name;
   p.Comment = f->Comment;
-  p.Header = p.Name + "    " + p.Comment;
+  p.Header = PageTitle(p.Name, p.Comment);
   p.ActMode = ModeText(f->ActMode);
   p.ReqMode = f->ReqMode <= cmInactive ? f->ReqMode : -1;
   p.Messages.clear();
@@ -369,7 +370,7 @@ void FormulaPage::Apply() {
   }
   // The expression is kept only by its own button; applying an expression formula runs it too.
   if (f->EFtyp == efExpression) CheckExpression();
-  Page.Header = Page.Name + "    " + Page.Comment;
+  Page.Header = PageTitle(f->Name, f->Comment);
   S.RebuildTree();
   if (TApp *app = S.CurrentApp()) app->PrepareNeeded = true;
 }

@@ -105,6 +105,24 @@ int IndexOfKey(const ComboState &combo, const std::string &key) {
   return -1;
 }
 
+// A text attribute of the kind (a name, unit, comment, tag): the table's value-type letter "s"; a
+// kind without a table holds the component's own name and comment.
+bool TextAttr(int kind, const std::string &attr) {
+  if (const TAttrEditor *table = KindTable(kind)) return table->TypeCharOf(attr) == 's';
+  return EqualsAsciiNoCase(attr, "Name") || EqualsAsciiNoCase(attr, "Comment");
+}
+
+// Where a new link's attribute starts: a variable's value, else the kind's first attribute that
+// holds no text. A text is written only when the user chooses it: a number read into a unit or a
+// name would destroy it. -1 when every attribute is a text.
+int DefaultAttr(const ComboState &attrs, int kind) {
+  if (kind == lkVar)
+    if (const int value = IndexOfKey(attrs, "Value"); value >= 0) return value;
+  for (int k = 0; k < attrs.Count(); ++k)
+    if (!TextAttr(kind, attrs.Items[static_cast<std::size_t>(k)].Text)) return k;
+  return -1;
+}
+
 } // namespace
 
 void ComboState::Select(int index) {
@@ -331,7 +349,7 @@ void LinkDialog::SourceChosen(int index) {
 void LinkDialog::KindChosen(int kind) {
   Fill(F.ServerSource ? kind : lkVar);
   if (F.Name.Count() > 0) F.Name.Select(0);
-  if (F.Attr.Count() > 0) F.Attr.Select(0);
+  if (F.Attr.Count() > 0) F.Attr.Select(DefaultAttr(F.Attr, F.Kind.Index));
 }
 
 // ---- Component side ----
@@ -382,7 +400,7 @@ void LinkDialog::Fill(int kind) {
   const TZantLink *link = EditedLink();
   if (!link) {
     if (F.Attr.Count() > 0) {
-      F.Attr.Select(0);
+      F.Attr.Select(DefaultAttr(F.Attr, kind));
       F.Name.Select(0);
     }
     return;

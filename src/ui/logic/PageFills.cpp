@@ -96,13 +96,9 @@ int ModeItem(TComponentMode mode) {
   return mode == cmActive || mode == cmInactive ? static_cast<int>(mode) : -1;
 }
 
-namespace {
-
-std::string TitleOf(const std::string &name, const std::string &comment) {
+std::string PageTitle(const std::string &name, const std::string &comment) {
   return name + "    " + comment;
 }
-
-} // namespace
 
 AppPageView FillAppPage(U1intf &state) {
   AppPageView v;
@@ -113,6 +109,13 @@ AppPageView FillAppPage(U1intf &state) {
   v.Title = app->filestr;
   v.ActMode = ModeText(app->ActMode);
   v.ReqMode = ModeItem(app->ReqMode);
+  FillAppProcList(state);
+  return v;
+}
+
+void FillAppProcList(U1intf &state) {
+  TApp *app = state.CurrentApp();
+  if (!app) return;
   StringTable &grid = state.GridTable("StringGridAppProcs");
   const int n = app->ProcCount();
   PrepareList(grid, 5, n, " ");
@@ -123,7 +126,6 @@ AppPageView FillAppPage(U1intf &state) {
     for (int c = 0; c < 5; ++c)
       grid.SetCell(c, i + 1, cells[c]);
   }
-  return v;
 }
 
 ProcPageView FillProcPage(U1intf &state) {
@@ -141,7 +143,7 @@ ProcPageView FillProcPage(U1intf &state) {
   v.InitInnoToZero = proc->initinnotozero;
   v.OPCMode = proc->opcmode;
   v.TimeUnit = app ? app->TimeUnit : std::string();
-  v.Title = TitleOf(v.Name, v.Comment);
+  v.Title = PageTitle(v.Name, v.Comment);
   v.ActMode = ModeText(proc->ActMode);
   v.ReqMode = ModeItem(proc->ReqMode);
   const int n = proc->VarCount();
@@ -174,7 +176,7 @@ VarSetHeaderView FillVarSetHeader(U1intf &state) {
   if (!set) return v;
   v.Name = set->Name;
   v.Comment = set->Comment;
-  v.Title = TitleOf(v.Name, v.Comment);
+  v.Title = PageTitle(v.Name, v.Comment);
   v.ActMode = ModeText(set->ActMode);
   v.ReqMode = ModeItem(set->ReqMode);
   v.Essential = set->VSEssential == 1;

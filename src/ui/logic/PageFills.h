@@ -39,6 +39,9 @@ void ClearGridCells(StringTable &grid);
 // refill drops a filter) and emptied; with no items, one row whose cells hold emptyText.
 void PrepareList(StringTable &grid, int cols, int items, const std::string &emptyText);
 
+// The page header of a component: its name, four blanks and its comment.
+std::string PageTitle(const std::string &name, const std::string &comment);
+
 // The item of a requested-mode selector ("Активно", "Неактивно"); -1 for a mode without an item.
 int ModeItem(TComponentMode mode);
 
@@ -48,6 +51,8 @@ struct AppPageView {
   int ReqMode = -1;
 };
 AppPageView FillAppPage(U1intf &state);
+// Only its processors list, with their modes.
+void FillAppProcList(U1intf &state);
 
 // The processor page of the current processor; its variables go into "StringGrid4", each data row
 // tagged with its variable's index + 1. The OPC box is set without running its handler.

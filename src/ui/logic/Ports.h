@@ -29,6 +29,9 @@ public:
   virtual void ShowTree(const std::vector<TreeNode> &nodes) = 0;
   // The node number (1-based, display order) of the selected tree node; 0 when none is selected.
   virtual int SelectedNode() const = 0;
+  // Selects the node of that number, as a click would without its handler; 0 clears the selection.
+  // A view without a tree has nothing to mark.
+  virtual void SelectNode(int /*number*/) {}
   // The selected row of a grid (0 is the header row); -1 when none.
   virtual int GridRow(Grid grid) const = 0;
   virtual void ShowPage(int index) = 0;
@@ -112,6 +115,9 @@ struct Hooks {
   std::function<void()> FillAppPage, FillProcPage, RedrawGraph, RefreshIntegration, RefreshWatchdogs,
       FillVarSetHeader, ShowVarSetMembers, OpenVarPage, SetupSimPage, FillFormulaPage, ShowTune, ShowRuleSet,
       ShowMnemoFields, ShowScript, FillVarSetChoice;
+  // The modes the application and processor pages show, after a command changed them: the
+  // application's processors list and the actual-mode labels.
+  std::function<void()> ShowPageModes;
   // The processor page's all-attribute table refilled for the chosen set and kind (none chosen: nothing).
   std::function<void()> RefillAllVarAttributes;
   // Grids of the main window.

@@ -30,6 +30,11 @@ private:
 
 constexpr int kAcceleratedInterval = 1000;
 
+// "На N шагов" runs a whole number of steps, one at least.
+std::string BadStepCount(const std::string &text) {
+  return "Ошибка: \"" + text + "\" не является целым числом больше нуля";
+}
+
 } // namespace
 
 int PeriodInterval(double periodMinutes) {
@@ -202,6 +207,11 @@ void RunControl::NSteps() {
   TApp *app = S.CurrentApp();
   TProc *proc = S.CurProcessor;
   if (!app || !proc || proc->goproc) return;
+  // A count from a file that the field would refuse.
+  if (app->RunN < 1) {
+    S.Boxes.Error(BadStepCount(IntToText(app->RunN)));
+    return;
+  }
   EditTracker::RunScope run(S.Edits);
   S.LogLine("Просчет нескольких шагов");
   U1intf::Run(S.Hook.AssignArchiveFile);
@@ -295,6 +305,7 @@ void RunControl::ApplySimParams(const SimParams &params) {
   std::int32_t runN = 0;
   if (!TryStrictInt(TrimBlanks(params.RunN), runN))
     throw Error("Ошибка: \"" + params.RunN + "\" не является целым числом");
+  if (runN < 1) throw Error(BadStepCount(params.RunN));
   app->RunN = runN;
   app->SimMode = params.SimMode;
   TProc *proc = S.CurProcessor;

@@ -6,11 +6,21 @@
 #include "model/znProc.h"
 #include "model/znVocabulary.h"
 #include "rules/znScript.h"
+#include "ui/logic/PageFills.h"
 #include "ui/logic/U1intf.h"
 
 namespace zr::ui {
 
-ScriptPage::ScriptPage(U1intf &state) : S(state) {}
+ScriptPage::ScriptPage(U1intf &state) : S(state) {
+  // A closed application's results must not stand beside another script.
+  S.AppReleasing.push_back([this](const TApp *app) {
+    if (app != ResultsOf_) return;
+    ResultsOf_ = nullptr;
+    Results.clear();
+    Messages.clear();
+    Notify();
+  });
+}
 
 TScript *ScriptPage::CurrentScript() const {
   TProc *proc = S.CurProcessor;
@@ -23,7 +33,7 @@ void ScriptPage::ShowScript() {
   if (!script) return;
   Name = script->Name;
   Comment = script->Comment;
-  Header = script->Name + "    " + script->Comment;
+  Header = PageTitle(script->Name, script->Comment);
   ActModeText = ModeText(script->ActMode);
   ReqModeIndex = script->ReqMode <= cmInactive ? script->ReqMode : -1;
   RunMemoOn = script->ScriptRunMemoOn;
@@ -49,6 +59,7 @@ void ScriptPage::Check() {
   Messages.clear();
   Notify();
   const ScriptCheckResult result = script->Check();
+  ResultsOf_ = S.CurProcessor ? S.CurProcessor->App() : nullptr;
   Results = result.Listing;
   Messages = result.Reports;
   if (!result.RunMessage.empty()) Messages.push_back(result.RunMessage);
@@ -60,6 +71,11 @@ void ScriptPage::Apply(const std::string &name, const std::string &comment) {
   if (!script) return;
   script->SetName(CutUtf8(name, kMaxNameBytes));
   script->SetComment(CutUtf8(comment, kMaxNameBytes));
+  // The fields and the header show what was stored.
+  Name = script->Name;
+  Comment = script->Comment;
+  Header = PageTitle(Name, Comment);
+  Notify();
   S.RebuildTree();
 }
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace zr {
+class TApp;
 class TScript;
-}
+} // namespace zr
 
 namespace zr::ui {
 
@@ -45,6 +46,8 @@ private:
   }
 
   U1intf &S;
+  // The application whose script the results and messages come from.
+  const TApp *ResultsOf_ = nullptr;
 };
 
 } // namespace zr::ui

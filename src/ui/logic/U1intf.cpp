@@ -64,6 +64,10 @@ std::string FileNameOnly(const std::string &path) {
 } // namespace
 
 void U1intf::RebuildTree() {
+  // The node the user had selected, found again below for the variable page.
+  const int selected = View.SelectedNode();
+  const TreeNode before =
+      selected >= 1 && selected <= NodeCount() ? Nodes_[static_cast<std::size_t>(selected - 1)] : TreeNode{};
   // Application, processor and simulation nodes keep the object index the node had before.
   const std::vector<TreeNode> old = std::move(Nodes_);
   Nodes_.clear();
@@ -99,6 +103,22 @@ void U1intf::RebuildTree() {
     }
   }
   View.ShowTree(Nodes_);
+  SelectCurrentNode(FindNode(before.Kind, before.App, before.Proc, before.Obj));
+}
+
+int U1intf::FindNode(std::int32_t kind, std::int32_t app, std::int32_t proc, std::int32_t obj) const {
+  const bool component = kind != nkApp && kind != nkProc && kind != nkSimulation;
+  for (std::size_t i = 0; i < Nodes_.size(); ++i) {
+    const TreeNode &n = Nodes_[i];
+    if (n.Kind == kind && n.App == app && (kind == nkApp || n.Proc == proc) && (!component || n.Obj == obj))
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void U1intf::SelectCurrentNode(int varPageNode) {
+  // The variable page, reached from a processor or a set, has no node of its own.
+  View.SelectNode(CurKind == nkVar ? varPageNode : FindNode(CurKind, CurApp, CurProc, CurObj));
 }
 
 void U1intf::SyncSelection() {
@@ -181,8 +201,10 @@ void U1intf::RefreshWindow() {
     Run(Hook.ShowScript);
     break;
   default:
-    break;
+    return;
   }
+  // A page opened by a command rather than a click is marked in the tree as well.
+  SelectCurrentNode(View.SelectedNode());
 }
 
 std::int32_t RowObjectIndex(const StringTable &grid, int row) {

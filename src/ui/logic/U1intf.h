@@ -171,6 +171,9 @@ public:
   void RebuildTree();
   void SyncSelection();
   void RefreshWindow();
+  // The number of the node of that kind, application, processor and object (the object counts for
+  // component nodes only); 0 when there is none.
+  int FindNode(std::int32_t kind, std::int32_t app, std::int32_t proc, std::int32_t obj = 0) const;
   std::int32_t SelectedLinkIndex() const;
   std::int32_t SelectedWDIndex() const;
 
@@ -197,6 +200,9 @@ public:
   }
 
 private:
+  // The tree marks the node of the selection (none when it has none); the variable page, which
+  // has no node, marks `varPageNode`.
+  void SelectCurrentNode(int varPageNode);
   std::map<std::string, StringTable *, std::less<>> BoundGrids_;
   std::map<std::string, StringTable, std::less<>> OwnGrids_;
   std::vector<TreeNode> Nodes_;

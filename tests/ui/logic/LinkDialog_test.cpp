@@ -201,32 +201,33 @@ TEST_F(LinkDialogTest, FillsListEachKindAndSelectAnEditedLinksAttribute) {
   auto &script = static_cast<TScript &>(*proc->AddAndRegister(ctScript));
   script.SetName("S1");
   OpenAdd();
-  // A table kind offers only what a link may write: the first such row leads, names, states and
-  // computed values are left out.
+  // A table kind offers only what a link may write: names, states and computed values are left
+  // out. A new link starts on a variable's value, else on the first attribute that holds no text:
+  // a number read into a unit or a name would destroy it.
   const struct {
     int kind;
     std::string label;
     std::vector<std::string> names;
     const TAttrEditor *table; // null: a fixed list
-    std::string first;
+    std::string start;
     std::vector<std::string> left; // read-only rows of the table that must not show
   } kinds[] = {
-      {lkApp, "Название приложения", {"App"}, nullptr, "Name", {}},
+      {lkApp, "Название приложения", {"App"}, nullptr, "AppID", {}},
       {lkProc,
        "Название процессора",
        {"Процессор 1", "P2"},
        &ctx().ProcParamTable,
-       "Comment",
+       "ReqMode",
        {"Name", "Status", "ActMode", "ProcPeriod"}},
-      {lkVarSet, "Набор переменных", {proc->VarSets[0]->Name}, &ctx().VarSetParamTable, "Comment", {"Name"}},
-      {lkEF, "Функции", {}, &ctx().EFParamTable, "Comment", {"Name"}},
-      {lkScript, "Скрипты", {"S1"}, nullptr, "Name", {}},
-      {lkRuleSet, "Наборы правил", {}, &ctx().RuleSetParamTable, "Comment", {"Name"}},
+      {lkVarSet, "Набор переменных", {proc->VarSets[0]->Name}, &ctx().VarSetParamTable, "ReqMode", {"Name"}},
+      {lkEF, "Функции", {}, &ctx().EFParamTable, "ReqMode", {"Name"}},
+      {lkScript, "Скрипты", {"S1"}, nullptr, "ScriptRunMemoOn", {}},
+      {lkRuleSet, "Наборы правил", {}, &ctx().RuleSetParamTable, "ActMode", {"Name"}},
       {lkVar,
        "Переменные",
        {"FLOW", "VALVE"},
        &ctx().VarParamTable,
-       "UnitStr",
+       "Value",
        {"Name", "Order", "Role", "CalcValue", "SSvalue", "ControlMin"}},
   };
   for (const auto &k : kinds) {
@@ -236,8 +237,8 @@ TEST_F(LinkDialogTest, FillsListEachKindAndSelectAnEditedLinksAttribute) {
     EXPECT_EQ(F().NameLabel, k.label);
     EXPECT_EQ(Texts(F().Name), k.names);
     ASSERT_GT(F().Attr.Count(), 0);
-    EXPECT_EQ(F().Attr.Index, 0);
-    EXPECT_EQ(F().Attr.Text, k.first);
+    ASSERT_TRUE(F().Attr.HasSelection());
+    EXPECT_EQ(F().Attr.Text, k.start);
     if (!k.table) continue;
     EXPECT_LT(F().Attr.Count(), k.table->Count());
     for (const std::string &attr : Texts(F().Attr))
@@ -469,6 +470,53 @@ TEST_F(LinkDialogTest, ARefusedApplyChangesNothing) {
   D().Apply();
   EXPECT_THAT(boxes.Errors(), ElementsAre("Некорректно задано действие в интерфейсе"));
   EXPECT_EQ(proc->LinkCount(), 1);
+}
+
+// A processor without servers, as the example comes: "Добавить" opens on a cross link.
+using CrossLinkDefaultTest = LinksTest;
+
+TEST_F(CrossLinkDefaultTest, ALinkAddedWithTheDefaultsNeverOverwritesTheUnit) {
+  TVar &top = AddVar("TI_TOP", vrCV);
+  top.SetParam("unitstr", "°C");
+  top.SetParam("procvalue", "75.64");
+  TVar &valve = AddVar("FC_REFLUX", vrMV);
+  valve.SetParam("unitstr", "т/ч");
+  // "Добавить", then "Применить" once the user made the choices given.
+  const auto add = [this](const std::function<void(LinkForm &)> &choose) {
+    ui::LinkDialog &d = integration->Link;
+    forms.On[FormKind::Link] = [&d, choose] {
+      choose(d.F);
+      d.Apply();
+      return true;
+    };
+    integration->ShowAddLink();
+  };
+
+  // As the dialog opens: TI_TOP's measurement onto TI_TOP's value.
+  add([](LinkForm &) {});
+  ASSERT_EQ(proc->LinkCount(), 1);
+  EXPECT_EQ(proc->Links[0]->Attr, "Value");
+  // The same onto the valve, chosen by name only.
+  add([](LinkForm &f) { f.Name.Select(1); });
+  ASSERT_EQ(proc->LinkCount(), 2);
+  EXPECT_EQ(proc->Links[1]->Attr, "Value");
+
+  proc->SetModesActive();
+  app->PrepareRun();
+  app->Step();
+  EXPECT_EQ(top.GetParam("unitstr"), "°C");
+  EXPECT_EQ(valve.GetParam("unitstr"), "т/ч");
+  EXPECT_DOUBLE_EQ(valve.GetParamValue("value"), 75.64);
+
+  // A text attribute is written when the user chooses it.
+  add([](LinkForm &f) {
+    f.Name.Select(1);
+    f.Attr.Text = "UnitStr";
+  });
+  ASSERT_EQ(proc->LinkCount(), 3);
+  EXPECT_EQ(proc->Links[2]->Attr, "UnitStr");
+  app->Step();
+  EXPECT_EQ(valve.GetParam("unitstr"), "75.64");
 }
 
 } // namespace

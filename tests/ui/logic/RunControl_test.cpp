@@ -247,14 +247,16 @@ TEST_F(RunTest, StepCommandsRefuseWhileRunningAndPrepareAsTheyShould) {
   EXPECT_DOUBLE_EQ(app->CurTime, 4.0);
   EXPECT_EQ(progress.Total, -1); // few steps: no progress shown
 
+  // A count below one (a file may hold it) is refused as the field refuses it: nothing runs.
   calls.clear();
   app->RunN = 0;
   app->PrepareNeeded = true;
   logic->Run.NSteps();
-  EXPECT_EQ(app->MessageText, "");
-  EXPECT_THAT(calls, ElementsAre("archive file", "grid", "links"));
-  EXPECT_THAT(view.LogTexts(),
-              ElementsAre("Просчет на один шаг", "Просчет нескольких шагов", "Просчет нескольких шагов"));
+  EXPECT_EQ(app->MessageText, "метка");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_THAT(boxes.Errors(), ElementsAre("Ошибка: \"0\" не является целым числом больше нуля"));
+  EXPECT_THAT(view.LogTexts(), ElementsAre("Просчет на один шаг", "Просчет нескольких шагов"));
+  EXPECT_DOUBLE_EQ(app->CurTime, 4.0);
 
   logic->Run.StartRun();
   calls.clear();
@@ -385,16 +387,28 @@ TEST_F(RunTest, ApplySimParamsTakesTheTabAndStopsAtABadStepCount) {
   logic->Run.ApplySimParams(params); // the same set: the page stays
   EXPECT_EQ(simPages, 1);
 
-  params.RunN = "2.5";
-  params.SimMode = true;
-  try {
-    logic->Run.ApplySimParams(params);
-    FAIL() << "no error";
-  } catch (const Error &e) {
-    EXPECT_EQ(std::string(e.what()), "Ошибка: \"2.5\" не является целым числом");
+  // A count that is no whole number of steps: the message, and nothing after it is applied.
+  const struct {
+    const char *typed;
+    const char *message;
+  } refused[] = {{"2.5", "Ошибка: \"2.5\" не является целым числом"},
+                 {"-5", "Ошибка: \"-5\" не является целым числом больше нуля"},
+                 {"0", "Ошибка: \"0\" не является целым числом больше нуля"}};
+  for (const auto &r : refused) {
+    params.RunN = r.typed;
+    params.SimMode = true;
+    try {
+      logic->Run.ApplySimParams(params);
+      ADD_FAILURE() << "no error for " << r.typed;
+    } catch (const Error &e) {
+      EXPECT_EQ(std::string(e.what()), r.message);
+    }
+    EXPECT_EQ(app->RunN, 25) << r.typed;
+    EXPECT_FALSE(app->SimMode) << r.typed;
   }
-  EXPECT_EQ(app->RunN, 25);
-  EXPECT_FALSE(app->SimMode);
+  params.RunN = "1";
+  logic->Run.ApplySimParams(params);
+  EXPECT_EQ(app->RunN, 1);
 }
 
 // Whatever frees the current processor or application first lets go of it: later ticks, starts,

@@ -135,6 +135,84 @@ TEST_F(TreeTest, ClicksSelectAndDispatchToThePageOfTheNodeKind) {
   EXPECT_EQ(S().CurApp, 0);
 }
 
+TEST_F(TreeTest, TheTreeMarksThePageShownAndKeepsItThroughARebuild) {
+  TApp &app = Create();
+  TProc &proc = *app.Processors[0];
+  proc.AddAndRegister(ctEF)->SetName("Оценка");
+  proc.AddAndRegister(ctVar)->SetName("TI_TOP");
+  S().RebuildTree();
+  const int formula = NodeOf(nkFormula);
+  const auto selected = [this] { return view.Selected >= 1 ? view.Tree[view.Selected - 1].Caption : "-"; };
+
+  // "Применить" of a page renames and rebuilds: the renamed node stays selected.
+  Click(formula);
+  proc.EFs[0]->SetName("Оценка 2");
+  S().RebuildTree();
+  EXPECT_EQ(selected(), "Оценка 2");
+  // A command that opens another page marks that page's node.
+  logic->Commands.BackToApp();
+  EXPECT_EQ(view.Selected, NodeOf(nkApp));
+  logic->Commands.Label80Click();
+  EXPECT_EQ(view.Selected, NodeOf(nkSimulation));
+  // The variable page has no node: the processor's stays, a rebuild included.
+  Click(NodeOf(nkProc));
+  S().VarGrid.SetColCount(2);
+  S().VarGrid.SetRowCount(2);
+  S().VarGrid.SetFixedRows(1);
+  S().VarGrid.SetTag(0, 1, 1);
+  view.Rows[Grid::ProcVars] = 1;
+  logic->Commands.OpenVarPage(false);
+  ASSERT_EQ(view.PageShown, pgVar);
+  EXPECT_EQ(view.Selected, NodeOf(nkProc));
+  S().RebuildTree();
+  EXPECT_EQ(view.Selected, NodeOf(nkProc));
+  // A closed application leaves nothing selected.
+  // Never saved: the save question; "Нет" closes it.
+  boxes.YesNoCancelAnswers.push_back(ui::YesNoCancel::No);
+  logic->Commands.CloseApp();
+  EXPECT_EQ(view.Selected, 0);
+}
+
+TEST_F(TreeTest, AModeLabelOpensTheSimulationPageOfTheProcessorThePageShows) {
+  TApp &first = Create("Первое");
+  TApp &second = Create("Второе");
+  logic->Commands.AddProcessor();
+  ASSERT_EQ(second.ProcCount(), 2);
+  first.Processors[0]->AddAndRegister(ctEF);
+  S().RebuildTree();
+  struct Case {
+    int node;
+    TProc *shown;
+  };
+  // Clicked in this order: an application page opens its processor that was current, else its first.
+  const Case cases[] = {
+      {NodeOf(nkProc, 1, 1), second.Processors[1].get()},
+      {NodeOf(nkApp, 1), second.Processors[1].get()},
+      {NodeOf(nkApp, 0), first.Processors[0].get()},
+      {NodeOf(nkFormula, 0, 0), first.Processors[0].get()},
+  };
+  for (const Case &c : cases) {
+    Click(c.node);
+    view.PageShown = -1;
+    logic->Commands.Label80Click();
+    EXPECT_EQ(view.PageShown, pgSimulation) << c.node;
+    EXPECT_EQ(S().CurKind, nkSimulation) << c.node;
+    EXPECT_EQ(S().CurProcessor, c.shown) << c.node;
+    EXPECT_EQ(view.Selected, NodeOf(nkSimulation, S().CurApp, c.shown->ProcIndex())) << c.node;
+  }
+  // An application without processors has no simulation page to open.
+  while (first.ProcCount() > 0) {
+    S().ForgetProcessor(first.Processors[0].get());
+    first.DeleteProcessor(0);
+  }
+  S().RebuildTree();
+  Click(NodeOf(nkApp, 0));
+  view.PageShown = -1;
+  logic->Commands.Label80Click();
+  EXPECT_EQ(view.PageShown, -1);
+  EXPECT_EQ(S().CurKind, nkApp);
+}
+
 TEST_F(TreeTest, AnEmptyTreeIgnoresClicksAndUnknownKindsLeaveThePage) {
   Click(1);
   EXPECT_EQ(S().CurKind, -1);
