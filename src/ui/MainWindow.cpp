@@ -92,6 +92,28 @@ void AppendMemoLine(QPlainTextEdit &memo, const std::string &line) {
   ShowMemoEnd(memo);
 }
 
+// A stack (the page control, each tab control) asks for the largest minimum of all its pages: one
+// wide page or tab would widen every other one and push the right panel past its room. A page out
+// of sight asks for nothing, so the stack sizes by the page shown.
+constexpr const char *kOwnPolicy = "ownSizePolicy";
+
+void SizeByShownPage(QStackedWidget &stack) {
+  const auto follow = [&stack] {
+    for (int i = 0; i < stack.count(); ++i) {
+      QWidget *page = stack.widget(i);
+      if (!page->property(kOwnPolicy).isValid()) page->setProperty(kOwnPolicy, page->sizePolicy());
+      QSizePolicy policy = page->property(kOwnPolicy).value<QSizePolicy>();
+      if (page != stack.currentWidget()) {
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        policy.setVerticalPolicy(QSizePolicy::Ignored);
+      }
+      page->setSizePolicy(policy);
+    }
+  };
+  QObject::connect(&stack, &QStackedWidget::currentChanged, &stack, follow);
+  follow();
+}
+
 // Events through which the user edits: nothing else changes an application between runs.
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -290,6 +312,9 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   });
   InputWatch_->setParent(this);
   Logic_->State.Edits.ReportsInput(true);
+  // Every page and tab exists now.
+  for (QStackedWidget *stack : centralWidget()->findChildren<QStackedWidget *>())
+    SizeByShownPage(*stack);
 }
 
 MainWindow::~MainWindow() {

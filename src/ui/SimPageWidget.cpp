@@ -122,6 +122,19 @@ void SimPageWidgets::BuildTrendsTab() {
   auto *tabs = Find<QTabWidget>("PageControl4");
   auto *tab = Sheet("TabSheet8");
   auto *layout = new QVBoxLayout(tab);
+  // What is shown above how it is shown: in one row the set's name, the time and the switches
+  // need more than the page has beside the tree.
+  auto *shown = new QHBoxLayout;
+  shown->addWidget(new QLabel("Набор переменных", tab));
+  TrendSet_ = BoldLabel("LabelTrendSet", tab);
+  shown->addWidget(TrendSet_);
+  shown->addStretch();
+  shown->addWidget(new QLabel("Время:", tab));
+  TrendTime_ = Named(new QLabel("0", tab), "LabelTimeTrends");
+  TrendUnit_ = Named(new QLabel("час", tab), "LabelUnitTrends");
+  shown->addWidget(TrendTime_);
+  shown->addWidget(TrendUnit_);
+  layout->addLayout(shown);
   auto *bar = new QHBoxLayout;
   auto *limits = Named(new QCheckBox("Показывать границы", tab), "CheckBoxLimits");
   limits->setChecked(true);
@@ -129,20 +142,12 @@ void SimPageWidgets::BuildTrendsTab() {
   auto *refresh = Named(new QPushButton("Обновить", tab), "ButtonTrends");
   bar->addWidget(limits);
   bar->addWidget(offsets);
-  bar->addWidget(refresh);
-  bar->addWidget(new QLabel("Набор переменных", tab));
-  TrendSet_ = BoldLabel("LabelTrendSet", tab);
-  bar->addWidget(TrendSet_);
   bar->addWidget(new QLabel("Число столбцов", tab));
   Columns_ = Named(new QComboBox(tab), "ComboBox8");
   Columns_->addItems({"1", "2", "3", "4", "6", "8"});
   bar->addWidget(Columns_);
+  bar->addWidget(refresh);
   bar->addStretch();
-  bar->addWidget(new QLabel("Время:", tab));
-  TrendTime_ = Named(new QLabel("0", tab), "LabelTimeTrends");
-  TrendUnit_ = Named(new QLabel("час", tab), "LabelUnitTrends");
-  bar->addWidget(TrendTime_);
-  bar->addWidget(TrendUnit_);
   layout->addLayout(bar);
   auto *scroll = Named(new QScrollArea(tab), "ScrollBox1");
   layout->addWidget(scroll, 1);

@@ -1,6 +1,7 @@
 // The example application's pages and the dialogs they open, at 1280 x 720: no label, button,
 // list, header section or text cell is wider than the room its widget gives it, measured with the
-// widget's own font. Cells holding numbers may elide.
+// widget's own font, and none reaches past the visible part of the right panel, which never scrolls
+// sideways. Cells holding numbers may elide.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,9 +13,13 @@
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -81,20 +86,44 @@ bool IsNumber(const QString &text) {
   return ok;
 }
 
-// Every text under root, in sight now, that its widget cuts: "<widget>: <text> (<need> > <room>)".
-// `bold` tells which cells of a grid are drawn bold.
+// The part of w that the scroll areas between it and `viewport` let through, in the viewport's
+// coordinates; empty when an inner area has scrolled w out of sight.
+QRect ShownPart(const QWidget &w, const QWidget &viewport) {
+  QRect shown(w.mapTo(&viewport, QPoint(0, 0)), w.size());
+  for (const QWidget *p = w.parentWidget(); p && p != &viewport; p = p->parentWidget()) {
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+    if (area && area->viewport() == p) shown &= QRect(p->mapTo(&viewport, QPoint(0, 0)), p->size());
+  }
+  return shown;
+}
+
+// Every text under root, in sight now, that its widget cuts: "<widget>: <text> (<need> > <room>)";
+// with `viewport`, also every widget under it that the viewport cuts: "<widget>: <text> past the
+// edge (<where> outside <visible>)". `bold` tells which cells of a grid are drawn bold.
 std::vector<std::string> CutTexts(QWidget &root,
-                                  const std::function<bool(const QTableView &, int, int)> &bold = {}) {
+                                  const std::function<bool(const QTableView &, int, int)> &bold = {},
+                                  const QWidget *viewport = nullptr) {
   std::vector<std::string> cut;
-  const auto check = [&cut](const QWidget &w, const QString &text, int need, int room) {
+  const auto rect = [](const QRect &r) {
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  const auto check = [&](const QWidget &w, const QString &text, int need, int room) {
     if (need > room)
       cut.push_back(Name(w) + ": " + text.toStdString() + " (" + std::to_string(need) + " > " +
                     std::to_string(room) + ")");
+    if (!viewport || !viewport->isAncestorOf(&w)) return;
+    const QRect shown = ShownPart(w, *viewport);
+    if (!shown.isEmpty() && !viewport->rect().contains(shown))
+      cut.push_back(Name(w) + ": " + text.toStdString() + " past the edge (" + rect(shown) + " outside " +
+                    rect(viewport->rect()) + ")");
   };
   for (QLabel *label : root.findChildren<QLabel *>()) {
-    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty()) continue;
+    if (!label->isVisible() || label->text().isEmpty()) continue;
     const QString text = Plain(label->text());
-    check(*label, text, TextWidth(label->font(), text), label->contentsRect().width() - 2 * label->margin());
+    // A wrapping label breaks its lines where its room ends.
+    const int need = label->wordWrap() ? 0 : TextWidth(label->font(), text);
+    check(*label, text, need, label->contentsRect().width() - 2 * label->margin());
   }
   for (QAbstractButton *button : root.findChildren<QAbstractButton *>()) {
     if (!button->isVisible() || button->text().isEmpty()) continue;
@@ -125,6 +154,7 @@ std::vector<std::string> CutTexts(QWidget &root,
   for (QTableView *view : root.findChildren<QTableView *>()) {
     if (!view->isVisible() || !view->model()) continue;
     const QAbstractItemModel &model = *view->model();
+    check(*view, "grid", 0, 0);
     QHeaderView *header = view->horizontalHeader();
     for (int col = 0; col < model.columnCount(); ++col) {
       if (view->isColumnHidden(col) || header->isHidden()) continue;
@@ -149,6 +179,7 @@ std::vector<std::string> CutTexts(QWidget &root,
   // The charts' axis labels stand inside their charts.
   for (QChartView *chart : root.findChildren<QChartView *>()) {
     if (!chart->isVisible() || !chart->chart()) continue;
+    check(*chart, "chart", 0, 0);
     const QRectF whole = chart->chart()->sceneBoundingRect();
     for (QGraphicsItem *item : chart->scene()->items()) {
       const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
@@ -180,6 +211,13 @@ protected:
     ASSERT_EQ(AppCount(), 1);
   }
   QWidget &Central() { return *window->centralWidget(); }
+  // The layouts settle level by level, each on a request of its own posted by the level below.
+  static void Settle() {
+    for (int level = 0; level < 8; ++level)
+      QApplication::processEvents();
+  }
+  // The right panel's scroll area: the pages' room beside the tree.
+  QScrollArea &RightPanel() { return *Central().findChild<QScrollArea *>("ScrollBoxPanel2"); }
   SimPageWidgets &Sim() { return *window->findChild<SimPageWidgets *>(); }
   // The control table draws its section titles bold.
   std::function<bool(const QTableView &, int, int)> Bold() {
@@ -207,11 +245,15 @@ protected:
     for (QTabWidget *t : pages->currentWidget()->findChildren<QTabWidget *>())
       if (t->isVisible()) tabs << t;
     const auto look = [&](const std::string &where) {
-      QApplication::processEvents();
+      Settle();
       Sim().Charts().flushNow();
-      QApplication::processEvents();
-      for (const std::string &c : CutTexts(*window, Bold()))
+      Settle();
+      for (const std::string &c : CutTexts(*window, Bold(), RightPanel().viewport()))
         cut.push_back(where + " " + c);
+      if (RightPanel().horizontalScrollBar()->isVisible())
+        cut.push_back(where + " scrolls sideways: the page needs " +
+                      std::to_string(RightPanel().widget()->minimumSizeHint().width()) + " of " +
+                      std::to_string(RightPanel().viewport()->width()));
     };
     if (tabs.isEmpty()) look(page);
     for (QTabWidget *t : tabs)
@@ -239,12 +281,54 @@ TEST_F(LayoutFitTest, EveryPageAfterAShortRunShowsItsTextsWhole) {
     for (const std::string &c : CutOnEveryTab(caption.toStdString()))
       cut.push_back(c);
   }
+  // The variable pages of a CV and an MV, opened from the processor's list.
+  for (const char *role : {"CV", "MV"}) {
+    Select(QString::fromStdString(AppAt(0)->Processors[0]->Name));
+    int row = 1;
+    while (row < S().VarGrid.RowCount() && S().VarGrid.Cell(1, row) != role)
+      ++row;
+    ASSERT_LT(row, S().VarGrid.RowCount()) << role;
+    window->SelectGridRow(Grid::ProcVars, row);
+    window->Logic().Commands.OpenVarPage(false);
+    for (const std::string &c : CutOnEveryTab(std::string("variable ") + role))
+      cut.push_back(c);
+  }
   // "На начало" refills the control table with its statuses.
   Select("Симуляция");
   Central().findChild<QPushButton *>("BitBtn13")->click();
   for (const std::string &c : CutOnEveryTab("На начало"))
     cut.push_back(c);
   EXPECT_TRUE(cut.empty()) << Joined(cut);
+}
+
+TEST_F(LayoutFitTest, AWideTabScrollsAloneAndWidensNoOtherTabOrPage) {
+  auto *split = Central().findChild<QSplitter *>("Splitter1");
+  const int left = split->sizes().value(0);
+  // A tab whose content needs more than the room beside the tree.
+  auto *wideTab = Central().findChild<QWidget *>("TabSheet24");
+  auto *wide = new QLabel("wide", wideTab);
+  wide->setMinimumWidth(2 * window->width());
+  wideTab->layout()->addWidget(wide);
+  const auto sideways = [this] {
+    Settle();
+    return RightPanel().horizontalScrollBar()->isVisible();
+  };
+  Select("Симуляция");
+  auto *tabs = Central().findChild<QTabWidget *>("PageControl4");
+  tabs->setCurrentWidget(wideTab);
+  EXPECT_TRUE(sideways());
+  EXPECT_EQ(split->sizes().value(0), left);
+
+  for (int k = 0; k < tabs->count(); ++k) {
+    if (tabs->widget(k) == wideTab) continue;
+    tabs->setCurrentIndex(k);
+    EXPECT_FALSE(sideways()) << tabs->tabText(k).toStdString();
+  }
+  auto *tree = window->findChild<QTreeWidget *>("TreeView1");
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    Select((*it)->text(0));
+    EXPECT_FALSE(sideways()) << (*it)->text(0).toStdString();
+  }
 }
 
 TEST_F(LayoutFitTest, TheLinkDialogAndTheChartChooserShowTheirListsWhole) {
