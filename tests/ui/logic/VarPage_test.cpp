@@ -544,5 +544,44 @@ TEST_F(VarPageTest, SignalOkStoresAllFourNumbersAndCancelNothing) {
   EXPECT_EQ(u.SignalSimType, 42);
 }
 
+TEST_F(VarPageTest, ASignalNumberThatIsNoNumberIsToldAndTheDialogComesBackWithIt) {
+  TVar &u = AddVar(vrUV, "u", ioInput);
+  u.SignalSimType = 4;
+  u.SignalSimA = 2;
+  u.SignalSimT1 = 30;
+  Open(0);
+  // The user types over the period, is told, sees the text again and corrects it.
+  boxes.SignalAnswer = [this](SignalForm &form) {
+    if (boxes.SignalForms.size() == 1) {
+      form.Fields[0] = "5";
+      form.Fields[1] = "30 мин";
+    } else {
+      form.Fields[1] = "45";
+    }
+    return true;
+  };
+  EXPECT_EQ(Page().EditSignal(), "Синусоида");
+  ASSERT_EQ(boxes.SignalForms.size(), 2u);
+  EXPECT_EQ(boxes.SignalForms[1].Fields[0], "5");
+  EXPECT_EQ(boxes.SignalForms[1].Fields[1], "30 мин");
+  EXPECT_EQ(u.SignalSimA, 5);
+  EXPECT_EQ(u.SignalSimT1, 45);
+  // A cancel after a refusal stores nothing.
+  boxes.SignalForms.clear();
+  boxes.SignalAnswer = [this](SignalForm &form) {
+    form.Kind = 1;
+    form.Fields[0] = "7";
+    form.Fields[1] = "abc";
+    return boxes.SignalForms.size() == 1;
+  };
+  EXPECT_EQ(Page().EditSignal(), "Синусоида");
+  EXPECT_EQ(boxes.SignalForms.size(), 2u);
+  EXPECT_EQ(u.SignalSimType, 4);
+  EXPECT_EQ(u.SignalSimA, 5);
+  EXPECT_EQ(u.SignalSimT1, 45);
+  EXPECT_EQ(boxes.Errors(), (std::vector<std::string>{"Ошибка преобразования: '30 мин' не является числом",
+                                                      "Ошибка преобразования: 'abc' не является числом"}));
+}
+
 } // namespace
 } // namespace zr::test
