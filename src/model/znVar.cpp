@@ -694,6 +694,11 @@ bool TVar::IsBoolParam(const std::string &key) const {
   return d != nullptr && (d->kind == Kind::Bool || (d->kind == Kind::Custom && d->custom->isBool));
 }
 
+bool TVar::IsWholeParam(const std::string &key) const {
+  const KeyDesc *d = FindKey(key);
+  return d != nullptr && (d->kind == Kind::Int || d->custom == &kOrder || d->custom == &kEventType);
+}
+
 // ---- Services ---------------------------------------------------------------------------------
 
 std::string TVar::GetCaption() const {

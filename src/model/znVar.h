@@ -202,6 +202,8 @@ public:
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
   bool IsBoolParam(const std::string &key) const override;
+  // Whether SetParam reads the key as a whole number only (and raises for any other text).
+  bool IsWholeParam(const std::string &key) const;
   double GetParamValue(const std::string &key);
   // False for a coded key whose code has no text of its own: its display text reads back as
   // another code. True for every other key.

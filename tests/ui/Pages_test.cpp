@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 
+#include "UserInput.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
@@ -248,6 +249,58 @@ TEST_F(PagesWindowTest, TheAttributeTableEditsOnlyWritableValuesAndPaintsItsOwnC
   EXPECT_EQ(v->SV, 12.5);
   EXPECT_EQ(v->Name, "F1");
   EXPECT_TRUE(boxes->Boxes.empty());
+}
+
+TEST_F(PagesWindowTest, ALimitTypedAsNoNumberIsToldAndThePageKeepsTheTextAndTheVariableItsLimit) {
+  TProc &proc = NewApp();
+  auto *v = static_cast<TVar *>(proc.AddAndRegister(ctVar));
+  v->Role = vrCV;
+  v->SetName("TI_TOP");
+  v->SetLimitRange("90", "140");
+  S().CurVar = 0;
+  S().WantedAction = waEditVar;
+  Show(nkVar, proc);
+  auto *pages = find<QStackedWidget>("PageControl1");
+  auto *maximum = find<QLineEdit>("EditLimitMax");
+  auto *apply = find<QPushButton>("BitBtn8");
+  ASSERT_EQ(maximum->text(), "140");
+  test::TypeOver(maximum, "abc");
+  apply->click();
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка преобразования: 'abc' не является числом"});
+  EXPECT_EQ(v->LimitMax, 140);
+  EXPECT_EQ(pages->currentWidget()->objectName(), "VarSheet");
+  EXPECT_EQ(maximum->text(), "abc");
+
+  // The same in the attribute table: the setpoint's value cell typed over with the keyboard.
+  find<QPushButton>("ButtonVarPropEnter")->click();
+  auto *grid = find<QTableView>("StringGrid13");
+  const QModelIndex sv = grid->model()->index(ctx().VarParamTable.IndexOf("sv") - 1, 2);
+  const auto typeIntoCell = [&](const char *text) {
+    grid->setCurrentIndex(sv);
+    QTest::keyClick(grid, Qt::Key_F2);
+    // A closed editor waits hidden for its deletion.
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+      if (!e->isHidden()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    test::TypeOver(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view commits the editor's text when Return has been handled
+    EXPECT_EQ(sv.data().toString(), text);
+  };
+  test::TypeOver(maximum, "150");
+  typeIntoCell("x1");
+  apply->click();
+  EXPECT_EQ(boxes->Errors().back(), "Ошибка преобразования: 'x1' не является числом");
+  EXPECT_EQ(v->LimitMax, 140);
+  EXPECT_EQ(v->SV, 0);
+
+  typeIntoCell("120,5");
+  apply->click();
+  EXPECT_EQ(boxes->Errors().size(), 2u);
+  EXPECT_EQ(v->LimitMax, 150);
+  EXPECT_EQ(v->SV, 120.5);
+  EXPECT_EQ(pages->currentWidget()->objectName(), "ProcSheet");
 }
 
 TEST_F(PagesWindowTest, TheAttributeTableOpensReadableWithTenRowsInAWindowOfLaptopSize) {

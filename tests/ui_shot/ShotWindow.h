@@ -8,10 +8,12 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/znApp.h"
+#include "model/znProc.h"
 #include "support/UiFakes.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
@@ -62,6 +64,25 @@ inline bool SelectNode(ui::MainWindow &window, const QString &caption) {
   window.Logic().State.SyncSelection();
   window.Logic().State.RefreshWindow();
   return true;
+}
+
+// Shows the processor's page and opens the first variable of its list whose row pick accepts, as a
+// double click on the row does; false when there is none.
+inline bool OpenVariable(ui::MainWindow &window, TProc &proc,
+                         const std::function<bool(const StringTable &, int)> &pick) {
+  ui::U1intf &s = window.Logic().State;
+  s.CurApp = 0;
+  s.CurProc = 0;
+  s.CurProcessor = &proc;
+  s.CurKind = ui::nkProc;
+  s.RefreshWindow();
+  for (int r = 1; r < s.VarGrid.RowCount(); ++r)
+    if (pick(s.VarGrid, r)) {
+      window.SelectGridRow(ui::Grid::ProcVars, r);
+      window.Logic().Commands.OpenVarPage(false);
+      return true;
+    }
+  return false;
 }
 
 // Saves the widget as it shows once pending events are drawn, and names the file written.

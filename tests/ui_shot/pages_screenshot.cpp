@@ -28,18 +28,10 @@ int main(int argc, char *argv[]) {
   if (!shot.Load() || zr::AppAt(0)->ProcCount() == 0) return 1;
   zr::ui::U1intf &s = window.Logic().State;
   zr::TProc &proc = *zr::AppAt(0)->Processors[0];
-  s.CurApp = 0;
-  s.CurProc = 0;
-  s.CurProcessor = &proc;
-  s.CurKind = zr::ui::nkProc;
-  s.RefreshWindow();
   // The first CV's row of the variable list, double-clicked.
-  int row = -1;
-  for (int r = 1; r < s.VarGrid.RowCount() && row < 0; ++r)
-    if (s.VarGrid.Cell(1, r) == "CV") row = r;
-  if (row < 0) return 1;
-  window.SelectGridRow(zr::ui::Grid::ProcVars, row);
-  window.Logic().Commands.OpenVarPage(false);
+  if (!zr::shot::OpenVariable(window, proc,
+                              [](const zr::StringTable &list, int r) { return list.Cell(1, r) == "CV"; }))
+    return 1;
   if (!Save(window, argv[2])) return 1;
   if (argc == 5) {
     window.resize(1280, 720);

@@ -1,11 +1,13 @@
 #include "ui/logic/FormulaPage.h"
 
 #include "model/znApp.h"
+#include "model/znConvert.h"
 #include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "ui/logic/PageFills.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -27,10 +29,11 @@ std::string VarName(const TProc &proc, std::int32_t index) {
   return var ? var->Name : "-";
 }
 
-// A number typed into a field; one box for a text the reader refuses.
-bool ReadNumber(U1intf &s, const std::string &text, double &value) {
+// A number typed into a field of the dialog; one box for a text that is no number. An optional
+// field left empty is none.
+bool ReadNumber(U1intf &s, const std::string &text, double &value, bool optional = false) {
   try {
-    value = TextToFloat(text);
+    value = optional && TrimBlanks(text).empty() ? 0 : TypedFloat(text);
     return true;
   } catch (const std::exception &e) {
     s.Boxes.Error(e.what());
@@ -200,13 +203,14 @@ void FormulaPage::OutputChange() {
 }
 
 void FormulaPage::Open(TEF &formula) {
-  // The dialog only stores into the formula it was opened for.
+  // The dialog only stores into the formula it was opened for; a refused number is told and the
+  // dialog comes back with what was typed.
   const TEF *before = &formula;
-  if (!Port.ShowTermDialog(Dialog)) return;
-  // Timers run behind the modal dialog: the formula may have gone meanwhile.
-  TEF *after = Current();
-  if (after != before) return;
-  Store(*after);
+  while (Port.ShowTermDialog(Dialog)) {
+    // Timers run behind the modal dialog: the formula may have gone meanwhile.
+    TEF *after = Current();
+    if (after != before || Store(*after)) return;
+  }
 }
 
 void FormulaPage::AddTerm() {
@@ -277,41 +281,41 @@ void FormulaPage::EditRow(std::int32_t row) {
   Open(*f);
 }
 
-void FormulaPage::Store(TEF &f) {
+bool FormulaPage::Store(TEF &f) {
   const TProc &proc = f.Proc();
   if (S.WantedAction == waAddCoin) {
     double c = 0;
-    if (!ReadNumber(S, Dialog.Coef, c)) return;
+    if (!ReadNumber(S, Dialog.Coef, c)) return false;
     f.c = c;
     FillTerms();
-    return;
+    return true;
   }
   const TVar *var = VarOrNull(proc, Dialog.VarIndex);
   if (!var) {
     S.Boxes.Message("Не указано название переменной!");
-    return;
+    return true;
   }
   if (f.EFtyp == efExpression) {
     Page.Expression = CutUtf8(Page.Expression + var->Name, kMaxExpressionBytes);
     FillTerms();
-    return;
+    return true;
   }
-  if (S.WantedAction != waAddVar && S.WantedAction != waEditVar) return;
+  if (S.WantedAction != waAddVar && S.WantedAction != waEditVar) return true;
   double k = 0;
   double tau = 0;
-  if (!ReadNumber(S, Dialog.Coef, k) || !ReadNumber(S, Dialog.Delay, tau)) return;
+  if (!ReadNumber(S, Dialog.Coef, k) || !ReadNumber(S, Dialog.Delay, tau, true)) return false;
   std::int32_t at = S.TuneRow;
   if (S.WantedAction == waAddVar) {
     if (f.pvnum >= kMaxTerms) {
       S.Boxes.Message("Ошибка: в косвенном измерении не может быть больше 100 слагаемых");
-      return;
+      return true;
     }
     at = ++f.pvnum;
     S.TuneRow = at;
     // A position a deleted term left behind still holds its mark.
     f.ctrl[at] = 0;
   } else if (at < 1 || at > f.pvnum) {
-    return;
+    return true;
   }
   f.pvid[at] = Dialog.VarIndex;
   f.pvorder[at] = var->Order;
@@ -319,6 +323,7 @@ void FormulaPage::Store(TEF &f) {
   f.k[at] = k;
   f.tau[at] = tau;
   FillTerms();
+  return true;
 }
 
 void FormulaPage::DeleteRow(std::int32_t row) {

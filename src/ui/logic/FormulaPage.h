@@ -102,7 +102,8 @@ public:
 
 private:
   void Open(TEF &formula);
-  void Store(TEF &formula);
+  // False when a typed number was refused: the dialog is to come back with what was typed.
+  bool Store(TEF &formula);
   void ShowCalibration(std::int32_t outputIndex);
   std::int32_t TermCount() const;
 

@@ -1,12 +1,13 @@
 #include "ui/logic/ProcessorParams.h"
 
-#include <exception>
 #include <limits>
 
 #include "model/znApp.h"
 #include "model/znConvert.h"
+#include "model/znError.h"
 #include "model/znProc.h"
 #include "ui/logic/RunControl.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -14,14 +15,11 @@ namespace {
 
 constexpr const char *kBadPeriod = "Ошибка: недопустимый период работы процессора";
 
-// The period in minutes when it gives a step interval the timer can keep.
+// The period in minutes when it gives a step interval the timer can keep; raises zr::Error for a
+// text that is no number.
 bool ReadPeriod(const std::string &text, double &period) {
-  try {
-    period = TextToFloat(text);
-  } catch (const std::exception &) {
-    return false;
-  }
-  // Rounded as the run's own interval is; NaN fails both tests.
+  period = TypedFloat(text);
+  // Rounded as the run's own interval is.
   const double ms = 60000.0 * period;
   if (!(ms > 0) || !(ms < static_cast<double>(std::numeric_limits<int>::max()) + 0.5)) return false;
   return RoundToInt(ms) >= 1;
@@ -33,8 +31,13 @@ void ApplyProcessorParams(U1intf &state, const ProcessorParams &params) {
   TApp *app = state.CurrentApp();
   if (!app || state.CurProc < 0 || state.CurProc >= app->ProcCount()) return;
   double period = 0;
-  if (!ReadPeriod(params.Period, period)) {
-    state.Boxes.Error(kBadPeriod);
+  try {
+    if (!ReadPeriod(params.Period, period)) {
+      state.Boxes.Error(kBadPeriod);
+      return;
+    }
+  } catch (const Error &e) {
+    state.Boxes.Error(e.what());
     return;
   }
   TProc *proc = app->Processors[static_cast<std::size_t>(state.CurProc)].get();

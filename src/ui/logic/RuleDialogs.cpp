@@ -12,6 +12,7 @@
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "ui/logic/FuzzyEditor.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -49,8 +50,9 @@ void RuleDialog::Open(const TRule &rule, std::int32_t index) {
 }
 
 void RuleDialog::Accept() {
-  const std::int32_t delay = DelayOn ? TextToInt(Minutes) : 0;
-  const std::int32_t count = CounterOn ? TextToInt(Count) : 0;
+  // A box unticked leaves its text unread.
+  const std::int32_t delay = DelayOn ? TypedInt(Minutes) : 0;
+  const std::int32_t count = CounterOn ? TypedInt(Count) : 0;
   delay_ = delay;
   count_ = count;
 }
@@ -305,8 +307,9 @@ void TermDialog::Accept() {
     break;
   case roNumber:
     right.Typ = okConst;
-    // A number that does not read is refused here rather than stored as 0.
-    if (!TruthLetterValue(Number)) TextToFloat(Number);
+    // A text that is no number is refused here rather than stored to be read as 0; one that starts
+    // with a letter of truth ("Да", "false") has the value the engine gives it.
+    if (!TruthLetterValue(Number)) TypedFloat(Number);
     break;
   case roTrue:
     right.Typ = okTrue;

@@ -53,7 +53,7 @@ public:
   // ruleCount: the rules there are now.
   void OpenNew(std::int32_t ruleCount);
   void Open(const TRule &rule, std::int32_t index);
-  // Converts the fields; a number that does not read raises and nothing is kept.
+  // Converts the fields; a ticked box's text that is no whole number raises and nothing is kept.
   void Accept();
   // Writes what the last Accept read.
   void Store(TRule &rule) const;

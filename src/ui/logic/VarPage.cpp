@@ -14,6 +14,7 @@
 #include "model/znVocabulary.h"
 #include "ui/logic/ListViews.h"
 #include "ui/logic/SignalLayout.h"
+#include "ui/logic/TypedNumber.h"
 
 namespace zr::ui {
 
@@ -143,6 +144,10 @@ VarForm VarPage::Show() {
   ApplyAttrView(0);
   AttrShown_ = false;
   v.ParamsToEditor();
+  FilledAttrs_.clear();
+  const TAttrEditor &table = ctx().VarParamTable;
+  for (int row = 1; row <= table.Count(); ++row)
+    FilledAttrs_.emplace(LowerLatin(table.GetName(row)), table.GetValue(row));
   f.Name = v.Name;
   f.Comment = v.Comment;
   f.Unit = v.UnitStr;
@@ -189,6 +194,7 @@ VarForm VarPage::Show() {
         set && p >= 1 && p <= set->VarN() && set->MemberOrder(p) == v.Order && set->MemberEssential(p);
     f.EssentialEnabled = v.Role != vrUV;
   }
+  Filled_ = f;
   return f;
 }
 
@@ -231,24 +237,88 @@ bool VarNameAllowed(const TProc &proc, std::int32_t index, const std::string &na
   return !taken;
 }
 
-bool VarPage::Confirm(const VarForm &form) {
-  const std::string name = VarPageName(form.Name);
+namespace {
+
+// The text the apply reads from a field: as the fill wrote it when left so, else the typed text
+// trimmed once it holds one number. filled is null for a field the fill left alone.
+std::string CheckedText(const std::string &typed, const std::string *filled) {
+  if (filled != nullptr && typed == *filled) return typed;
+  TypedFloat(typed);
+  return std::string(TrimBlanks(typed));
+}
+
+} // namespace
+
+VarForm VarPage::CheckedNumbers(const VarForm &form, const TVar &v) const {
+  const int role =
+      form.Role >= 0 && form.Role < static_cast<int>(RoleItems().size()) ? form.Role + 1 : v.Role;
+  const int calibration =
+      form.Calibration >= 0 && form.Calibration < static_cast<int>(CalibrationItems().size())
+          ? form.Calibration
+          : v.CalibrationStatus;
+  // The fields the apply reads for the role, in the order the page shows them.
+  using Field = std::string VarForm::*;
+  std::vector<Field> read = {&VarForm::InitValue};
+  if (role != vrMV) read.insert(read.end(), {&VarForm::ValidLL, &VarForm::ValidHL});
+  read.insert(read.end(), {&VarForm::LimitMin, &VarForm::LimitMax, &VarForm::ControlL, &VarForm::ControlH});
+  if (role == vrCV) read.insert(read.end(), {&VarForm::CVMoveUp, &VarForm::CVMoveDown});
+  read.insert(read.end(), {&VarForm::SoftMin, &VarForm::SoftMax});
+  if (role != vrCV) read.insert(read.end(), {&VarForm::MoveUp, &VarForm::MoveDown});
+  read.insert(read.end(), {&VarForm::MinMove, &VarForm::CalAverage});
+  const bool limits = calibration >= 1 && calibration <= 3;
+  if (limits) read.insert(read.end(), {&VarForm::CalHi, &VarForm::CalLo});
+  read.push_back(&VarForm::MaxInno);
+  if (role == vrDV) read.push_back(&VarForm::DVAverage);
+  VarForm checked = form;
+  for (const Field field : read) {
+    // The calibration limits hold what an earlier page left when the fill did not show them.
+    const bool filled = !(field == &VarForm::CalHi || field == &VarForm::CalLo) || Filled_.CalLimitsShown;
+    checked.*field = CheckedText(form.*field, filled ? &(Filled_.*field) : nullptr);
+  }
+  return checked;
+}
+
+std::vector<std::pair<int, std::string>> VarPage::CheckedAttrs(const TVar &v) const {
+  std::vector<std::pair<int, std::string>> typed;
+  const TAttrEditor &table = ctx().VarParamTable;
+  for (int row = 1; row <= table.Count(); ++row) {
+    const char access = table.AccessChar(row);
+    if (access != 'w' && access != 'a') continue;
+    const std::string &key = table.GetName(row);
+    const std::string &text = table.GetValue(row);
+    const auto filled = FilledAttrs_.find(LowerLatin(key));
+    if (filled != FilledAttrs_.end() && filled->second == text) continue;
+    const char type = table.TypeChar(row);
+    const bool whole = v.IsWholeParam(key);
+    if (type != 'r' && type != 'i' && !whole) continue;
+    // The variable's own reader of a whole number takes no blanks around it.
+    if (whole)
+      TypedInt(text);
+    else
+      TypedFloat(text);
+    typed.emplace_back(row, std::string(TrimBlanks(text)));
+  }
+  return typed;
+}
+
+bool VarPage::Confirm(const VarForm &typed) {
+  const std::string name = VarPageName(typed.Name);
   std::int32_t index = -1;
   TVar *v = Edited(&index);
   if (!v || !VarNameAllowed(*S.CurProcessor, index, name, S.Boxes)) return false;
-  // Every number is read before anything is stored, so a bad one changes nothing.
-  const std::array<const std::string *, 18> numbers = {
-      &form.InitValue, &form.LimitMin, &form.LimitMax,   &form.ValidLL,   &form.ValidHL,  &form.ControlL,
-      &form.ControlH,  &form.CVMoveUp, &form.CVMoveDown, &form.MoveUp,    &form.MoveDown, &form.MinMove,
-      &form.SoftMin,   &form.SoftMax,  &form.CalAverage, &form.DVAverage, &form.CalHi,    &form.CalLo};
+  // Every number is read before anything is stored, so a refused one changes nothing and the page
+  // keeps what was typed.
+  VarForm form;
+  std::vector<std::pair<int, std::string>> attrs;
   try {
-    for (const std::string *text : numbers)
-      TextToFloat(*text);
-    TextToFloat(form.MaxInno);
+    form = CheckedNumbers(typed, *v);
+    attrs = CheckedAttrs(*v);
   } catch (const std::exception &e) {
     S.Boxes.Error(e.what());
     return false;
   }
+  for (auto &[row, text] : attrs)
+    ctx().VarParamTable.SetValue(row, std::move(text));
   const TDWantedAction action = S.WantedAction;
   const auto num = [](const std::string &text) { return TextToFloat(text); };
 
@@ -367,17 +437,19 @@ std::string VarPage::EditSignal() {
   const double values[4] = {v->SignalSimA, v->SignalSimT1, v->SignalSimT2, v->SignalSimA0};
   for (int i = 0; i < 4; ++i)
     form.Fields[i] = FloatToText(values[i]);
-  if (S.Boxes.EditSignal(form)) {
-    // The dialog is modal: timers ran behind it.
+  const std::array<std::string, 4> filled = {form.Fields[0], form.Fields[1], form.Fields[2], form.Fields[3]};
+  // A refused number is told and the dialog comes back with what was typed.
+  while (S.Boxes.EditSignal(form)) {
     v = Edited();
     if (!v) return {};
     double read[4];
     try {
+      // The hidden fields are stored too: one left as filled reads back as it was.
       for (int i = 0; i < 4; ++i)
-        read[i] = TextToFloat(form.Fields[i]);
+        read[i] = form.Fields[i] == filled[i] ? TextToFloat(form.Fields[i]) : TypedFloat(form.Fields[i]);
     } catch (const std::exception &e) {
       S.Boxes.Error(e.what());
-      return SignalKindCaption(v->SignalSimType);
+      continue;
     }
     if (form.Kind >= 0 && form.Kind < static_cast<int>(SignalKindItems().size()))
       v->SignalSimType = form.Kind;
@@ -386,8 +458,11 @@ std::string VarPage::EditSignal() {
     v->SignalSimT2 = read[2];
     v->SignalSimA0 = read[3];
     v->InitSignalSim();
+    break;
   }
-  return SignalKindCaption(v->SignalSimType);
+  // The dialog is modal: timers ran behind it.
+  v = Edited();
+  return v ? SignalKindCaption(v->SignalSimType) : std::string();
 }
 
 } // namespace zr::ui

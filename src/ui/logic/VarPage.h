@@ -2,8 +2,10 @@
 // The variable page: its fields as one form, the layout of its group boxes by role, the name
 // checks and the apply order of "Применить", "Отмена", the attribute table and the signal link.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/logic/U1intf.h"
@@ -101,7 +103,9 @@ public:
   // Items 1-3: the CV layout with that condition; 0 and 4 take the control and soft groups away.
   VarLayout ConditionChanged(const VarLayout &shown, int condition, int kindItem) const;
 
-  // "Применить": false, changing nothing, while the page stays (a refused name or number).
+  // "Применить": false, changing nothing, while the page stays (a refused name or number). A field
+  // or attribute-table value left as Show wrote it reads back as it was; a typed one must be a
+  // number (a whole number where the variable keeps one).
   bool Confirm(const VarForm &form);
   // "Отмена".
   void Cancel();
@@ -109,15 +113,24 @@ public:
   bool ToggleAttrTable();
   bool AttrTableShown() const { return AttrShown_; }
   void ApplyAttrView(int index);
-  // The signal link: the dialog over the variable's signal; answers the link's caption.
+  // The signal link: the dialog over the variable's signal, back with what was typed while a field
+  // holds no number; answers the link's caption.
   std::string EditSignal();
 
 private:
   void Leave();
   TApp *App() const;
+  // The form with every number the apply reads checked; raises zr::Error at the first refused one.
+  VarForm CheckedNumbers(const VarForm &form, const TVar &v) const;
+  // The typed attribute-table values the apply writes where the table has a number, by row and
+  // trimmed; raises zr::Error at the first one that is no number.
+  std::vector<std::pair<int, std::string>> CheckedAttrs(const TVar &v) const;
 
   U1intf &S;
   bool AttrShown_ = false;
+  // What Show wrote: the fields, and the attribute table's values by key.
+  VarForm Filled_;
+  std::map<std::string, std::string> FilledAttrs_;
 };
 
 } // namespace zr::ui

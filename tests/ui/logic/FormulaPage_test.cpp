@@ -261,6 +261,54 @@ TEST_F(FormulaTest, TermDialogRefusalsLeaveTheFormulaWhole) {
   EXPECT_EQ(dialog.Shown.size(), opened);
 }
 
+TEST_F(FormulaTest, ATypedNumberThatIsNoNumberIsToldAndTheDialogComesBackWithIt) {
+  AddTerm(1, 2, 3);
+  page->Fill();
+  const int term = 1, freeTerm = 2;
+  struct Case {
+    int row;
+    std::string coef, delay;
+    std::string refusal; // empty: stored
+    double k, tau, c;
+  };
+  const Case cases[] = {
+      {term, "abc", "0", "Ошибка преобразования: 'abc' не является числом", 2, 3, 0},
+      {term, "", "0", "Ошибка преобразования: '' не является числом", 2, 3, 0},
+      {term, "2x", "0", "Ошибка преобразования: '2x' не является числом", 2, 3, 0},
+      {term, "1", "5 мин", "Ошибка преобразования: '5 мин' не является числом", 2, 3, 0},
+      {freeTerm, "abc", "", "Ошибка преобразования: 'abc' не является числом", 2, 3, 0},
+      {term, " 2,5 ", "", "", 2.5, 0, 0}, // the delay is optional: empty is none
+      {term, "-1e-1", "1.5", "", -0.1, 1.5, 0},
+      {freeTerm, "0,25", "", "", -0.1, 1.5, 0.25},
+  };
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    dialog.Shown.clear();
+    dialog.Answers.clear();
+    dialog.Answers.push_back([&c](TermDialogState &d) {
+      d.Coef = c.coef;
+      d.Delay = c.delay;
+      return true;
+    });
+    page->EditRow(c.row);
+    const std::string what = c.coef + " / " + c.delay;
+    EXPECT_EQ(f->k[1], c.k) << what;
+    EXPECT_EQ(f->tau[1], c.tau) << what;
+    EXPECT_EQ(f->c, c.c) << what;
+    EXPECT_EQ(f->pvnum, 1) << what;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(dialog.Shown.size(), 1u) << what;
+      EXPECT_TRUE(boxes.Errors().empty()) << what;
+      continue;
+    }
+    EXPECT_EQ(boxes.Errors(), std::vector<std::string>{c.refusal}) << what;
+    // Back with what was typed, then cancelled.
+    ASSERT_EQ(dialog.Shown.size(), 2u) << what;
+    EXPECT_EQ(dialog.Shown[1].Coef, c.coef) << what;
+    EXPECT_EQ(dialog.Shown[1].Delay, c.delay) << what;
+  }
+}
+
 TEST_F(FormulaTest, ADialogOverAFormulaThatWentAwayStoresNothing) {
   page->Fill();
   dialog.Answers.push_back([this](TermDialogState &d) {

@@ -80,11 +80,32 @@ TEST_F(ProcParamsTest, ApplyLogsOnlyWhatChanged) {
 }
 
 TEST_F(ProcParamsTest, ARefusedPeriodShowsOneBoxAndChangesNothing) {
-  for (const char *period : {"E5", "", "abc", "0", "-1", "0,000008", "1e9", "NaN", "Inf"}) {
+  const std::string bad = "x Ошибка: недопустимый период работы процессора";
+  const auto notANumber = [](const std::string &typed) {
+    return "x Ошибка преобразования: '" + typed + "' не является числом";
+  };
+  const struct {
+    std::string period, box;
+  } cases[] = {
+      {"0", bad},
+      {"-1", bad},
+      {"0,000008", bad},
+      {"1e9", bad},
+      // Texts that are no number, also those the tolerant reader made a period of.
+      {"E5", notANumber("E5")},
+      {"", notANumber("")},
+      {"abc", notANumber("abc")},
+      {"NaN", notANumber("NaN")},
+      {"Inf", notANumber("Inf")},
+      {"2abc", notANumber("2abc")},
+      {"5-3", notANumber("5-3")},
+      {"1,5 мин", notANumber("1,5 мин")},
+  };
+  for (const auto &[period, box] : cases) {
     for (bool simMode : {true, false}) {
       boxes.Boxes.clear();
       ApplyProcessorParams(S(), Params(period, simMode));
-      EXPECT_THAT(boxes.Boxes, ElementsAre("x Ошибка: недопустимый период работы процессора")) << period;
+      EXPECT_THAT(boxes.Boxes, ElementsAre(box)) << period;
       EXPECT_EQ(proc->Name, "P1") << period;
       EXPECT_EQ(proc->procperiod, 2) << period;
       EXPECT_TRUE(app->SimMode) << period;

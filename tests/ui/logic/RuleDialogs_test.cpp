@@ -100,10 +100,10 @@ TEST_F(RuleDialogTest, StoresTheFieldsByTheirBoxes) {
          d.CounterAction = -1;
        },
        0, 7, 0, false, 0, 4, 7},
-      {"tolerant numbers",
+      {"numbers with blanks",
        [](RuleDialog &d) {
          d.DelayOn = true;
-         d.Minutes = "2,9 мин";
+         d.Minutes = " 2 ";
        },
        0, 0, 0, false, 2, 0, 0},
   };
@@ -152,6 +152,38 @@ TEST_F(RuleDialogTest, ANewRuleIsAppendedOnlyOnOKAndAMalformedNumberKeepsTheDial
   EXPECT_EQ(rs->Engine.Rules[1]->Comment.size(), 254u); // cut at a whole character
   EXPECT_EQ(S().SelectedRule, 1);
   EXPECT_EQ(Grid(ui::RuleGrid::Rules).Cell(0, 2), "1 ");
+}
+
+TEST_F(RuleDialogTest, ADelayOrCountThatIsNoWholeNumberIsToldAndTheDialogKeepsIt) {
+  TRule &r = Rule("x");
+  r.Delay = 5;
+  r.MaxEventCount = 2;
+  editor->ShowRuleSet(0);
+  const struct {
+    bool delay; // the minutes, else the count
+    const char *typed;
+  } cases[] = {{true, "abc"}, {true, ""}, {true, "2,9 мин"}, {true, "1.5"}, {false, "три"}, {false, "3x"}};
+  for (const auto &c : cases) {
+    dialogs.Refusals.clear();
+    std::vector<std::string> shownAgain;
+    dialogs.RuleSteps.push_back([&c](RuleDialog &d) {
+      d.Name = "changed";
+      (c.delay ? d.Minutes : d.Count) = c.typed;
+      return true;
+    });
+    dialogs.RuleSteps.push_back([&](RuleDialog &d) {
+      shownAgain.push_back(c.delay ? d.Minutes : d.Count);
+      return false;
+    });
+    editor->EditRule(0);
+    EXPECT_EQ(dialogs.Refusals, std::vector<std::string>{"Ошибка преобразования: '" + std::string(c.typed) +
+                                                         "' не является целым числом"})
+        << c.typed;
+    EXPECT_EQ(shownAgain, std::vector<std::string>{c.typed});
+    EXPECT_EQ(r.Delay, 5) << c.typed;
+    EXPECT_EQ(r.MaxEventCount, 2) << c.typed;
+    EXPECT_EQ(r.Comment, "x") << c.typed;
+  }
 }
 
 class TermDialogTest : public RulePageTest {
@@ -386,6 +418,46 @@ TEST_F(TermDialogTest, RefusalsKeepTheDialogOpenAndAppendNothing) {
   });
   editor->EditAction(0);
   EXPECT_EQ(rule->THEN[0]->Right.Text, "7");
+}
+
+TEST_F(TermDialogTest, ANumberThatIsNoNumberIsToldAndTheDialogKeepsIt) {
+  Term(rule->THEN, *t1, tsAssign, "7");
+  const struct {
+    const char *typed;
+    bool taken;
+    double value;
+  } cases[] = {
+      {"abc", false, 0},    {"", false, 0},      {"12abc", false, 0}, {"1 000", false, 0},
+      {" 3,5 ", true, 3.5}, {"-2e1", true, -20}, {"Да", true, 1},     {"false", true, 0},
+  };
+  for (const auto &c : cases) {
+    dialogs.Refusals.clear();
+    std::vector<std::string> shownAgain;
+    dialogs.TermSteps.push_back([&c](TermDialog &d) {
+      d.Number = c.typed;
+      return true;
+    });
+    dialogs.TermSteps.push_back([&](TermDialog &d) {
+      shownAgain.push_back(d.Number);
+      return false;
+    });
+    editor->EditAction(0);
+    dialogs.TermSteps.clear();
+    const TTermVar &right = rule->THEN[0]->Right;
+    if (c.taken) {
+      EXPECT_TRUE(dialogs.Refusals.empty()) << c.typed;
+      EXPECT_EQ(right.Text, c.typed);
+      EXPECT_EQ(right.Value, c.value) << c.typed;
+      Term(rule->THEN, *t1, tsAssign, "7"); // the next case edits a 7 again
+      rule->THEN.erase(rule->THEN.begin());
+      continue;
+    }
+    EXPECT_EQ(dialogs.Refusals, std::vector<std::string>{"Ошибка преобразования: '" + std::string(c.typed) +
+                                                         "' не является числом"});
+    EXPECT_EQ(shownAgain, std::vector<std::string>{c.typed});
+    EXPECT_EQ(right.Text, "7") << c.typed;
+    EXPECT_EQ(right.Value, 7) << c.typed;
+  }
 }
 
 TEST_F(TermDialogTest, AnUnknownTypedVariableIsStoredUnboundAndAMovedVariableIsFoundAgain) {

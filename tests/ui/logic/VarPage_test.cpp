@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <functional>
+
 #include "PageFixture.h"
+#include "model/uDatabase.h"
 #include "model/znContext.h"
 #include "ui/logic/SignalLayout.h"
 #include "ui/logic/VarPage.h"
@@ -227,6 +231,137 @@ TEST_F(VarPageTest, LimitsBoxOnlyWhenARepairWasMadeAndABadNumberChangesNothing) 
   EXPECT_EQ(proc->VarAt(0).ValidHL, before);
 }
 
+// Every key's display text, to see that a refused apply stored nothing at all.
+std::vector<std::string> AllParams(TVar &v) {
+  std::vector<std::string> texts;
+  for (const std::string_view key : TVar::ParamKeys())
+    texts.push_back(v.GetParam(std::string(key)));
+  return texts;
+}
+
+TEST_F(VarPageTest, ATypedTextThatIsNoNumberIsRefusedAndNothingOfTheApplyIsStored) {
+  TVar &v = AddVar(vrCV, "TI_TOP");
+  v.SetLimitRange("90", "140");
+  TAttrEditor &table = ctx().VarParamTable;
+  const auto attr = [&table](const char *key, const char *text) { table.SetValue(table.IndexOf(key), text); };
+  const std::string notANumber = "Ошибка преобразования: 'abc' не является числом";
+  struct Case {
+    const char *what;
+    std::function<void(VarForm &)> edit;
+    std::string refusal; // empty: accepted
+    std::function<void(const TVar &)> check = nullptr;
+  };
+  const Case cases[] = {
+      {"a maximum", [](VarForm &f) { f.LimitMax = "abc"; }, notANumber},
+      {"an empty maximum", [](VarForm &f) { f.LimitMax = ""; },
+       "Ошибка преобразования: '' не является числом"},
+      {"digits before a word", [](VarForm &f) { f.LimitMax = "150abc"; },
+       "Ошибка преобразования: '150abc' не является числом"},
+      {"the measured range", [](VarForm &f) { f.ValidHL = "abc"; }, notANumber},
+      {"the initial value", [](VarForm &f) { f.InitValue = "abc"; }, notANumber},
+      {"a control limit", [](VarForm &f) { f.ControlH = "-"; },
+       "Ошибка преобразования: '-' не является числом"},
+      {"a CV's move", [](VarForm &f) { f.CVMoveUp = "abc"; }, notANumber},
+      {"a soft limit", [](VarForm &f) { f.SoftMin = "abc"; }, notANumber},
+      {"the averaging time", [](VarForm &f) { f.CalAverage = "abc"; }, notANumber},
+      {"the largest offset", [](VarForm &f) { f.MaxInno = "abc"; }, notANumber},
+      {"the least move", [](VarForm &f) { f.MinMove = "abc"; }, notANumber},
+      {"a calibration limit read by its status",
+       [](VarForm &f) {
+         f.Calibration = 1;
+         f.CalHi = "abc";
+       },
+       notANumber},
+      {"an MV's step",
+       [](VarForm &f) {
+         f.Role = 1;
+         f.MoveDown = "abc";
+       },
+       notANumber},
+      {"a DV's averaging",
+       [](VarForm &f) {
+         f.Role = 2;
+         f.DVAverage = "abc";
+       },
+       notANumber},
+      {"a setpoint in the attribute table", [&](VarForm &) { attr("sv", "abc"); }, notANumber},
+      {"a fraction where the variable keeps a whole number, after a good value",
+       [&](VarForm &) {
+         attr("procvalue", "500");
+         attr("priority", "1,5");
+       },
+       "Ошибка преобразования: '1,5' не является целым числом"},
+      // Taken: a number with blanks or the other mark, and fields the apply does not read.
+      {"a maximum with blanks and a mark", [](VarForm &f) { f.LimitMax = " 1,5e2 "; }, "",
+       [](const TVar &a) { EXPECT_EQ(a.LimitMax, 150); }},
+      {"a calibration limit its status does not read",
+       [](VarForm &f) {
+         f.Calibration = 0;
+         f.CalHi = "abc";
+         f.MoveUp = "abc"; // a CV's move is "вверх"
+       },
+       "", [](const TVar &a) { EXPECT_EQ(a.CalibrationStatus, 0); }},
+      {"typed table values",
+       [&](VarForm &) {
+         attr("sv", "12.5");
+         attr("priority", " 3 ");
+         attr("x", "-7");
+       },
+       "",
+       [](const TVar &a) {
+         EXPECT_EQ(a.SV, 12.5);
+         EXPECT_EQ(a.Priority, 3);
+         EXPECT_EQ(a.X, -7);
+       }},
+  };
+  for (const Case &c : cases) {
+    boxes.Boxes.clear();
+    VarForm f = Open(0);
+    const std::vector<std::string> before = AllParams(v);
+    f.Name = "renamed";
+    f.LimitMin = "95";
+    c.edit(f);
+    const bool left = Page().Confirm(f);
+    if (!c.refusal.empty()) {
+      EXPECT_FALSE(left) << c.what;
+      EXPECT_EQ(boxes.Errors(), std::vector<std::string>{c.refusal}) << c.what;
+      EXPECT_EQ(AllParams(v), before) << c.what;
+      EXPECT_EQ(view.PageShown, pgVar) << c.what;
+    } else {
+      EXPECT_TRUE(left) << c.what;
+      EXPECT_TRUE(boxes.Errors().empty()) << c.what;
+      EXPECT_EQ(v.LimitMin, 95) << c.what;
+      c.check(v);
+    }
+    v.SetName("TI_TOP");
+  }
+}
+
+TEST_F(VarPageTest, AFieldLeftAsFilledIsNoRefusalThoughItHoldsNoNumber) {
+  // As a file may leave them: the tolerant reader gave NaN, and a lab time is any text.
+  TVar &v = AddVar(vrCV, "a");
+  v.SoftDeltaMax = std::nan("");
+  v.LabTime = "вчера";
+  VarForm f = Open(0);
+  EXPECT_EQ(f.SoftMax, "NaN");
+  f.LimitMax = "120";
+  ASSERT_TRUE(Page().Confirm(f));
+  EXPECT_TRUE(std::isnan(v.SoftDeltaMax));
+  EXPECT_EQ(v.LabTime, "вчера");
+  EXPECT_EQ(v.LimitMax, 120);
+  // Typed, the same texts are refused.
+  f = Open(0);
+  f.SoftMax = "NaN ";
+  EXPECT_FALSE(Page().Confirm(f));
+  f = Open(0);
+  ctx().VarParamTable.SetValue(ctx().VarParamTable.IndexOf("labtime"), "сегодня");
+  EXPECT_FALSE(Page().Confirm(f));
+  EXPECT_EQ(boxes.Errors(),
+            (std::vector<std::string>{"Ошибка преобразования: 'NaN ' не является числом",
+                                      "Ошибка преобразования: 'сегодня' не является числом"}));
+  EXPECT_EQ(v.LabTime, "вчера");
+}
+
 TEST_F(VarPageTest, AddAppliesOrCancelsTheNewVariable) {
   AddVar(vrCV, "a");
   S().CurProcessor = proc;
@@ -407,6 +542,45 @@ TEST_F(VarPageTest, SignalOkStoresAllFourNumbersAndCancelNothing) {
   };
   EXPECT_EQ(Page().EditSignal(), "");
   EXPECT_EQ(u.SignalSimType, 42);
+}
+
+TEST_F(VarPageTest, ASignalNumberThatIsNoNumberIsToldAndTheDialogComesBackWithIt) {
+  TVar &u = AddVar(vrUV, "u", ioInput);
+  u.SignalSimType = 4;
+  u.SignalSimA = 2;
+  u.SignalSimT1 = 30;
+  Open(0);
+  // The user types over the period, is told, sees the text again and corrects it.
+  boxes.SignalAnswer = [this](SignalForm &form) {
+    if (boxes.SignalForms.size() == 1) {
+      form.Fields[0] = "5";
+      form.Fields[1] = "30 мин";
+    } else {
+      form.Fields[1] = "45";
+    }
+    return true;
+  };
+  EXPECT_EQ(Page().EditSignal(), "Синусоида");
+  ASSERT_EQ(boxes.SignalForms.size(), 2u);
+  EXPECT_EQ(boxes.SignalForms[1].Fields[0], "5");
+  EXPECT_EQ(boxes.SignalForms[1].Fields[1], "30 мин");
+  EXPECT_EQ(u.SignalSimA, 5);
+  EXPECT_EQ(u.SignalSimT1, 45);
+  // A cancel after a refusal stores nothing.
+  boxes.SignalForms.clear();
+  boxes.SignalAnswer = [this](SignalForm &form) {
+    form.Kind = 1;
+    form.Fields[0] = "7";
+    form.Fields[1] = "abc";
+    return boxes.SignalForms.size() == 1;
+  };
+  EXPECT_EQ(Page().EditSignal(), "Синусоида");
+  EXPECT_EQ(boxes.SignalForms.size(), 2u);
+  EXPECT_EQ(u.SignalSimType, 4);
+  EXPECT_EQ(u.SignalSimA, 5);
+  EXPECT_EQ(u.SignalSimT1, 45);
+  EXPECT_EQ(boxes.Errors(), (std::vector<std::string>{"Ошибка преобразования: '30 мин' не является числом",
+                                                      "Ошибка преобразования: 'abc' не является числом"}));
 }
 
 } // namespace
