@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "files/znAtomicWrite.h"
 #include "files/znFile.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -79,6 +80,7 @@ void BM_LoadApp(benchmark::State &state) {
 BENCHMARK(BM_LoadApp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The atomic write syncs the file to disk: that dominates, so the text alone is timed as well.
+// A save reads its text back with the reader before it writes.
 void BM_SaveApp(benchmark::State &state) {
   const std::string bytes = AppBytes(state.range(0));
   FreshList();
@@ -90,6 +92,20 @@ void BM_SaveApp(benchmark::State &state) {
   FreeAppList();
 }
 BENCHMARK(BM_SaveApp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same save without the read-back: the text written atomically (the pre-save check, a few
+// string joins, left out as well).
+void BM_SaveAppWithoutReadBack(benchmark::State &state) {
+  const std::string bytes = AppBytes(state.range(0));
+  FreshList();
+  TApp &app = *AppAt(ctx().AppFile->LoadAppFromText(bytes, "x.json"));
+  const std::string file = Folder() + "/save.json";
+  for (auto _ : state)
+    WriteFileAtomic(file, ctx().AppFile->AppText(app));
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+  FreeAppList();
+}
+BENCHMARK(BM_SaveAppWithoutReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_AppText(benchmark::State &state) {
   const std::string bytes = AppBytes(state.range(0));

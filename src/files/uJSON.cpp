@@ -1,9 +1,11 @@
 #include "files/uJSON.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "files/znAtomicWrite.h"
@@ -87,6 +89,117 @@ std::size_t NestingPosition(std::string_view text, std::size_t depth) {
   return 0;
 }
 
+// The byte position (from 1) of the opening quote of the number-th object key (from 1); 0 when the
+// text holds fewer. As above, the text up to there is well formed.
+std::size_t KeyPosition(std::string_view text, std::size_t number) {
+  std::vector<bool> inObject;
+  bool keyNext = false;
+  std::size_t keys = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      if (keyNext && ++keys == number) return i + 1;
+      keyNext = false;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '{' || c == '[') {
+      inObject.push_back(c == '{');
+      keyNext = c == '{';
+    } else if (c == '}' || c == ']') {
+      if (!inObject.empty()) inObject.pop_back();
+      keyNext = false;
+    } else if (c == ',') {
+      keyNext = !inObject.empty() && inObject.back();
+    } else if (c == ':') {
+      keyNext = false;
+    }
+  }
+  return 0;
+}
+
+// Where the decoded text's byte pos (from 1) stands among the file's own bytes (from 1): the mark
+// counts, and in a UTF-16 file every character before it counts its two or four bytes.
+std::size_t FilePosition(std::string_view bytes, std::string_view text, std::size_t pos) {
+  if (pos == 0) return 0;
+  if (bytes.substr(0, 3) == Utf8Mark) return pos + Utf8Mark.size();
+  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  if (!utf16) return pos;
+  std::size_t offset = 2;
+  const std::size_t before = std::min(pos - 1, text.size());
+  for (std::size_t i = 0; i < before; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) != 0x80) offset += b >= 0xF0 ? 4 : 2;
+  }
+  // A position inside a character stands at the character's first byte.
+  if (before < text.size() && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) {
+    std::size_t lead = before;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+      --lead;
+    offset -= static_cast<unsigned char>(text[lead]) >= 0xF0 ? 4 : 2;
+  }
+  return offset + 1;
+}
+
+// The parser's complaint in words of our own: what it met and what it expected. Its own text is
+// English and quotes the bytes it read, which may be anything.
+std::string ParseReason(std::string_view what) {
+  static constexpr std::pair<std::string_view, std::string_view> lexer[] = {
+      {"ill-formed UTF-8", "байт, недопустимый в UTF-8"},
+      {"missing closing quote", "строка не закрыта кавычкой"},
+      {"must be followed by 4 hex digits", "за \\u должны следовать четыре шестнадцатеричные цифры"},
+      {"surrogate", "неверная суррогатная пара \\u"},
+      {"forbidden character after backslash", "недопустимый знак после обратной косой черты"},
+      {"control character", "управляющий знак внутри строки"},
+      {"invalid number", "неверная запись числа"},
+      {"invalid literal", "недопустимый знак"},
+      {"invalid BOM", "неполная метка порядка байтов"},
+  };
+  static constexpr std::pair<std::string_view, std::string_view> met[] = {
+      {"end of input", "текст обрывается"},
+      {"string literal", "не ожидалась строка"},
+      {"number literal", "не ожидалось число"},
+      {"true literal", "не ожидалось логическое значение"},
+      {"false literal", "не ожидалось логическое значение"},
+      {"null literal", "не ожидалось пустое значение"},
+      {"'['", "не ожидался знак «[»"},
+      {"'{'", "не ожидался знак «{»"},
+      {"']'", "не ожидался знак «]»"},
+      {"'}'", "не ожидался знак «}»"},
+      {"':'", "не ожидался знак «:»"},
+      {"','", "не ожидался знак «,»"},
+  };
+  static constexpr std::pair<std::string_view, std::string_view> expected[] = {
+      {"end of input", "ожидался конец текста"},      {"'[', '{', or a literal", "ожидалось значение"},
+      {"string literal", "ожидался ключ в кавычках"}, {"':'", "ожидался знак «:»"},
+      {"']'", "ожидался знак «,» или «]»"},           {"'}'", "ожидался знак «,» или «}»"},
+  };
+  auto lookup = [](const auto &table, std::string_view text) -> std::string_view {
+    for (const auto &[english, russian] : table)
+      if (text.find(english) != std::string_view::npos) return russian;
+    return {};
+  };
+  std::string_view detail = what;
+  if (const std::size_t dash = detail.find(" - "); dash != std::string_view::npos)
+    detail.remove_prefix(dash + 3);
+  // The text ends with what was expected, when anything was; the bytes quoted before it may hold anything.
+  std::string_view expectation;
+  for (const auto &[english, russian] : expected)
+    if (detail.ends_with("; expected " + std::string(english))) {
+      expectation = russian;
+      detail.remove_suffix(english.size() + 11);
+      break;
+    }
+  std::string_view reason;
+  if (const std::size_t read = detail.find("; last read: "); read != std::string_view::npos)
+    reason = lookup(lexer, detail.substr(0, read));
+  else if (detail.starts_with("unexpected "))
+    reason = lookup(met, detail.substr(11));
+  std::string out(reason.empty() ? std::string_view("неверная запись") : reason);
+  if (!expectation.empty()) out += "; " + std::string(expectation);
+  return out;
+}
+
 std::string TypeName(const json &v) {
   switch (v.type()) {
   case json::value_t::string:
@@ -110,7 +223,9 @@ std::string TypeName(const json &v) {
 // after lower-casing is refused, as a second member with the same key is.
 class LowerKeySax : public nlohmann::json_sax<json> {
 public:
-  LowerKeySax(json &root, std::string_view text) : root_(root), text_(text) {}
+  // bytes: the file as read; text: what the parser reads, decoded from it.
+  LowerKeySax(json &root, std::string_view bytes, std::string_view text)
+      : root_(root), bytes_(bytes), text_(text) {}
 
   bool null() override { return Put(json(nullptr)); }
   bool boolean(bool v) override { return Put(json(v)); }
@@ -124,16 +239,18 @@ public:
   bool start_array(std::size_t) override { return Open(json::array()); }
   bool end_array() override { return Close(); }
   bool key(string_t &k) override {
+    ++keysSeen_;
     std::string low = LowerLatin(k);
     if (!keys_.back().insert(low).second)
-      throw Error("Ошибка документа JSON: ключ \"" + k + "\" повторяется");
+      throw Error("Ошибка документа JSON: ключ \"" + CutUtf8(k, 255) + "\" повторяется в позиции " +
+                  std::to_string(Position(KeyPosition(text_, keysSeen_))));
     key_ = std::move(low);
     return true;
   }
   bool parse_error(std::size_t position, const std::string &,
                    const nlohmann::detail::exception &ex) override {
-    throw Error("Ошибка документа JSON: неверный текст в позиции " + std::to_string(position) + " (" +
-                ex.what() + ")");
+    throw Error("Ошибка документа JSON: неверный текст в позиции " + std::to_string(Position(position)) +
+                " (" + ParseReason(ex.what()) + ")");
   }
 
 private:
@@ -159,7 +276,8 @@ private:
   bool Open(json &&v) {
     if (stack_.size() >= TJSONDoc::MaxNesting)
       throw Error("Ошибка документа JSON: вложенность глубже " + std::to_string(TJSONDoc::MaxNesting) +
-                  " уровней в позиции " + std::to_string(NestingPosition(text_, TJSONDoc::MaxNesting + 1)));
+                  " уровней в позиции " +
+                  std::to_string(Position(NestingPosition(text_, TJSONDoc::MaxNesting + 1))));
     stack_.push_back(Place(std::move(v)));
     keys_.emplace_back();
     return true;
@@ -170,8 +288,12 @@ private:
     return true;
   }
 
+  std::size_t Position(std::size_t inText) const { return FilePosition(bytes_, text_, inText); }
+
   json &root_;
+  std::string_view bytes_;
   std::string_view text_;
+  std::size_t keysSeen_ = 0;
   std::vector<json *> stack_;
   std::vector<std::unordered_set<std::string>> keys_;
   std::string key_;
@@ -316,9 +438,11 @@ bool TJSONDoc::LoadFromText(std::string_view bytes) {
     }
   if (blank) return false;
   // The parser stops at a raw NUL as if the text ended there: refuse it instead.
-  if (text.find('\0') != std::string::npos) throw Error("Ошибка документа JSON: в тексте есть нулевой байт");
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+    throw Error("Ошибка документа JSON: нулевой байт в позиции " +
+                std::to_string(FilePosition(bytes, text, nul + 1)));
   auto parsed = std::make_unique<json>();
-  LowerKeySax sax(*parsed, text);
+  LowerKeySax sax(*parsed, bytes, text);
   json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, true, false);
   if (!parsed->is_object()) throw Error("Ошибка документа JSON: корень документа не объект");
   root_ = std::move(parsed);

@@ -1,11 +1,13 @@
 #include "files/znFile.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "calc/znTune.h"
@@ -37,6 +39,10 @@ namespace {
 
 constexpr const char *JsonExtension = ".json";
 constexpr const char *AlreadyLoaded = "Приложение уже было загружено ранее!";
+constexpr const char *NoDocument = "Ошибка: в файле нет документа JSON";
+// Orders read above this get new ones, as invalid Orders do: after any load more than a billion
+// adds remain before the counter's top, more components than an application could ever hold.
+constexpr std::int32_t MaxReadOrder = 1'000'000'000;
 
 // A new identifier: the generator is reseeded from the clock's whole seconds before each draw, so
 // one save within one second gives the application and its processors the same number.
@@ -106,6 +112,56 @@ std::string BareCause(const std::string &cause) {
   return cause.substr(colon + 2);
 }
 
+// A text told as an error, with "Ошибка: " in front unless it says "Ошибка" already.
+std::string AsError(const std::string &text) {
+  return text.rfind("Ошибка", 0) == 0 ? text : "Ошибка: " + text;
+}
+
+// The preparation's lines, each an error once: "Ошибка: " goes in front of a line without it, and
+// comes off a line where a part put it in front of its own "Ошибка...".
+std::string PreparationReport(const std::string &text) {
+  constexpr std::string_view separator = "\\n";
+  constexpr std::string_view prefix = "Ошибка: ";
+  std::string report;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t to = text.find(separator, from);
+    std::string line = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (line.rfind(std::string(prefix) + "Ошибка", 0) == 0) line.erase(0, prefix.size());
+    if (!line.empty()) {
+      if (!report.empty()) report += separator;
+      report += AsError(line);
+    }
+    if (to == std::string::npos) return report;
+    from = to + separator.size();
+  }
+}
+
+// Holds every message sink silent and gives each back its state.
+class SinksSilenced {
+public:
+  SinksSilenced() {
+    for (TPrn *sink : Sinks()) {
+      active_.push_back(sink->Active());
+      sink->Pause();
+    }
+  }
+  ~SinksSilenced() {
+    std::size_t k = 0;
+    for (TPrn *sink : Sinks())
+      if (active_[k++]) sink->Resume();
+  }
+  SinksSilenced(const SinksSilenced &) = delete;
+  SinksSilenced &operator=(const SinksSilenced &) = delete;
+
+private:
+  static std::array<TPrn *, 5> Sinks() {
+    Context &c = ctx();
+    return {&c.LogPrn, &c.DetailPrn, &c.ModePrn, &c.CheckPrn, &c.CalcPrn};
+  }
+  std::vector<bool> active_;
+};
+
 // The reading failures a load keeps going after: how each was dropped or kept.
 constexpr const char *Dropped = "элемент пропущен";
 constexpr const char *PartlyRead = "элемент прочитан частично";
@@ -157,6 +213,12 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     procIDs.push_back(p->procid);
   try {
     const std::string text = AppText(*app);
+    Doc.Done();
+    // The reader itself reads the text first: a file the program would refuse is never written.
+    if (const std::string refusal = ReadBack(text, name); !refusal.empty())
+      throw Error("Ошибка: программа не смогла бы открыть записанный файл: " +
+                  (refusal.rfind("Ошибка: ", 0) == 0 ? refusal.substr(std::string_view("Ошибка: ").size())
+                                                     : refusal));
     KeepDamagedOriginal(*app, name);
     WriteFileAtomic(name, text);
     app->filestr = name;
@@ -375,14 +437,9 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
     if (Doc.LoadFromText(bytes))
       result = ReadApp(fileName);
     else
-      LoadError = "Ошибка: в файле нет документа JSON";
+      LoadError = NoDocument;
   } catch (...) {
-    // Where the reading stood names the element; the processor's name is gone with it below.
-    const std::vector<std::string> path = Doc.Path();
-    LoadError = ExceptionText(std::current_exception());
-    // A fault from below the reader (memory, the library) still reads as an error to the user.
-    if (LoadError.rfind("Ошибка", 0) != 0) LoadError = "Ошибка: " + LoadError;
-    if (!path.empty()) LoadError += " (" + PlaceText(path, {}) + ")";
+    LoadError = RefusalCause(std::current_exception());
     // Half read, its components may lack registration: freeing it reports nothing.
     c.LogPrn.Pause();
     if (AppIndex >= 0) DeleteApp(AppIndex);
@@ -403,6 +460,58 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
   return result;
 }
 
+std::string TZantAppFile::RefusalCause(std::exception_ptr fault) const {
+  // Where the reading stood names the element; the processor's name is gone with it after.
+  const std::vector<std::string> path = Doc.Path();
+  // A fault from below the reader (memory, the library) still reads as an error to the user.
+  std::string cause = AsError(ExceptionText(fault));
+  // A member of the header names the application as its place.
+  if (!path.empty() || cause.rfind("Ошибка чтения", 0) == 0) cause += " (" + PlaceText(path, {}) + ")";
+  return cause;
+}
+
+std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName) {
+  Context &c = ctx();
+  // What a load touches beyond its own application goes back as it was: the cursor, the
+  // process-wide settings a preparation sets, the colours new processors draw, the sinks.
+  const auto cursor =
+      std::make_tuple(AppIndex, ProcIndex, PVIndex, ItemIndex, ServerIndex, LinkIndex, WDIndex);
+  TApp *const writing = App_;
+  const std::int32_t version = ReadVersion_, losses = ReadLosses_;
+  const std::int32_t fullReset = c.FullElementReset;
+  const double samplePeriod = c.SamplePeriod;
+  const bool solverReady = c.SolverReady;
+  const std::minstd_rand colours = c.SeriesColorEngine;
+  std::string cause;
+  {
+    SinksSilenced quiet;
+    // Outside the list of open applications: no identifier is taken, none is refused as loaded.
+    auto app = std::make_unique<TApp>();
+    AppIndex = -1;
+    App_ = app.get();
+    ReadLosses_ = 0;
+    try {
+      Doc.Init();
+      if (!Doc.LoadFromText(text)) throw Error(NoDocument);
+      ReadAppIdentity(Doc, *app);
+      ReadBody(*app, fileName);
+    } catch (...) {
+      cause = RefusalCause(std::current_exception());
+    }
+    Doc.Done();
+    app.reset();
+  }
+  std::tie(AppIndex, ProcIndex, PVIndex, ItemIndex, ServerIndex, LinkIndex, WDIndex) = cursor;
+  App_ = writing;
+  ReadVersion_ = version;
+  ReadLosses_ = losses;
+  c.FullElementReset = fullReset;
+  c.SamplePeriod = samplePeriod;
+  c.SolverReady = solverReady;
+  c.SeriesColorEngine = colours;
+  return cause;
+}
+
 std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   AppIndex = NewApp();
   App_ = AppAt(AppIndex);
@@ -416,7 +525,14 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
     App_ = nullptr;
     return -1;
   }
+  ReadBody(app, fileName);
+  return AppIndex;
+}
+
+void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
   ReadVersion_ = ReadAppHeader(Doc, app);
+  // A counter outside the Orders a load keeps starts again from the Orders read.
+  if (app.OrderN < 0 || app.OrderN > MaxReadOrder) app.OrderN = 0;
   ReportDrops({});
   if (Doc.FindArray("Procs")) {
     const std::int32_t count = Doc.ItemCount;
@@ -441,10 +557,12 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
     p->ResetToStart();
   // The first save over a file that lost something keeps it beside the repaired one.
   app.DamagedSource = ReadLosses_ > 0 ? fileName : std::string();
-  if (!app.MessageText.empty())
-    ctx().LogPrn.Print("Ошибка: " + app.MessageText);
-  else
-    ctx().LogPrn.Print(ReadLosses_ > 0 ? "Приложение загружено с ошибками!" : "Приложение загружено!");
+  // The preparation's lines first; a load that lost something ends saying so all the same.
+  if (!app.MessageText.empty()) ctx().LogPrn.Print(PreparationReport(app.MessageText));
+  if (ReadLosses_ > 0)
+    ctx().LogPrn.Print("Приложение загружено с ошибками!");
+  else if (app.MessageText.empty())
+    ctx().LogPrn.Print("Приложение загружено!");
   if (ctx().ExtraChecks) {
     app.SetAllInactive();
     app.RunN = 1;
@@ -452,7 +570,6 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   } else {
     app.SetAllActive();
   }
-  return AppIndex;
 }
 
 template <class Read> bool TZantAppFile::Guarded(const char *message, Read read) {
@@ -555,6 +672,8 @@ void TZantAppFile::ReadProc() {
 }
 
 void TZantAppFile::Register(TApp &app, TZantComponent &c) {
+  // An Order near the counter's top is repaired as an invalid one, so adds never run out.
+  if (c.Order > MaxReadOrder) c.SetOrder(-1);
   // Every Order read raises the counter, so the Orders repair hands out later never meet one.
   app.RaiseOrderCounter(c.Order);
   app.RegisterComponent(&c);

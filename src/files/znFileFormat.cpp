@@ -41,10 +41,10 @@ bool IsNestedLimitRow(const std::string &name) {
 // rate-limited step toward the operator's limits: the stored values go back as they are, the
 // far one first when the range moves past it.
 void RestoreSlidingLimits(TJSONDoc &doc, TVar &var) {
-  const bool hasMin = doc.GetValue("ControlMin");
-  const double lo = hasMin ? TextToFloat(doc.Value) : 0;
-  const bool hasMax = doc.GetValue("ControlMax");
-  const double hi = hasMax ? TextToFloat(doc.Value) : 0;
+  double lo = 0;
+  const bool hasMin = GetNumber(doc, "ControlMin", lo);
+  double hi = 0;
+  const bool hasMax = GetNumber(doc, "ControlMax", hi);
   if (hasMin && hasMax && lo > var.ControlMax) {
     var.SetControlMax(hi);
     var.SetControlMin(lo);
@@ -52,6 +52,15 @@ void RestoreSlidingLimits(TJSONDoc &doc, TVar &var) {
   }
   if (hasMin) var.SetControlMin(lo);
   if (hasMax) var.SetControlMax(hi);
+}
+
+// A variable's attribute from its text; a failed conversion names the key.
+void SetVarParam(TVar &var, const std::string &name, const std::string &value) {
+  try {
+    var.SetParam(LowerLatin(name), value);
+  } catch (const Error &e) {
+    RaiseKeyed(name, e);
+  }
 }
 
 void ReadNameAndComment(TJSONDoc &doc, TZantComponent &c) {
@@ -210,7 +219,7 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (name.empty() || IsModeRow(name)) continue;
-    if (doc.GetValue(name)) var.SetParam(LowerLatin(name), doc.Value);
+    if (doc.GetValue(name)) SetVarParam(var, name, doc.Value);
   }
   // A pair setter ignores a value beyond its partner's default; a second pass in row order
   // settles every ordered pair and changes nothing that the first pass read right. A limit the
@@ -219,8 +228,7 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (!IsNestedLimitRow(name)) continue;
-    const std::string key = LowerLatin(name);
-    var.SetParam(key, doc.GetValue(name) ? doc.Value : var.GetParam(key));
+    SetVarParam(var, name, doc.GetValue(name) ? doc.Value : var.GetParam(LowerLatin(name)));
   }
   if (var.Role == vrCV && var.Limited) RestoreSlidingLimits(doc, var);
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;

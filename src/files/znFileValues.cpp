@@ -13,6 +13,15 @@ namespace {
               "\" " + std::string(what));
 }
 
+// A conversion of a member's text; when it fails, the failure names the key.
+template <class Convert> auto Keyed(std::string_view key, Convert convert) -> decltype(convert()) {
+  try {
+    return convert();
+  } catch (const Error &e) {
+    RaiseKeyed(key, e);
+  }
+}
+
 template <typename V, typename F> std::string ListText(const V &v, std::int32_t count, F element) {
   std::string out;
   const std::int32_t last = std::min(count, VectorHigh);
@@ -30,7 +39,7 @@ bool ReadFrom1(TJSONDoc &doc, std::string_view key, V &out, std::int32_t &count,
   if (!doc.GetValue(key)) return false;
   V items;
   std::int32_t n = 0;
-  read(doc.Value, items, n);
+  Keyed(key, [&] { read(doc.Value, items, n); });
   V result;
   count = std::min(n, VectorHigh);
   for (std::int32_t k = 0; k < count; ++k)
@@ -50,6 +59,16 @@ std::int32_t RoundHalfEven(std::string_view key, double x) {
 }
 
 } // namespace
+
+void RaiseKeyed(std::string_view key, const Error &fault) {
+  constexpr std::string_view conversion = "Ошибка преобразования: '";
+  const std::string_view what = fault.what();
+  const std::size_t end = what.rfind("' ");
+  if (what.substr(0, conversion.size()) != conversion || end == std::string_view::npos ||
+      end < conversion.size())
+    throw fault;
+  BadValue(key, what.substr(conversion.size(), end - conversion.size()), what.substr(end + 2));
+}
 
 void PutText(TJSONDoc &doc, std::string_view key, std::string_view value) {
   doc.AddValue(key, value);
@@ -97,13 +116,13 @@ bool GetStrictInt(TJSONDoc &doc, std::string_view key, std::int32_t &out) {
 
 bool GetTolerantInt(TJSONDoc &doc, std::string_view key, std::int32_t &out) {
   if (!doc.GetValue(key)) return false;
-  out = TextToInt(doc.Value);
+  out = Keyed(key, [&] { return TextToInt(doc.Value); });
   return true;
 }
 
 bool GetNumber(TJSONDoc &doc, std::string_view key, double &out) {
   if (!doc.GetValue(key)) return false;
-  out = TextToFloat(doc.Value);
+  out = Keyed(key, [&] { return TextToFloat(doc.Value); });
   return true;
 }
 

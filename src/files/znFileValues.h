@@ -9,6 +9,7 @@
 
 #include "files/uJSON.h"
 #include "model/znConvert.h"
+#include "model/znError.h"
 
 namespace zr {
 
@@ -45,5 +46,8 @@ bool GetNameList(TJSONDoc &doc, std::string_view key, StrVector &out, std::int32
 
 // The strict reading of one text; raises zr::Error naming the key.
 std::int32_t StrictIntOf(std::string_view key, std::string_view text);
+
+// Raises fault again; a failed number conversion is told as the key's value that failed it.
+[[noreturn]] void RaiseKeyed(std::string_view key, const Error &fault);
 
 } // namespace zr

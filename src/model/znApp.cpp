@@ -1,7 +1,9 @@
 #include "model/znApp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "calc/tau2.h"
 #include "calc/znTune.h"
@@ -87,8 +89,11 @@ TApp::~TApp() {
 // ---- Orders and the registry ----
 
 std::int32_t TApp::NextOrder() {
-  // Wraps to a negative value at the top of the range, which SetOrder then refuses.
-  OrderN = static_cast<std::int32_t>(static_cast<std::uint32_t>(OrderN) + 1u);
+  // At the top of the range the counter stays: a wrapped one would hand out Orders no file keeps.
+  if (OrderN == std::numeric_limits<std::int32_t>::max())
+    throw Error("Ошибка: в приложении " + Name + " не осталось порядковых номеров для новых компонентов");
+  // Orders start at 1 whatever a counter below 0 says: 0 is the application's own.
+  OrderN = std::max(OrderN, 0) + 1;
   return OrderN;
 }
 
@@ -187,7 +192,14 @@ TProc *TApp::CreateProcessor() {
 
 TProc *TApp::AddProcessor() {
   TProc *p = CreateProcessor();
-  RegisterNew(p);
+  try {
+    RegisterNew(p);
+  } catch (...) {
+    // Without an Order the processor is not added at all.
+    FreeProcessor(Processors.back());
+    Processors.pop_back();
+    throw;
+  }
   p->WDProc->SetProcOrder(p->Order);
   p->SetName("Процессор " + IntToText(ProcCount()));
   return p;
@@ -195,9 +207,15 @@ TProc *TApp::AddProcessor() {
 
 TProc *TApp::AddDefaultProcessor() {
   TProc *p = AddProcessor();
-  auto *set = static_cast<TVarSet *>(p->AddAndRegister(ctVarSet));
-  auto *tune = static_cast<TTune *>(p->AddAndRegister(ctTune));
-  tune->AssociatedVS = set;
+  try {
+    auto *set = static_cast<TVarSet *>(p->AddAndRegister(ctVarSet));
+    auto *tune = static_cast<TTune *>(p->AddAndRegister(ctTune));
+    tune->AssociatedVS = set;
+  } catch (...) {
+    // A processor without its set and tune is not added either.
+    DeleteProcessor(ProcCount() - 1);
+    throw;
+  }
   PrepareNeeded = true;
   return p;
 }

@@ -735,9 +735,41 @@ TZantComponent *TProc::AddComponent(TComponentType type) {
   }
 }
 
+void TProc::DropNewest(TComponentType type) {
+  const auto drop = [](auto &list) {
+    if (!list.empty()) list.pop_back();
+  };
+  switch (type) {
+  case ctVarSet:
+    return drop(VarSets);
+  case ctEF:
+    return drop(EFs);
+  case ctRuleSet:
+    return drop(RuleSets);
+  case ctVar:
+    return drop(Vars);
+  case ctScript:
+    return drop(Scripts);
+  case ctMnemo:
+    return drop(Mnemos);
+  case ctTune:
+    return drop(Tunes);
+  default:
+    return;
+  }
+}
+
 TZantComponent *TProc::AddAndRegister(TComponentType type) {
   TZantComponent *c = AddComponent(type);
-  if (c != nullptr) RegisterNew(c);
+  if (c == nullptr) return nullptr;
+  try {
+    RegisterNew(c);
+  } catch (...) {
+    // A component that gets no Order is not added: nothing refers to it yet.
+    ForgetAll(c);
+    DropNewest(type);
+    throw;
+  }
   return c;
 }
 

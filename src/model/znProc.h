@@ -275,6 +275,8 @@ private:
   template <class T> void DeleteOwned(std::vector<std::unique_ptr<T>> &list, std::int32_t index);
   template <class T> void ClearOwned(std::vector<std::unique_ptr<T>> &list);
   void ForgetAll(const TZantComponent *c) const;
+  // Frees the last component of the kind's list, one just added that is not to stay.
+  void DropNewest(TComponentType type);
   // Scripts bind names to list positions: after a delete they bind again before their next run.
   void UnbindScripts();
   std::string WDTag(const TZantLink &link) const;

@@ -21,9 +21,14 @@ constexpr const char *kNoVariable = "отсутствующую переменн
 constexpr const char *kNoComponent = "отсутствующий компонент";
 
 void Tell(const std::string &what, std::int32_t order, const char *missing = kNoVariable,
-          const char *consequence = "") {
-  ctx().CalcPrn.Print("Ошибка: " + what + " ссылается на " + missing + " (порядковый номер " + IntToText(order) +
-                      ")" + consequence);
+          const char *consequence = "", const char *notSet = " не задан") {
+  // No component holds an Order below 0: such a reference was never set.
+  if (order < 0) {
+    ctx().CalcPrn.Print("Ошибка: " + what + notSet + consequence);
+    return;
+  }
+  ctx().CalcPrn.Print("Ошибка: " + what + " ссылается на " + missing + " (порядковый номер " +
+                      IntToText(order) + ")" + consequence);
 }
 
 void CheckFormula(const TProc &p, const TEF &f) {
@@ -74,7 +79,9 @@ void CheckLink(const TProc &p, const TZantLink &link, std::size_t position) {
   const TZantComponent *target = p.ComponentByOrder(link.ComponentOrder);
   const bool targetFound = link.ComponentType == ctVar ? p.VarIndexOfOrder(link.ComponentOrder) >= 0
                                                        : NamesProcessorComponent(&p, target);
-  if (!targetFound) Tell(name, link.ComponentOrder, link.ComponentType == ctVar ? kNoVariable : kNoComponent);
+  if (!targetFound)
+    Tell(name, link.ComponentOrder, link.ComponentType == ctVar ? kNoVariable : kNoComponent, "",
+         " не задана");
   if (link.LinkDir != ldFromAttr) return;
   if (!NamesProcessorComponent(p.ComponentByOrder(link.OutProcOrder), p.ComponentByOrder(link.OutOrder)))
     Tell("источник: " + name, link.OutOrder, kNoComponent);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFileFixture.h"
 #include "ExampleApp.h"
 #include "calc/znTune.h"
 #include "files/znAtomicWrite.h"
@@ -37,47 +38,10 @@
 namespace zr {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string ExampleText() {
-  return ReadBytes(std::filesystem::path(test::ExamplesDir()) / "stabilizer.json");
-}
-
-// The list of open applications and the file object on the shipped tables, with both sinks
-// the file reports to captured.
-class AppFile : public test::FileTablesTest {
-protected:
-  void SetUp() override {
-    FileTablesTest::SetUp();
-    InitAppList(std::string(ZR_SETTINGS_DIR) + "/");
-    ctx().DecimalMark = '.';
-    ctx().LogPrn.SetCallback([this](const std::string &t) { log.push_back(t); });
-    ctx().CalcPrn.SetCallback([this](const std::string &t) { calc.push_back(t); });
-  }
-  void TearDown() override {
-    SetAtomicWriteFaultHook(nullptr);
-    FileTablesTest::TearDown();
-  }
-  TZantAppFile &File() { return *ctx().AppFile; }
-  void Clear() {
-    log.clear();
-    calc.clear();
-  }
-  // The two messages of a load that failed, then its cause.
-  void ExpectFailedLoad(const std::string &what) {
-    ASSERT_EQ(log.size(), 3u) << what;
-    EXPECT_EQ(log[0], "Ошибка при загрузке приложения!") << what;
-    EXPECT_EQ(log[1], "Не удалось загрузить приложение!") << what;
-    EXPECT_EQ(log[2], File().LoadError) << what;
-    EXPECT_EQ(log[2].rfind("Ошибка", 0), 0u) << what << ": " << log[2];
-  }
-  std::vector<std::string> log, calc;
-};
+using test::AppFile;
+using test::EditValue;
+using test::ExampleText;
+using test::ReadBytes;
 
 TEST_F(AppFile, SavedNameEndsInJson) {
   const std::pair<const char *, const char *> cases[] = {
@@ -357,19 +321,6 @@ TEST_F(AppFile, PreSaveCheckReportsEachFindingInOneMessage) {
   }
 }
 
-// Replaces the value of the first member key after anchor.
-std::string EditValue(std::string text, const std::string &anchor, const std::string &key,
-                      const std::string &value) {
-  const std::string member = "\"" + key + "\":\"";
-  const std::size_t at = text.find(anchor);
-  const std::size_t found = at == std::string::npos ? at : text.find(member, at);
-  EXPECT_NE(found, std::string::npos) << anchor << " " << key;
-  if (found == std::string::npos) return text;
-  const std::size_t from = found + member.size();
-  const std::size_t to = text.find('"', from);
-  return text.replace(from, to - from, value);
-}
-
 std::string FixtureText() {
   auto app = test::MakeFileFixtureApp();
   return test::WriteAppText(*app);
@@ -423,7 +374,9 @@ TEST_F(AppFile, ComponentFailuresAreReportedAndTheLoadGoesOn) {
     EXPECT_EQ(calc.front(), row.message);
     // What refers to a dropped component is told after it, when the run is prepared.
     for (std::size_t k = 1; k < calc.size(); ++k)
-      EXPECT_NE(calc[k].find(" ссылается на отсутствующ"), std::string::npos) << calc[k];
+      EXPECT_TRUE(calc[k].find(" ссылается на отсутствующ") != std::string::npos ||
+                  calc[k].ends_with(" не задан"))
+          << calc[k];
     TApp &app = *AppAt(index);
     ASSERT_EQ(app.ProcCount(), 2) << row.message;
     row.remains(*app.Processors[0]);
@@ -475,7 +428,7 @@ TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
         "прочитан частично"},
        {"Ошибка чтения параметров конфигурации!",
         // The input the row never bound is a dangling reference, told when the run is prepared.
-        "Ошибка: вход 1 конфигурации T ссылается на отсутствующую переменную (порядковый номер -1)"}},
+        "Ошибка: вход 1 конфигурации T не задан"}},
       {"a formula read in part",
        R"({"Procs":[{"Name":"П","EFs":[{"Name":"F","c":[],"PVNum":"x"}]}]})",
        {"Ошибка чтения: процессор \"П\", EFs[0] \"F\": ключ \"c\" не прочитан: значение — массив, а не "
@@ -615,13 +568,52 @@ TEST_F(AppFile, InvalidOrdersAreRepaired) {
   for (const auto &proc : app.Processors)
     EXPECT_EQ(app.ComponentByOrder(proc->Order), proc.get());
   DeleteApp(index);
+}
 
-  // The counter at its top with a component to renumber: no Order is left to give.
-  Clear();
-  index = File().LoadAppFromText(R"({"OrderN":"2147483647","Procs":[{"Name":"P","Order":"0"}]})", "top.json");
-  EXPECT_EQ(index, -1);
-  ExpectFailedLoad("the counter at its top");
-  EXPECT_EQ(AppCount(), 0);
+TEST_F(AppFile, OrdersPastTheLimitAreRepairedSoAddsStillGetOrders) {
+  // Orders above a billion are given new ones as invalid Orders are, and a counter outside 0 to a
+  // billion starts again from the Orders read.
+  const struct {
+    const char *what;
+    std::string text;
+    std::int32_t procOrder, setOrder, counter;
+  } rows[] = {
+      {"the counter at its top", R"({"OrderN":"2147483647","Procs":[{"Name":"P","Order":"0"}]})", 1, -1, 1},
+      {"an Order at the top",
+       R"({"OrderN":"2147483647","Procs":[{"Name":"P","Order":"2147483647","VarSets":[{"Name":"S","Order":"7"}]}]})",
+       8, 7, 8},
+      {"an Order just past the limit",
+       R"({"OrderN":"3","Procs":[{"Name":"P","Order":"1000000001","VarSets":[{"Name":"S","Order":"3"}]}]})",
+       4, 3, 4},
+      {"an Order at the limit",
+       R"({"OrderN":"3","Procs":[{"Name":"P","Order":"1000000000","VarSets":[{"Name":"S","Order":"3"}]}]})",
+       1'000'000'000, 3, 1'000'000'000},
+      {"a set past the limit in a processor with a tune",
+       R"({"Procs":[{"Name":"P","Order":"1","VarSets":[{"Name":"S","Order":"2000000000"}],)"
+       R"("TUNs":[{"Name":"T","Order":"2","AssociatedVSOrder":"2000000000"}]}]})",
+       1, 3, 3},
+      {"a counter below 0", R"({"OrderN":"-5","Procs":[{"Name":"P","Order":"2"}]})", 2, -1, 2},
+  };
+  for (const auto &row : rows) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(row.text, "orders.json");
+    ASSERT_GE(index, 0) << row.what << ": " << (log.empty() ? "" : log.back());
+    TApp &app = *AppAt(index);
+    TProc &p = *app.Processors[0];
+    EXPECT_EQ(p.Order, row.procOrder) << row.what;
+    if (row.setOrder >= 0) {
+      EXPECT_EQ(p.VarSets[0]->Order, row.setOrder) << row.what;
+    }
+    if (!p.Tunes.empty()) {
+      EXPECT_EQ(p.Tunes[0]->AssociatedVSOrder, p.VarSets[0]->Order) << row.what;
+    }
+    EXPECT_EQ(app.OrderN, row.counter) << row.what;
+    TZantComponent *added = p.AddAndRegister(ctVar);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Order, row.counter + 1) << row.what;
+    EXPECT_EQ(app.ComponentByOrder(added->Order), added) << row.what;
+    DeleteApp(index);
+  }
 }
 
 TEST_F(AppFile, ModesFollowTheSwitch) {
@@ -800,7 +792,7 @@ TEST_F(CorruptExample, TargetedEdits) {
       {"a NUL byte after the closing brace", nulEnd, false},
       {"the counter at its top and a component to renumber",
        EditValue(EditValue(text, "\"RunN\"", "OrderN", "2147483647"), "\"Name\":\"Дистиллят\"", "Order", "0"),
-       false},
+       true},
       {"nesting past the limit in a member nobody reads", intoProc(deep), false},
       {"a set member naming no variable", EditValue(text, "\"Vars\":[", "Order3", "9999"), true},
       {"a formula input naming no variable", EditValue(text, "\"Name\":\"Дистиллят\"", "PVOrder", "9999 4 "),

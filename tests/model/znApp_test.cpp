@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -125,16 +126,55 @@ TEST_F(AppRegistry, RegisterAndUnregisterFollowTheRegistryRules) {
   app.Registry = saved;
 }
 
-TEST_F(AppRegistry, OrderCounterWrapsIntoTheNegativeOrderError) {
+TEST_F(AppRegistry, TheCounterNeverWrapsAndAnAddThatGetsNoOrderLeavesNothing) {
   TApp app;
+  app.SetName("Прил");
   app.RaiseOrderCounter(5);
   EXPECT_EQ(app.OrderN, 5);
   app.RaiseOrderCounter(3);
   EXPECT_EQ(app.OrderN, 5);
-  app.OrderN = INT32_MAX;
-  TProc *p = app.CreateProcessor();
-  EXPECT_THROW(app.RegisterNew(p), Error);
-  EXPECT_EQ(p->Order, -1);
+  TProc &p = *app.AddDefaultProcessor();
+  constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char *what;
+    std::int32_t counter;
+    std::function<void()> add;
+  } rows[] = {
+      {"a variable", top, [&] { p.AddAndRegister(ctVar); }},
+      {"a variable set", top, [&] { p.AddAndRegister(ctVarSet); }},
+      {"a formula", top, [&] { p.AddAndRegister(ctEF); }},
+      {"a rule set", top, [&] { p.AddAndRegister(ctRuleSet); }},
+      {"a script", top, [&] { p.AddAndRegister(ctScript); }},
+      {"a mimic diagram", top, [&] { p.AddAndRegister(ctMnemo); }},
+      {"a tune", top, [&] { p.AddAndRegister(ctTune); }},
+      {"a processor", top, [&] { app.AddProcessor(); }},
+      {"a default processor whose set gets no Order", top - 1, [&] { app.AddDefaultProcessor(); }},
+      {"a default processor whose tune gets no Order", top - 2, [&] { app.AddDefaultProcessor(); }},
+  };
+  for (const auto &row : rows) {
+    app.OrderN = row.counter;
+    const auto registry = app.Registry;
+    std::vector<std::int32_t> counts;
+    for (TComponentType type : {ctVarSet, ctEF, ctRuleSet, ctVar, ctScript, ctMnemo, ctTune})
+      counts.push_back(p.ComponentCount(type));
+    try {
+      row.add();
+      ADD_FAILURE() << row.what << ": added";
+    } catch (const Error &e) {
+      EXPECT_STREQ(e.what(), "Ошибка: в приложении Прил не осталось порядковых номеров для новых компонентов")
+          << row.what;
+    }
+    EXPECT_GE(app.OrderN, row.counter) << row.what << ": the counter never wraps";
+    EXPECT_EQ(app.Registry, registry) << row.what;
+    EXPECT_EQ(app.ProcCount(), 1) << row.what;
+    std::vector<std::int32_t> after;
+    for (TComponentType type : {ctVarSet, ctEF, ctRuleSet, ctVar, ctScript, ctMnemo, ctTune})
+      after.push_back(p.ComponentCount(type));
+    EXPECT_EQ(after, counts) << row.what;
+  }
+  // A counter below 0 hands out 1 next: 0 is the application's own.
+  app.OrderN = -7;
+  EXPECT_EQ(p.AddAndRegister(ctVar)->Order, 1);
 }
 
 // Every way an entry could outlive its component, against every way of freeing it.

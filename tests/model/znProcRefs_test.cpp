@@ -90,5 +90,21 @@ TEST_F(DanglingRefs, LinksAndAFormulaOutputAreToldAtPrepareAndNeverInAStep) {
   }
 }
 
+TEST_F(DanglingRefs, AReferenceNeverSetIsToldAsNotSet) {
+  TVar &a = AddVar("a", 4);
+  auto &f = static_cast<TEF &>(*p->AddAndRegister(ctEF));
+  f.SetName("F");
+  f.pvnum = 1;
+  f.pvorder[1] = -1;
+  CrossLink(-1, a.Order);
+  CrossLink(a.Order, -1);
+  p->PrepareRun();
+  EXPECT_EQ(Calc, (std::vector<std::string>{
+                      "Ошибка: вход 1 формулы F не задан, формула не вычисляется",
+                      "Ошибка: связь 1 процессора P1 не задана",
+                      "Ошибка: источник: связь 2 процессора P1 не задан",
+                  }));
+}
+
 } // namespace
 } // namespace zr::test

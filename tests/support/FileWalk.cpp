@@ -23,6 +23,7 @@
 #include "rules/znScript.h"
 #include "servers/znLink.h"
 #include "servers/znServer.h"
+#include "support/ReadableText.h"
 
 namespace zr::test {
 
@@ -132,7 +133,10 @@ std::string CheckReadWriteCycle(std::string_view bytes) {
     TApp app;
     ReadAppText(std::string(bytes), app);
     first = WriteAppText(app);
-  } catch (const Error &) {
+  } catch (const Error &e) {
+    // A refusal is shown to the user as it is.
+    if (const std::string why = UnreadableText(e.what()); !why.empty())
+      return "an unreadable refusal: " + why;
     return {};
   }
   try {

@@ -58,6 +58,14 @@ std::string LossyLoadText(const std::vector<std::string> &losses) {
   return text + "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»).";
 }
 
+// The first tune of the processor bound to the set (by reference or by the set's Order), if any.
+const TTune *TuneBoundTo(const TProc &proc, const TVarSet &set) {
+  for (const auto &tune : proc.Tunes)
+    if (tune->AssociatedVS == &set || (set.Order >= 0 && tune->AssociatedVSOrder == set.Order))
+      return tune.get();
+  return nullptr;
+}
+
 } // namespace
 
 MenuState AppCommands::PopupMenu() {
@@ -267,6 +275,12 @@ void AppCommands::Delete() {
       S.Boxes.Message("Необходим хотя бы один набор переменных!");
       return;
     }
+    // A tune keeps its set: without it the tune could not be prepared, nor its file opened.
+    if (proc && obj >= 0 && obj < proc->VarSetCount())
+      if (const TTune *tune = TuneBoundTo(*proc, *proc->VarSets[static_cast<std::size_t>(obj)])) {
+        S.Boxes.Message("Набор используется конфигурацией " + tune->Name + "!");
+        return;
+      }
     if (proc) component(NameAt(proc->VarSets, obj), [&] { proc->DeleteVarSet(obj); });
     break;
   case nkFormula:

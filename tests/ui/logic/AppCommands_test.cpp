@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LogicFixture.h"
+#include "calc/znTune.h"
 #include "model/znError.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
@@ -468,6 +469,38 @@ TEST_F(CommandsTest, DeleteAsksByKindAndKeepsOneVariableSet) {
   EXPECT_EQ(boxes.Boxes.back(), "? Удалить приложение Прил?");
   EXPECT_EQ(AppCount(), 0);
   EXPECT_EQ(S().CurApp, -1);
+}
+
+TEST_F(CommandsTest, DeleteRefusesASetATuneIsBoundTo) {
+  TApp &app = Create("Прил");
+  TProc &proc = *app.Processors[0];
+  logic->Commands.AddComponent(ctVarSet);
+  TTune &tune = *proc.Tunes[0];
+  auto tryDelete = [&](std::int32_t set) {
+    boxes.Boxes.clear();
+    boxes.ConfirmAnswers = {true};
+    view.LogMemo = {"x"};
+    Click(NodeOf(nkVarSet, 0, 0, set));
+    logic->Commands.Delete();
+  };
+  const std::string refusal = "! Набор используется конфигурацией " + tune.Name + "!";
+  // The new processor's tune holds its first set.
+  tryDelete(0);
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{refusal});
+  EXPECT_EQ(proc.VarSetCount(), 2);
+  EXPECT_EQ(S().CurKind, nkVarSet);
+  EXPECT_EQ(view.LogMemo.size(), 1u) << "the refusal ends the command at once";
+  // Bound to the second set, by its Order as a loaded tune is, the tune lets the first go.
+  tune.AssociateVarSet(1);
+  tune.AssociatedVS = nullptr;
+  tryDelete(1);
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{refusal});
+  EXPECT_EQ(proc.VarSetCount(), 2);
+  tryDelete(0);
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"? Удалить Набор переменных 1?"});
+  ASSERT_EQ(proc.VarSetCount(), 1);
+  EXPECT_EQ(tune.AssociatedVSOrder, proc.VarSets[0]->Order);
+  EXPECT_EQ(S().CurKind, nkProc);
 }
 
 TEST_F(CommandsTest, AddedComponentsBecomeCurrentWithTheirPendingAction) {

@@ -1,0 +1,156 @@
+// What a load says: a refused text is told in Russian at its byte in the file, a number out of
+// range names its key and place, and the lines of a load that lost something end as they should.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppFileFixture.h"
+#include "model/znApp.h"
+#include "model/znCreate.h"
+
+namespace zr {
+namespace {
+
+using test::AppFile;
+
+const std::string Mark = "\xEF\xBB\xBF";
+
+// The text as a file in UTF-16 (little-endian, with its mark): each ASCII byte one unit.
+std::string Utf16(const std::string &ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST_F(AppFile, ARefusedTextIsToldInRussianAtItsByteInTheFile) {
+  const std::string json = "Ошибка документа JSON: ";
+  const std::string at = json + "неверный текст в позиции ";
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::string cause;
+  } rows[] = {
+      // Positions count the mark: the same text without it stands 3 bytes earlier.
+      {"cut inside a member", Mark + R"({"Name":)", at + "12 (текст обрывается; ожидалось значение)"},
+      {"cut, no mark", R"({"Name":)", at + "9 (текст обрывается; ожидалось значение)"},
+      {"cut, UTF-16", Utf16(R"({"Name":)"), at + "19 (текст обрывается; ожидалось значение)"},
+      {"cut inside a key", Mark + R"({"Na)", at + "8 (строка не закрыта кавычкой; ожидался ключ в кавычках)"},
+      {"cut inside the mark", "\xEF\xBB", at + "3 (неполная метка порядка байтов)"},
+      {"no colon", Mark + R"({"Name" "x"})", at + "14 (не ожидалась строка; ожидался знак «:»)"},
+      {"no comma in an array", Mark + R"({"a":["b" "c"]})",
+       at + "16 (не ожидалась строка; ожидался знак «,» или «]»)"},
+      {"no comma in an object", Mark + R"({"a":[{"b":"c" "d"}]})",
+       at + "21 (не ожидалась строка; ожидался знак «,» или «}»)"},
+      {"a comma before the brace", Mark + R"({"a":"b",})",
+       at + "13 (не ожидался знак «}»; ожидался ключ в кавычках)"},
+      {"a byte never in UTF-8", Mark + "{\"Name\":\"a\xFF\"}", at + "14 (байт, недопустимый в UTF-8)"},
+      // The parser stops at the byte that breaks the letter off.
+      {"a cut Cyrillic letter", Mark + "{\"Name\":\"\xD0\"}", at + "14 (байт, недопустимый в UTF-8)"},
+      {"a raw control character", Mark + "{\"Name\":\"a\x01\"}", at + "14 (управляющий знак внутри строки)"},
+      {"a bad escape", Mark + R"({"a":"\q"})", at + "11 (недопустимый знак после обратной косой черты)"},
+      {"a short \\u escape", Mark + R"({"a":"\u12"})",
+       at + "14 (за \\u должны следовать четыре шестнадцатеричные цифры)"},
+      {"a bare minus", Mark + R"({"a":-})", at + "10 (неверная запись числа)"},
+      {"a word after the document", Mark + R"({"a":"b"} x)",
+       at + "14 (недопустимый знак; ожидался конец текста)"},
+      {"multibyte letters before", "{\"Я\":\"Ж\" x}",
+       at + "12 (недопустимый знак; ожидался знак «,» или «}»)"},
+      {"a key repeated after case folding", Mark + R"({"Name":"a","NAME":"b"})",
+       json + "ключ \"NAME\" повторяется в позиции 16"},
+      {"a NUL byte", Mark + std::string("{\"Name\":\"a\"}\0", 13), json + "нулевой байт в позиции 16"},
+      {"nesting too deep", Mark + "{\"a\":" + std::string(300, '[') + std::string(300, ']') + "}",
+       json + "вложенность глубже 256 уровней в позиции " + std::to_string(3 + 6 + 255)},
+  };
+  for (const auto &row : rows) {
+    Clear();
+    EXPECT_EQ(File().LoadAppFromText(row.bytes, "bad.json"), -1) << row.what;
+    EXPECT_EQ(File().LoadError, row.cause) << row.what;
+    ExpectFailedLoad(row.what);
+    EXPECT_EQ(AppCount(), 0) << row.what;
+  }
+}
+
+TEST_F(AppFile, ANumberOutOfRangeNamesItsKeyAndPlace) {
+  const std::string proc = R"({"Procs":[{"Name":"П","Order":"1",)";
+  const struct {
+    const char *what;
+    std::string text;
+    std::vector<std::string> log;
+  } rows[] = {
+      {"a header number: the load is refused",
+       R"({"TimeStep":"1e400"})",
+       {"Ошибка при загрузке приложения!", "Не удалось загрузить приложение!",
+        "Ошибка чтения: значение \"1e400\" ключа \"TimeStep\" вне диапазона чисел (приложение)"}},
+      {"a processor number",
+       proc + R"("ProcPeriod":"-1e999"}]})",
+       {"Ошибка чтения: процессор \"П\": значение \"-1e999\" ключа \"ProcPeriod\" вне диапазона чисел; "
+        "остальные параметры процессора пропущены",
+        "Приложение загружено с ошибками!"}},
+      {"a variable attribute",
+       proc + R"("PVs":[{"Name":"V","Order":"2","ValidHL":"1e400"}]}]})",
+       {"Ошибка чтения: процессор \"П\", PVs[0] \"V\": значение \"1e400\" ключа \"ValidHL\" вне диапазона "
+        "чисел; "
+        "элемент пропущен",
+        "Приложение загружено с ошибками!"}},
+      {"an element of a list",
+       proc + R"("EFs":[{"Name":"F","Order":"2","PVNum":"2","PVID":"0 1 ","K":"1 1E400 "}]}]})",
+       {"Ошибка чтения: процессор \"П\", EFs[0] \"F\": значение \"1E400\" ключа \"K\" вне диапазона чисел; "
+        "элемент прочитан частично",
+        "Приложение загружено с ошибками!"}},
+      {"a tolerant integer",
+       proc + R"("WDServerID":"9e9999"}]})",
+       {"Ошибка чтения: процессор \"П\": значение \"9e9999\" ключа \"WDServerID\" вне диапазона чисел; "
+        "остальные параметры процессора пропущены",
+        "Приложение загружено с ошибками!"}},
+  };
+  for (const auto &row : rows) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(row.text, "range.json");
+    EXPECT_EQ(log, row.log) << row.what;
+    for (const auto &line : log)
+      EXPECT_EQ(test::UnreadableText(line), "") << line;
+    if (index >= 0) DeleteApp(index);
+  }
+}
+
+TEST_F(AppFile, APreparationsLinesComeOnceEachBeforeTheLoadsLastLine) {
+  const std::string step = "Ошибка: шаг времени 0 не положителен; период дискретизации остался 1";
+  const std::string cut = "\"VVN\":\"1\",\"MVN\":\"1\",\"CVN\":\"1\",\"DVN\":\"0\"";
+  // A tune whose one element cannot be prepared: its text is no number.
+  const std::string tune =
+      R"({"Procs":[{"Name":"П","Order":"1","VarSets":[{"Name":"S","Order":"2"}],)"
+      R"("TUNs":[{"Name":"T","Order":"3","HVN":"1",)" +
+      cut +
+      R"(,"AssociatedVSOrder":"2","Ctrl":"1","Ctrl1":"1 ","Kmodel":"1","Kmodel1":"1 ","HVOrder":"4 ","VVOrder":"5 ",)"
+      R"("MVTF":[{"ETFtyp":"2","num":"1","denum":"1"}],)"
+      R"("TF":[{"i":"1","j":"1","ETFtyp":"2","num":"1","denum":"1 1e400","inputOrder":"4","OutputOrder":"5"}]}],)"
+      R"("PVs":[{"Name":"MV","Order":"4","Role":"MV"},{"Name":"CV","Order":"5","Role":"CV"}]}]})";
+  const struct {
+    const char *what;
+    std::string text;
+    std::vector<std::string> log;
+  } rows[] = {
+      {"a preparation line", R"({"TimeStep":"0"})", {step}},
+      {"a lost member, then a preparation line",
+       R"({"TimeStep":"0","Comment":1})",
+       {"Ошибка чтения: приложение: ключ \"Comment\" не прочитан: значение — число, а не строка", step,
+        "Приложение загружено с ошибками!"}},
+      {"a part's own error text", tune, {"Ошибка преобразования: '1E400' вне диапазона чисел"}},
+  };
+  for (const auto &row : rows) {
+    Clear();
+    const std::int32_t index = File().LoadAppFromText(row.text, "prepared.json");
+    EXPECT_GE(index, 0) << row.what;
+    EXPECT_EQ(log, row.log) << row.what;
+    for (const auto &line : log)
+      EXPECT_EQ(line.find("Ошибка: Ошибка"), std::string::npos) << line;
+    if (index >= 0) DeleteApp(index);
+  }
+}
+
+} // namespace
+} // namespace zr
