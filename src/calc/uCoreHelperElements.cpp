@@ -148,7 +148,7 @@ void TETF::Prepare() {
       ReadPolynomial(num, q0, q1, q2);
       TextToNumVector(initial, v, count);
     } catch (const Error &e) {
-      message = std::string("Ошибка: ") + e.what();
+      message = AsError(e.what());
       Block.SetCoefficients(0, 0, 0, 0, 0, 0, 0);
       break;
     }

@@ -112,11 +112,6 @@ std::string BareCause(const std::string &cause) {
   return cause.substr(colon + 2);
 }
 
-// A text told as an error, with "Ошибка: " in front unless it says "Ошибка" already.
-std::string AsError(const std::string &text) {
-  return text.rfind("Ошибка", 0) == 0 ? text : "Ошибка: " + text;
-}
-
 // The preparation's lines, each an error once: "Ошибка: " goes in front of a line without it, and
 // comes off a line where a part put it in front of its own "Ошибка...".
 std::string PreparationReport(const std::string &text) {

@@ -14,6 +14,10 @@ std::string CurrentErrorText() {
   }
 }
 
+std::string AsError(const std::string &text) {
+  return text.rfind("Ошибка", 0) == 0 ? text : "Ошибка: " + text;
+}
+
 std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   std::size_t end = maxBytes;

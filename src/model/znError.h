@@ -15,6 +15,9 @@ public:
 // that carries none).
 std::string CurrentErrorText();
 
+// A text told as an error: "Ошибка: " in front unless it starts with "Ошибка" already.
+std::string AsError(const std::string &text);
+
 // Cuts a UTF-8 text to at most maxBytes bytes, never inside a multibyte character.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 

@@ -229,11 +229,13 @@ TEST_F(ElementTest, UnusableSetUpsLeaveAMessageAndNoNumberBreaks) {
               {"1", "0 0 0", 0},
               {"1", "1", std::numeric_limits<double>::infinity()},
               {"1", "1", 1e9},
-              {"1", "1 1", std::numeric_limits<double>::quiet_NaN()}};
+              {"1", "1 1", std::numeric_limits<double>::quiet_NaN()},
+              {"1", "1 1e-", 0}};
   for (const Row &r : rows) {
     auto e = Element(*u, *y, etfTransfer, r.num, r.denum, r.delay);
     PrepareFresh(*e);
     EXPECT_EQ(e->message.rfind("Ошибка", 0), 0u) << r.denum << " " << r.delay;
+    EXPECT_EQ(e->message.find("Ошибка: Ошибка"), std::string::npos) << e->message;
     y->CalcValue = 0;
     u->CorrValue = 1;
     for (int k = 0; k < 3; ++k)
