@@ -1,6 +1,8 @@
 #include "ui/GridCellPainter.h"
 
 #include <QPainter>
+#include <QTableView>
+#include <algorithm>
 
 #include "ui/MnemoCanvasQt.h"
 #include "ui/StringGridView.h"
@@ -16,24 +18,33 @@ QColor Color(std::uint32_t bbggrr) {
 } // namespace
 
 void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, int mode,
-                   std::uint32_t background, std::uint32_t fontColor) {
+                   std::uint32_t background, std::uint32_t fontColor, int ownWidth) {
   painter.save();
   painter.fillRect(cell, Color(background));
   const QFontMetrics metrics(painter.font());
-  const GridPoint at = GridTextOrigin({cell.left(), cell.top(), cell.width(), cell.height()},
-                                      metrics.horizontalAdvance(text), metrics.height(), mode);
+  // A cut text ends in an ellipsis, so that a part is never read as the whole.
+  const int room = cell.width() - 2 * GridTextMargin;
+  const QString shown = metrics.horizontalAdvance(text) > room
+                            ? metrics.elidedText(text, Qt::ElideRight, std::max(room, 0))
+                            : text;
+  const int width = metrics.horizontalAdvance(shown);
+  const GridPoint at = ownWidth > 0 ? GridRunOnOrigin({cell.left(), cell.top(), ownWidth, cell.height()},
+                                                      width, metrics.height(), mode)
+                                    : GridTextOrigin({cell.left(), cell.top(), cell.width(), cell.height()},
+                                                     width, metrics.height(), mode);
   painter.setClipRect(cell);
   painter.setPen(Color(fontColor));
-  painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), text);
+  painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), shown);
   painter.restore();
 }
 
-void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, const GridCellStyle &style) {
+void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, const GridCellStyle &style,
+                   int ownWidth) {
   painter.save();
   QFont font = painter.font();
   font.setBold(style.Bold);
   painter.setFont(font);
-  PaintGridCell(painter, cell, text, style.Mode, style.Background, style.FontColor);
+  PaintGridCell(painter, cell, text, style.Mode, style.Background, style.FontColor, ownWidth);
   painter.restore();
 }
 
@@ -54,9 +65,13 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
+  // A spanned cell's text keeps its place in its own column and runs on over the others.
+  const auto *table = qobject_cast<const QTableView *>(option.widget);
+  const int own =
+      table && table->columnSpan(index.row(), index.column()) > 1 ? table->columnWidth(index.column()) : 0;
   painter->save();
   painter->setFont(option.font);
-  PaintGridCell(*painter, option.rect, index.data(Qt::DisplayRole).toString(), *style);
+  PaintGridCell(*painter, option.rect, index.data(Qt::DisplayRole).toString(), *style, own);
   // The current cell keeps a frame, so the operator sees where a double click lands.
   if (option.state & QStyle::State_HasFocus) {
     painter->setPen(QPen(Qt::black, 1, Qt::DotLine));

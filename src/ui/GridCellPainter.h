@@ -16,11 +16,14 @@ namespace zr::ui {
 class StringGridView;
 
 // Fills the cell with the background and draws the text in the font colour at GridTextOrigin of
-// the mode, in the painter's font. Colours are 0x00BBGGRR.
+// the mode, in the painter's font; a text wider than the cell within its margins is elided. A cell
+// that spans the empty cells after its own column gives `ownWidth`, that column's width: the text
+// is placed in its own column and runs on (GridRunOnOrigin). Colours are 0x00BBGGRR.
 void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, int mode,
-                   std::uint32_t background, std::uint32_t fontColor);
+                   std::uint32_t background, std::uint32_t fontColor, int ownWidth = 0);
 // The same with the style's weight.
-void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, const GridCellStyle &style);
+void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, const GridCellStyle &style,
+                   int ownWidth = 0);
 
 // The style of a cell by (column, row); none keeps Qt's own look.
 using GridStyleFn = std::function<std::optional<GridCellStyle>(int col, int row)>;

@@ -20,6 +20,7 @@
 #include "ui/StringGridView.h"
 #include "ui/Unit2.h"
 #include "ui/logic/AllVarAttributes.h"
+#include "ui/logic/GridLook.h"
 
 namespace zr::ui {
 
@@ -107,6 +108,10 @@ void SimPageWidgets::BuildControlTab() {
   // Thirteen columns as wide as their texts, so that the table fits the page.
   Grid2_->SetShrinkToTexts(true);
   SetGridPainter(*Grid2_, [this](int col, int row) { return Page->OperatorCellStyle(col, row); });
+  // Short of room, the descriptions elide before any other column is cut; a section's title runs on
+  // over the empty cells of its row.
+  Grid2_->SetElidingColumn(1);
+  Grid2_->SetSpans([this](int col, int row) { return ControlTableSpan(S, col, row); });
   connect(Grid2_, &QAbstractItemView::doubleClicked, this,
           [this] { Guard_([this] { Page->OperatorDoubleClick(Grid2_->TableRow()); }); });
   // The table takes the room the tab's closing stretch held.

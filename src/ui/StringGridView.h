@@ -2,6 +2,7 @@
 // A grid of the main window: a read-only view over a StringTable whose fixed row is the header.
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 
 #include "model/sortgrid.h"
 
@@ -42,24 +43,46 @@ public:
   const StringTable &Table() const { return Table_; }
   // The last column takes the width the others leave, never less than its texts need.
   void SetFillLastColumn(bool fill);
-  // Columns take the width of their texts, also narrower than the table's widths.
+  // Columns take the width of their texts, also narrower than the table's widths, and follow them
+  // at every refresh.
   void SetShrinkToTexts(bool shrink) { Shrink_ = shrink; }
+  // When the columns need more than the room, this column of text gives up the difference, down to
+  // what its header and the texts running on from it need; its cut texts elide and show whole as a
+  // tooltip. -1 for none.
+  void SetElidingColumn(int col);
+  int ElidingColumn() const { return Eliding_; }
+  // The whole text of the eliding column's cell at that point of the viewport when the cell cuts it;
+  // empty otherwise.
+  QString CutTextAt(const QPoint &pos) const;
+  // How many columns, its own included, the text of a cell runs on over, by (column, table row); the
+  // cells it covers hold no text in that row. Asked at every reload.
+  void SetSpans(std::function<int(int col, int row)> span) { Span_ = std::move(span); }
 
 protected:
   bool viewportEvent(QEvent *event) override;
 
 private:
-  // Every column at least as wide as its texts when the table is shown anew; values refreshed
-  // later may elide.
+  // Every column at least as wide as its texts when the table is shown anew, and at every refresh
+  // of a grid sized to its texts; elsewhere values refreshed later may elide.
   void FitColumns();
-  void FillLastColumn();
+  // Shares the viewport's width: the eliding column gives up what the columns need beyond it, the
+  // last column takes what they leave.
+  void FitRoom();
+  // The narrowest the eliding column may become.
+  int ElidingFloor() const;
+  // What a cell's text needs as its delegate paints it.
+  int TextNeed(const QModelIndex &index) const;
+  void ApplySpans();
 
   const StringTable &Table_;
   StringTableModel *Model_;
   bool Fill_ = false;
   bool Shrink_ = false;
-  // What the last column's texts need, measured at the last reload.
+  // What the last and the eliding column's texts need, measured at the last fit.
   int LastNeed_ = 0;
+  int Eliding_ = -1;
+  int ElidingNeed_ = 0;
+  std::function<int(int col, int row)> Span_;
 };
 
 } // namespace zr::ui

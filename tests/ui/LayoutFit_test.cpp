@@ -163,16 +163,23 @@ std::vector<std::string> CutTexts(QWidget &root,
         check(*view, "header " + text, TextWidth(header->font(), text) + 2 * kCellMargin,
               header->sectionSize(col));
     }
-    // The texts of the grids of the window's own tables; numbers may elide.
-    if (!qobject_cast<StringGridView *>(view)) continue;
+    // The texts of the grids of the window's own tables; numbers and the plain texts of a grid's
+    // eliding column may elide, its bold titles never. A text running on over the cells after it has
+    // their room too.
+    const auto *grid = qobject_cast<StringGridView *>(view);
+    if (!grid) continue;
     for (int row = 0; row < model.rowCount(); ++row) {
       if (view->isRowHidden(row)) continue;
       for (int col = 0; col < model.columnCount(); ++col) {
         const QString text = model.index(row, col).data().toString();
-        if (text.trimmed().isEmpty() || IsNumber(text)) continue;
+        const bool title = bold && bold(*view, col, row);
+        if (text.trimmed().isEmpty() || IsNumber(text) || (col == grid->ElidingColumn() && !title)) continue;
+        int room = 0;
+        for (int c = col; c < col + view->columnSpan(row, col); ++c)
+          room += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
         QFont font = view->font();
-        font.setBold(bold && bold(*view, col, row));
-        check(*view, text, TextWidth(font, text) + 2 * kCellMargin, view->columnWidth(col));
+        font.setBold(title);
+        check(*view, text, TextWidth(font, text) + 2 * kCellMargin, room);
       }
     }
   }
@@ -298,6 +305,62 @@ TEST_F(LayoutFitTest, EveryPageAfterAShortRunShowsItsTextsWhole) {
   Central().findChild<QPushButton *>("BitBtn13")->click();
   for (const std::string &c : CutOnEveryTab("На начало"))
     cut.push_back(c);
+  EXPECT_TRUE(cut.empty()) << Joined(cut);
+}
+
+TEST_F(LayoutFitTest, AfterTheDriversRunAndNaNachaloTheControlTableShowsEveryColumnWhole) {
+  // The screenshot driver's run: three steps, then thirty ticks. The example's scenario asks FC_STEAM
+  // Inactive at 25 and Active again at 35, so the table is left with the wider "Неактивно" and the
+  // steady-state notes of a run.
+  Select("Симуляция");
+  Central().findChild<QLineEdit *>("Edit13")->setText("3");
+  Central().findChild<QPushButton *>("BitBtn45")->click();
+  Central().findChild<QPushButton *>("BitBtn43")->click();
+  Central().findChild<QPushButton *>("BitBtn19")->click();
+  for (int i = 0; i < 30; ++i)
+    window->Timer1Timer();
+  Central().findChild<QPushButton *>("BitBtn19")->click();
+  ASSERT_EQ(AppAt(0)->CurTime, 33);
+  Central().findChild<QPushButton *>("BitBtn13")->click();
+  const StringTable &table = Sim().Page->OperatorGrid;
+  int steam = 1;
+  while (steam < table.RowCount() && table.Cell(0, steam) != "FC_STEAM")
+    ++steam;
+  ASSERT_LT(steam, table.RowCount());
+  ASSERT_EQ(table.Cell(8, steam), "Неактивно");
+  ASSERT_EQ(table.Cell(9, steam), "Неактивно");
+
+  auto *tab = Central().findChild<QWidget *>("TabSheet4");
+  Central().findChild<QTabWidget *>("PageControl4")->setCurrentWidget(tab);
+  auto &grid = *Central().findChild<StringGridView *>("StringGrid2");
+  // What the tab cuts (the table's only with `tableOnly`), and every header section whole inside the
+  // table's edges, the table never sideways.
+  const auto cutInTable = [&](const std::string &where, bool tableOnly) {
+    Settle();
+    std::vector<std::string> cut;
+    for (const std::string &c : CutTexts(*tab, Bold()))
+      if (!tableOnly || c.starts_with("StringGrid2:")) cut.push_back(where + " " + c);
+    const QHeaderView &header = *grid.horizontalHeader();
+    for (int col = 0; col < header.count(); ++col) {
+      const int left = header.sectionViewportPosition(col), right = left + header.sectionSize(col);
+      if (left < 0 || right > header.viewport()->width())
+        cut.push_back(where + " header " +
+                      header.model()->headerData(col, Qt::Horizontal).toString().toStdString() + " at " +
+                      std::to_string(left) + ".." + std::to_string(right) + " of " +
+                      std::to_string(header.viewport()->width()));
+    }
+    if (grid.horizontalScrollBar()->isVisible()) cut.push_back(where + " the table scrolls sideways");
+    return cut;
+  };
+  std::vector<std::string> cut = cutInTable("at 1280", false);
+  const int described = grid.columnWidth(1);
+  // With the tree dragged wider the descriptions elide and nothing else.
+  auto *split = Central().findChild<QSplitter *>("Splitter1");
+  const QList<int> sizes = split->sizes();
+  split->setSizes({sizes[0] + 120, sizes[1] - 120});
+  for (const std::string &c : cutInTable("tree wider", true))
+    cut.push_back(c);
+  EXPECT_LT(grid.columnWidth(1), described - 60) << "the descriptions gave up their room";
   EXPECT_TRUE(cut.empty()) << Joined(cut);
 }
 

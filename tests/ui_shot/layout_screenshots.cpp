@@ -5,7 +5,8 @@
 // after a short run. Dialogs: each opened by its own button, menu entry or double click, saved
 // while it is up and then cancelled ("dialog-<name>.png"). Then the chart window "Графики" empty,
 // its chooser with three rows added, and the window with them ("charts-*.png"), and the control
-// table after "На начало" ("control-after-reset.png").
+// table after "На начало" ("control-after-reset.png"), also with the tree dragged wider
+// ("control-after-reset-tree-wider.png").
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -311,6 +313,13 @@ int main(int argc, char *argv[]) {
   ShowTab(*simTabs, "TabSheet4");
   Find<QPushButton>(central, "BitBtn13")->click();
   SaveScreen("control-after-reset");
+  // The same with the tree dragged wider: the descriptions elide, every other column stays whole.
+  if (auto *split = Find<QSplitter>(central, "Splitter1")) {
+    const QList<int> sizes = split->sizes();
+    split->setSizes({sizes[0] + 120, sizes[1] - 120});
+    SaveScreen("control-after-reset-tree-wider");
+    split->setSizes(sizes);
+  }
 
   shot.PrintBoxes();
   window.ShutDown();

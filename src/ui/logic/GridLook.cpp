@@ -100,6 +100,17 @@ CellLook ProcessorListLook(int row) {
   return Look(row == 0 ? GridHeaderColor : GridWhite, gaLeft);
 }
 
+int ControlTableSpan(const U1intf &state, int col, int row) {
+  constexpr int kTitleColumn = 1, kSubHeaderColumn = 6;
+  const TProc *proc = state.CurProcessor;
+  if (!proc || col != kTitleColumn || row < 1) return 1;
+  const std::vector<std::int32_t> &entries = proc->OpLayout.OpRows;
+  if (static_cast<std::size_t>(row) >= entries.size() ||
+      entries[static_cast<std::size_t>(row)] < OpHeaderEntry)
+    return 1;
+  return kSubHeaderColumn - kTitleColumn;
+}
+
 std::int32_t CalibrationRowVar(const U1intf &state, int row) {
   const TVarSet *set = OperatorSet(state);
   if (!set || row < 1 || row > set->RoleCount(vrCV)) return -1;

@@ -22,6 +22,10 @@ CellLook CalibrationLook(const U1intf &state, int col, int row);
 CellLook AllAttributesLook(const U1intf &state, const StringTable &grid, int row);
 // The application page's processor list.
 CellLook ProcessorListLook(int row);
+// StringGrid2 (the control table): how many columns a cell's text runs on over, its own included. A
+// section's title runs on over the unit, value, steady-state and Min cells its row leaves empty, up
+// to the sub-header of column 6.
+int ControlTableSpan(const U1intf &state, int col, int row);
 
 // The variable of the calibration grid's row (the row-th CV of the operator-view set); -1 when the
 // processor has no variables or the row names no CV.

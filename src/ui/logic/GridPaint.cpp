@@ -20,4 +20,9 @@ GridPoint GridTextOrigin(const GridRect &cell, int textWidth, int textHeight, in
   return at;
 }
 
+GridPoint GridRunOnOrigin(const GridRect &cell, int textWidth, int textHeight, int mode) {
+  if (textWidth + 2 * GridTextMargin <= cell.Width) return GridTextOrigin(cell, textWidth, textHeight, mode);
+  return GridTextOrigin(cell, textWidth, textHeight, gaLeft);
+}
+
 } // namespace zr::ui

@@ -40,5 +40,8 @@ struct GridPoint {
 // Where a text of that size starts in the cell: vertically centred, horizontally by the mode.
 // Halves are dropped toward zero, as the integer division of the cell's size does.
 GridPoint GridTextOrigin(const GridRect &cell, int textWidth, int textHeight, int mode);
+// The same for a text that may run on over the empty cells right of its own (`cell`): placed by the
+// mode while it fits its own cell with both margins, else from the own cell's left margin on.
+GridPoint GridRunOnOrigin(const GridRect &cell, int textWidth, int textHeight, int mode);
 
 } // namespace zr::ui

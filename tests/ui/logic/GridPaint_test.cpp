@@ -25,5 +25,24 @@ TEST(GridPaint, TextOriginFollowsTheMode) {
         << "mode " << c.mode << ", text " << c.textWidth << "x" << c.textHeight;
 }
 
+TEST(GridPaint, ATextRunningOnKeepsItsPlaceWhileItFitsItsOwnCellAndElseStartsAtItsMargin) {
+  const GridRect own{10, 20, 100, 17};
+  struct Case {
+    int mode, textWidth;
+    GridPoint at;
+  };
+  const Case cases[] = {
+      {gaCenter, 80, {20, 22}},  // fits with both margins: centred
+      {gaCenter, 95, {13, 22}},  // too wide by a pixel: from the margin, never into the cell before
+      {gaCenter, 160, {13, 22}}, //   however wide
+      {gaRight, 60, {47, 22}},   // fits: right-aligned as ever
+      {gaRight, 120, {13, 22}},  // too wide: from the margin, not back over the cell before
+      {gaLeft, 120, {13, 22}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(GridRunOnOrigin(own, c.textWidth, 13, c.mode), c.at)
+        << "mode " << c.mode << ", text " << c.textWidth;
+}
+
 } // namespace
 } // namespace zr::ui

@@ -10,6 +10,7 @@
 #include "rules/znRules.h"
 #include "servers/znLink.h"
 #include "ui/logic/AllVarAttributes.h"
+#include "ui/logic/GridLook.h"
 
 namespace zr::test {
 namespace {
@@ -189,6 +190,25 @@ TEST_F(SimPageTest, ControlTableColoursFollowRoleSourceAndEvent) {
   EXPECT_EQ(page->OperatorCellStyle(1, cvHeader), (GridCellStyle{0xFFB0B0, 0, gaCenter, true}));
   EXPECT_FALSE(page->OperatorCellStyle(6, cvHeader)->Bold);
   EXPECT_FALSE(page->OperatorCellStyle(0, 500)) << "past the layout nothing is drawn";
+}
+
+TEST_F(SimPageTest, ASectionTitleRunsOnOverTheEmptyCellsOfItsRowUpToItsSubHeader) {
+  Var("M", vrMV);
+  Var("C", vrCV);
+  Var("D", vrDV);
+  Fill();
+  const TOperatorLayout &l = p->OpLayout;
+  for (int row : {l.OpMVRow, l.OpCVRow, l.OpDVRow}) {
+    ASSERT_EQ(ControlTableSpan(S(), 1, row), 5) << row;
+    const std::vector<std::string> cells = Row(row);
+    EXPECT_THAT(std::vector<std::string>(cells.begin() + 2, cells.begin() + 6), ::testing::Each(""))
+        << "the cells it covers hold nothing";
+  }
+  EXPECT_EQ(Row(l.OpCVRow)[6], "Уставка");
+  EXPECT_EQ(ControlTableSpan(S(), 0, l.OpCVRow), 1) << "the short name keeps its cell";
+  EXPECT_EQ(ControlTableSpan(S(), 1, RowOf(p->VarAt(1))), 1) << "a description keeps its cell";
+  EXPECT_EQ(ControlTableSpan(S(), 1, 0), 1) << "the header row";
+  EXPECT_EQ(ControlTableSpan(S(), 1, 500), 1) << "past the layout";
 }
 
 TEST_F(SimPageTest, ARowWhoseVariableIsDeletedGoesBlankAndOpensNothing) {
