@@ -94,16 +94,6 @@ std::string ReadFileBytes(const std::string &fileName) {
   return bytes.str();
 }
 
-std::string ExceptionText(std::exception_ptr fault) {
-  try {
-    std::rethrow_exception(fault);
-  } catch (const std::exception &e) {
-    return e.what();
-  } catch (...) {
-    return "неизвестная ошибка";
-  }
-}
-
 // A cause without its leading "Ошибка ...: ", for a line that says "Ошибка чтения" already.
 std::string BareCause(const std::string &cause) {
   constexpr std::string_view word = "Ошибка";
@@ -116,16 +106,14 @@ std::string BareCause(const std::string &cause) {
 // comes off a line where a part put it in front of its own "Ошибка...".
 std::string PreparationReport(const std::string &text) {
   constexpr std::string_view separator = "\\n";
-  constexpr std::string_view prefix = "Ошибка: ";
   std::string report;
   std::size_t from = 0;
   for (;;) {
     const std::size_t to = text.find(separator, from);
-    std::string line = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
-    if (line.rfind(std::string(prefix) + "Ошибка", 0) == 0) line.erase(0, prefix.size());
+    const std::string line = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
     if (!line.empty()) {
       if (!report.empty()) report += separator;
-      report += AsError(line);
+      report += AsError(WithoutErrorPrefix(line));
     }
     if (to == std::string::npos) return report;
     from = to + separator.size();
@@ -198,7 +186,7 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
   } catch (...) {
     // Advice only: an unexpected fault of the check is logged and the save goes on.
     ctx().LogPrn.Print("Ошибка проверки приложения перед сохранением: " +
-                       ExceptionText(std::current_exception()));
+                       CurrentErrorText());
   }
   const std::string name = AppFileName(fileName);
   // A failed save gives back the identifiers it drew: file and application keep one identity.
@@ -211,14 +199,12 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     Doc.Done();
     // The reader itself reads the text first: a file the program would refuse is never written.
     if (const std::string refusal = ReadBack(text, name); !refusal.empty())
-      throw Error("Ошибка: программа не смогла бы открыть записанный файл: " +
-                  (refusal.rfind("Ошибка: ", 0) == 0 ? refusal.substr(std::string_view("Ошибка: ").size())
-                                                     : refusal));
+      throw Error("Ошибка: программа не смогла бы открыть записанный файл: " + WithoutErrorPrefix(refusal));
     KeepDamagedOriginal(*app, name);
     WriteFileAtomic(name, text);
     app->filestr = name;
   } catch (...) {
-    const std::string cause = ExceptionText(std::current_exception());
+    const std::string cause = CurrentErrorText();
     Doc.Done();
     app->ID = appID;
     for (std::size_t k = 0; k < procIDs.size() && k < app->Processors.size(); ++k)
@@ -434,7 +420,7 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
     else
       LoadError = NoDocument;
   } catch (...) {
-    LoadError = RefusalCause(std::current_exception());
+    LoadError = RefusalCause();
     // Half read, its components may lack registration: freeing it reports nothing.
     c.LogPrn.Pause();
     if (AppIndex >= 0) DeleteApp(AppIndex);
@@ -455,11 +441,11 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
   return result;
 }
 
-std::string TZantAppFile::RefusalCause(std::exception_ptr fault) const {
+std::string TZantAppFile::RefusalCause() const {
   // Where the reading stood names the element; the processor's name is gone with it after.
   const std::vector<std::string> path = Doc.Path();
   // A fault from below the reader (memory, the library) still reads as an error to the user.
-  std::string cause = AsError(ExceptionText(fault));
+  std::string cause = AsError(CurrentErrorText());
   // A member of the header names the application as its place.
   if (!path.empty() || cause.rfind("Ошибка чтения", 0) == 0) cause += " (" + PlaceText(path, {}) + ")";
   return cause;
@@ -491,7 +477,7 @@ std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fil
       ReadAppIdentity(Doc, *app);
       ReadBody(*app, fileName);
     } catch (...) {
-      cause = RefusalCause(std::current_exception());
+      cause = RefusalCause();
     }
     Doc.Done();
     app.reset();

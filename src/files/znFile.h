@@ -2,7 +2,6 @@
 // The one application-file object: saves an application to its ".json" file after the pre-save
 // check, and loads one into a new application at the end of the list of open applications.
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,8 +87,9 @@ private:
   // Reads a saved text as a load would, into an application outside the list, silently and with
   // no effect on the open ones: the reason it would be refused, empty when it loads.
   std::string ReadBack(std::string_view text, const std::string &fileName);
-  // The refusal text of a fault that ended a load: "Ошибка..." and where the reading stood.
-  std::string RefusalCause(std::exception_ptr fault) const;
+  // Inside a catch block: the refusal text of the fault that ended a load, "Ошибка..." and where
+  // the reading stood.
+  std::string RefusalCause() const;
   void Register(TApp &app, TZantComponent &c);
   // keptOnFailure: a component that fails half way stays, as read so far; otherwise done removes it.
   template <class Done, class Read>

@@ -299,11 +299,7 @@ void TEF::CalculateGuarded() {
   } catch (...) {
     if (raiseTold_) return;
     raiseTold_ = true;
-    std::string cause = CurrentErrorText();
-    // The line already says "Ошибка".
-    static constexpr std::string_view kPrefix = "Ошибка:";
-    if (cause.rfind(kPrefix, 0) == 0) cause.erase(0, cause.find_first_not_of(' ', kPrefix.size()));
-    ctx().CalcPrn.Print("Ошибка: формула " + Name + " не вычислена: " + cause);
+    ctx().CalcPrn.Print("Ошибка: формула " + Name + " не вычислена: " + WithoutErrorPrefix(CurrentErrorText()));
   }
 }
 

@@ -18,6 +18,13 @@ std::string AsError(const std::string &text) {
   return text.rfind("Ошибка", 0) == 0 ? text : "Ошибка: " + text;
 }
 
+std::string WithoutErrorPrefix(const std::string &text) {
+  constexpr std::string_view prefix = "Ошибка:";
+  if (text.rfind(prefix, 0) != 0) return text;
+  const std::size_t start = text.find_first_not_of(' ', prefix.size());
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 std::string CutUtf8(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return std::string(text);
   std::size_t end = maxBytes;

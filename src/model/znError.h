@@ -17,6 +17,8 @@ std::string CurrentErrorText();
 
 // A text told as an error: "Ошибка: " in front unless it starts with "Ошибка" already.
 std::string AsError(const std::string &text);
+// The text without a leading "Ошибка:" and the blanks after it, for a line that says "Ошибка" itself.
+std::string WithoutErrorPrefix(const std::string &text);
 
 // Cuts a UTF-8 text to at most maxBytes bytes, never inside a multibyte character.
 std::string CutUtf8(std::string_view text, std::size_t maxBytes);

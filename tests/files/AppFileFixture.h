@@ -13,22 +13,12 @@
 #include "files/znFile.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
+#include "support/ExampleFixture.h"
 #include "support/FileTables.h"
 #include "support/ReadableText.h"
 #include "support/TestFolders.h"
 
 namespace zr::test {
-
-inline std::string ReadBytes(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline std::string ExampleText() {
-  return ReadBytes(std::filesystem::path(ExamplesDir()) / "stabilizer.json");
-}
 
 // The list of open applications and the file object on the shipped tables, with both sinks
 // the file reports to captured.

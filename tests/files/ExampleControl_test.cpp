@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/znTune.h"
-#include "files/ExampleFixture.h"
+#include "support/ExampleFixture.h"
 #include "files/znFile.h"
 #include "files/znScenario.h"
 #include "model/znApp.h"
@@ -130,7 +130,7 @@ TEST_F(ExampleControl, ExampleShowsTitlesAttributesAndItsScenario) {
 
 // References that name no variable are told once, at load, and the cycle runs on without them.
 TEST_F(ExampleControl, DanglingReferencesAreToldOnceAtLoadAndLeftOutOfEveryStep) {
-  std::string text = ExampleText();
+  std::string text = test::ExampleText();
   text = Replaced(text, R"("PVOrder":"7 5 ")", R"("PVOrder":"7 99 ")");
   text = Replaced(text, R"("HVOrder":"5 6 7 8 ")", R"("HVOrder":"5 6 7 97 ")");
   // Order 12 is the formula: a component, but no variable.

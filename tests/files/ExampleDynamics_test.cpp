@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/znTune.h"
-#include "files/ExampleFixture.h"
+#include "support/ExampleFixture.h"
 #include "files/znScenario.h"
 #include "model/znApp.h"
 #include "model/znConvert.h"
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ExampleRun, AnMVElementThatGivesNoNumberIsToldOnceAndTheMVKeepsItsValue) {
   TApp &app = LoadText(Replaced(
-      ExampleText(),
+      test::ExampleText(),
       R"("inputOrder":"5","OutputOrder":"5","dispersion":"0","freq":"0","timeDelay":"0","k":"1")",
       R"("inputOrder":"5","OutputOrder":"5","dispersion":"0","freq":"0","timeDelay":"0","k":"1e308")"));
   TProc &p = *app.Processors[0];
@@ -76,7 +76,7 @@ TEST_F(ExampleRun, ASpeedCoefficientChangesHowFastTheMVsMoveNeverWhereTheyJump) 
     return m;
   };
   for (const double kk : coefficients) {
-    TApp &app = LoadText(ExampleText());
+    TApp &app = LoadText(test::ExampleText());
     TProc &p = *app.Processors[0];
     TTune &tune = *p.Tunes[0];
     // "Применить" for TI_TOP: every CV sharing an input with it takes the coefficient.

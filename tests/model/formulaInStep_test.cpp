@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +16,7 @@
 #include "model/znProc.h"
 #include "model/znStartup.h"
 #include "model/znVar.h"
-#include "support/ContextFixture.h"
-#include "support/ScenarioAction.h"
+#include "support/ExampleFixture.h"
 
 namespace zr::test {
 namespace {
@@ -37,10 +33,7 @@ json &Member(json &array, const std::string &name) {
 // The shipped example with a heat duty computed by an expression formula over its own new
 // variable TI_IN, as an engineer adds them before saving.
 std::string ExampleWithHeatDuty() {
-  std::ifstream in((std::filesystem::path(ExamplesDir()) / "stabilizer.json").string(), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::string text = bytes.str();
+  const std::string text = test::ExampleText();
   json doc = json::parse(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
   json &proc = doc["Procs"][0];
   json &vars = proc["PVs"];
@@ -68,19 +61,13 @@ std::string ExampleWithHeatDuty() {
   return doc.dump();
 }
 
-class FormulaInStep : public ContextTest {
+class FormulaInStep : public test::ExampleTest {
 protected:
   void SetUp() override {
-    ContextTest::SetUp();
-    StartUpCore(SystemLocale{}, std::string(ZR_SETTINGS_DIR) + "/");
-    ctx().Busy = false;
+    ExampleTest::SetUp();
     ctx().CalcPrn.SetCallback([this](const std::string &t) {
       if (t.rfind("Ошибка", 0) == 0) errors.push_back(t);
     });
-  }
-  void TearDown() override {
-    ShutDownCore();
-    ContextTest::TearDown();
   }
   static TVar &Var(TProc &p, const std::string &name) {
     const std::int32_t index = p.VarIndexByName(name);

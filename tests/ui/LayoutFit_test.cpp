@@ -210,9 +210,7 @@ class LayoutFitTest : public test::WindowFixture {
 protected:
   void SetUp() override {
     test::WindowFixture::SetUp();
-    window->resize(1280, 720);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(ShowSmallScreen());
     boxes->OpenPaths.push_back(kExample);
     window->Logic().Commands.LoadApp();
     ASSERT_EQ(AppCount(), 1);

@@ -48,9 +48,7 @@ class CloseWindowTest : public test::WindowFixture {
 protected:
   void SetUp() override {
     test::WindowFixture::SetUp();
-    window->resize(1280, 720);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(ShowSmallScreen());
     file = work.Write("stabilizer.json", ExampleFile("stabilizer.json"));
     work.Write("stabilizer.scn", ExampleFile("stabilizer.scn"));
   }

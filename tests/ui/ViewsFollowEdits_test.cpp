@@ -25,9 +25,7 @@ class ViewsWindowTest : public PageWindowTest {
 protected:
   void SetUp() override {
     PageWindowTest::SetUp();
-    window->resize(1280, 720);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(ShowSmallScreen());
   }
   QTreeWidget *Tree() { return find<QTreeWidget>("TreeView1"); }
   // The first node of that caption, found anew: a rebuilt tree has new items.

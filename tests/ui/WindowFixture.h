@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +34,12 @@ protected:
     ContextTest::TearDown();
   }
   ui::U1intf &S() { return window->Logic().State; }
+  // Shows the window on the 1280 x 720 screen the layout is judged at; false when it never shows.
+  bool ShowSmallScreen() {
+    window->resize(1280, 720);
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+  }
 
   TempDir program;
   FakeDialogs *boxes = nullptr;

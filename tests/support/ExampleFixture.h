@@ -22,8 +22,20 @@
 #include "model/znVar.h"
 #include "support/ContextFixture.h"
 #include "support/ScenarioAction.h"
+#include "support/TestFolders.h"
 
 namespace zr::test {
+
+inline std::string ReadBytes(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline std::string ExampleText() {
+  return ReadBytes(std::filesystem::path(ExamplesDir()) / "stabilizer.json");
+}
 
 class ExampleTest : public ContextTest {
 protected:
@@ -41,12 +53,6 @@ protected:
 
   static std::string ExamplePath() {
     return (std::filesystem::path(ExamplesDir()) / "stabilizer.json").string();
-  }
-  static std::string ExampleText() {
-    std::ifstream in(ExamplePath(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
   }
   // The text with one occurrence of `from` replaced.
   static std::string Replaced(std::string text, const std::string &from, const std::string &to) {
