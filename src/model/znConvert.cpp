@@ -146,7 +146,7 @@ bool TryExactNumber(std::string_view s, double &value) {
 }
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
-  throw Error("Ошибка преобразования: '" + CutUtf8(text, 255) + "' не является числом");
+  throw Error(NotANumberText(text));
 }
 
 [[noreturn]] void ThrowOutOfRange(std::string_view text) {
@@ -821,6 +821,14 @@ bool TryStrictInt(std::string_view text, std::int32_t &out) {
   const char *end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
+}
+
+std::string NotANumberText(std::string_view text) {
+  return "Ошибка преобразования: '" + CutUtf8(text, 255) + "' не является числом";
+}
+
+std::string NotAnIntegerText(std::string_view text) {
+  return "Ошибка преобразования: '" + CutUtf8(text, 255) + "' не является целым числом";
 }
 
 } // namespace zr

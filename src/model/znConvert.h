@@ -181,4 +181,8 @@ void IntToBitsFrom0(std::int32_t value, ByteVector &bits);
 // A whole decimal integer within 32 bits, optionally signed; nothing else around it.
 bool TryStrictInt(std::string_view text, std::int32_t &out);
 
+// The conversion messages for a text that is no number, or no whole number (the text cut to 255 bytes).
+std::string NotANumberText(std::string_view text);
+std::string NotAnIntegerText(std::string_view text);
+
 } // namespace zr

@@ -30,7 +30,7 @@ constexpr long double kSSEventTolerance = 0.0005L;
 std::int32_t StrictInt(const std::string &text) {
   std::int32_t n = 0;
   if (!TryStrictInt(text, n))
-    throw Error("Ошибка преобразования: '" + CutUtf8(text, 255) + "' не является целым числом");
+    throw Error(NotAnIntegerText(text));
   return n;
 }
 

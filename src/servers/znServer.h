@@ -218,6 +218,8 @@ public:
   // Tells a link's failure once, through the exchange sink: again only after the link exchanged or
   // left its group. reason completes "Ошибка: связь <component>.<attribute> (<tag>, <server>): ".
   void TellLinkFault(TZantLink &link, const std::string &reason) const;
+  // The server stopped answering: told once, when the outage begins.
+  void NoteOutage();
 
   // Frees the items of a link about to be freed.
   void DropLink(const TZantLink *link);
@@ -237,11 +239,6 @@ protected:
   // A pass the server takes: the end of an outage is told.
   void Answered();
 
-public:
-  // The server stopped answering: told once, when the outage begins.
-  void NoteOutage();
-
-protected:
   bool ReadGroupIfAvailable(TGroupIndex index);
   bool WriteGroupIfAvailable(TGroupIndex index);
 };

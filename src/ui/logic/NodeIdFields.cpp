@@ -18,7 +18,7 @@ bool InRange(const std::string &text, std::int32_t max, std::int32_t &out) {
 std::int32_t ReadChecked(const std::string &text, std::int32_t max) {
   std::int32_t n = 0;
   if (!InRange(text, max, n))
-    throw Error("Ошибка преобразования: '" + CutUtf8(text, 255) + "' не является целым числом");
+    throw Error(NotAnIntegerText(text));
   return n;
 }
 

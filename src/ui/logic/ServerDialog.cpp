@@ -123,7 +123,7 @@ std::optional<std::string> ApplyServerForm(TProc &proc, bool adding, std::int32_
   if (protocol == spPI) {
     if (form.Port.empty()) form.Port = "0";
     if (!TryStrictInt(form.Port, port))
-      return "Ошибка преобразования: '" + CutUtf8(form.Port, 255) + "' не является целым числом";
+      return NotAnIntegerText(form.Port);
   }
   SeparatorBox boxes[] = {{&form.DecimalSeparator, ',', "Десятичная запятая", ','},
                           {&form.DateSeparator, '.', "Разделитель даты", '.'},

@@ -7,8 +7,6 @@ namespace zr::ui {
 
 namespace {
 
-constexpr std::size_t kShownMax = 255;
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -44,14 +42,6 @@ bool IsNumberText(std::string_view s) {
 }
 
 } // namespace
-
-std::string NotANumberText(std::string_view typed) {
-  return "Ошибка преобразования: '" + CutUtf8(typed, kShownMax) + "' не является числом";
-}
-
-std::string NotAnIntegerText(std::string_view typed) {
-  return "Ошибка преобразования: '" + CutUtf8(typed, kShownMax) + "' не является целым числом";
-}
 
 double TypedFloat(std::string_view text) {
   const std::string_view s = TrimBlanks(text);

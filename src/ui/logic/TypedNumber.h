@@ -8,10 +8,6 @@
 
 namespace zr::ui {
 
-// The window's messages for a typed text that is no number, or no whole number.
-std::string NotANumberText(std::string_view typed);
-std::string NotAnIntegerText(std::string_view typed);
-
 // One number, blanks at either end aside: [+|-]digits[(.|,)digits][(e|E)[+|-]digits], digits on at
 // least one side of the mark. Raises zr::Error otherwise, also for an empty text.
 double TypedFloat(std::string_view text);
