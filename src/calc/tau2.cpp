@@ -17,6 +17,14 @@ bool SetSamplePeriod(double t) {
   return true;
 }
 
+SamplePeriodScope::SamplePeriodScope(double t) : saved_(SamplePeriod()) {
+  SetSamplePeriod(t);
+}
+
+SamplePeriodScope::~SamplePeriodScope() {
+  ctx().SamplePeriod = saved_;
+}
+
 // ---- block2 ----
 
 bool block2::Setup(double k, double p0, double p1, double p2, double q0, double q1, double q2, double x1v,

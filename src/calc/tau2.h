@@ -11,6 +11,19 @@ double SamplePeriod();
 // Refuses a value that is not finite and positive, keeping the old one; false then.
 bool SetSamplePeriod(double t);
 
+// The sample period t for a scope (a value SetSamplePeriod refuses leaves the current one), the old
+// one back when it ends: what a check or a single preparation sees of a run that has not begun.
+class SamplePeriodScope {
+public:
+  explicit SamplePeriodScope(double t);
+  ~SamplePeriodScope();
+  SamplePeriodScope(const SamplePeriodScope &) = delete;
+  SamplePeriodScope &operator=(const SamplePeriodScope &) = delete;
+
+private:
+  double saved_;
+};
+
 // Steps whose output is not finite come in runs: the first step of a run is the one told, and the
 // first finite output ends the run.
 class TNotFiniteRun {

@@ -38,6 +38,12 @@ enum TETFKind : std::int32_t {
   etfExpression = 5,
 };
 
+// Why the model cannot step the transfer function k * num / denum (coefficient texts, highest power
+// of s first) delayed by timeDelay, at the current sample period; empty when it can. A transfer
+// element's full preparation tells the same, so whoever asks first stores nothing the model refuses.
+std::string TransferFunctionFault(const std::string &num, const std::string &denum, double k,
+                                  double timeDelay);
+
 // Output of a steady state that an integrating element cannot reach.
 inline constexpr double kIntegratingSteadyState = 2.1e9;
 

@@ -38,6 +38,48 @@ void ReadPolynomial(const std::string &text, double &c0, double &c1, double &c2)
   }
 }
 
+// The coefficients of a transfer function's two texts.
+struct TransferPolynomials {
+  double p0 = 1, p1 = 0, p2 = 0; // denominator
+  double q0 = 1, q1 = 0, q2 = 0; // numerator
+};
+
+// Raises the reader's zr::Error for a text that is no list of numbers.
+TransferPolynomials ReadTransfer(const std::string &num, const std::string &denum) {
+  TransferPolynomials p;
+  ReadPolynomial(denum, p.p0, p.p1, p.p2);
+  ReadPolynomial(num, p.q0, p.q1, p.q2);
+  return p;
+}
+
+// The block at rest as a full preparation sets it up: an integrating one (kind 1) takes the
+// denominator divided by s. False when the model divides by zero or leaves the range of numbers.
+bool SetupTransfer(block2 &b, double k, const TransferPolynomials &p, double yA, double yB,
+                   bool &integrating) {
+  bool ok = b.Setup(k, p.p0, p.p1, p.p2, p.q0, p.q1, p.q2, 0, yB, 0, yA);
+  if (ok && b.kind == 1) {
+    integrating = true;
+    ok = b.SetCoefficients(k, p.p1, p.p2, 0, p.q0, p.q1, p.q2);
+  }
+  return ok;
+}
+
+std::string DelayFault(double delay) {
+  return "Ошибка: запаздывание " + FloatToText(delay) + " вне допустимых пределов (не больше " +
+         IntToText(kMaxDelayPlaces) + " шагов)";
+}
+
+// Why the block refused these coefficients: a denominator that is zero in the form the block
+// divides by, else numbers past the range of doubles.
+std::string BlockFault(const std::string &num, const std::string &denum, const TransferPolynomials &p) {
+  const double t = SamplePeriod();
+  const bool zero = (IsNegligible(p.p0) && IsNegligible(p.p1) && IsNegligible(p.p2)) ||
+                    p.p0 * t * t + p.p1 * t + p.p2 == 0 ||
+                    (IsNegligible(p.p0) && p.p1 * t * t + p.p2 * t == 0);
+  return "Ошибка: передаточная функция " + num + " / " + denum +
+         (zero ? " делит на нуль" : " дает коэффициенты вне диапазона чисел");
+}
+
 // A steady state an integrating block never reaches, signed by where it runs; none at rest.
 double IntegratingEdge(double gd) {
   if (std::fabs(gd) < 1e-8) return 0;
@@ -133,25 +175,27 @@ void TETF::Prepare() {
   // The ring keeps its history when its place count stays; a rebuild would otherwise drop the
   // delayed contribution for as many steps as the delay is long.
   bool ok = Delay.SetupKeeping(timeDelay, 0);
-  if (!ok) message = "Ошибка: запаздывание " + FloatToText(timeDelay) + " вне допустимых пределов";
+  if (!ok) message = DelayFault(timeDelay);
 
   switch (ETFtyp) {
   case etfStatic:
     y = c;
     break;
   case etfTransfer: {
-    double q0 = 1, q1 = 0, q2 = 0;
+    TransferPolynomials p;
     NumVector v;
     std::int32_t count = 0;
     try {
-      ReadPolynomial(denum, den0, den1, den2);
-      ReadPolynomial(num, q0, q1, q2);
+      p = ReadTransfer(num, denum);
       TextToNumVector(initial, v, count);
     } catch (const Error &e) {
       message = AsError(e.what());
       Block.SetCoefficients(0, 0, 0, 0, 0, 0, 0);
       break;
     }
+    den0 = p.p0;
+    den1 = p.p1;
+    den2 = p.p2;
     c = 0;
     if (KFunction) {
       expression->Recompile();
@@ -163,19 +207,15 @@ void TETF::Prepare() {
     const double yB = count == 0 ? 0 : (count == 1 ? v[0] : v[1]);
     bool blockOk = true;
     if (full) {
-      blockOk = Block.Setup(k, den0, den1, den2, q0, q1, q2, 0, yB, 0, yA);
-      if (blockOk && Block.kind == 1) {
-        integrating = true;
-        blockOk = Block.SetCoefficients(k, den1, den2, 0, q0, q1, q2);
-      }
+      blockOk = SetupTransfer(Block, k, p, yA, yB, integrating);
       if (!Delay.Setup(timeDelay, yB)) ok = false;
       yPrev = yA;
     } else if (integrating) {
-      blockOk = Block.SetCoefficients(k, den1, den2, 0, q0, q1, q2);
+      blockOk = Block.SetCoefficients(k, p.p1, p.p2, 0, p.q0, p.q1, p.q2);
     } else {
-      blockOk = Block.SetCoefficients(k, den0, den1, den2, q0, q1, q2);
+      blockOk = Block.SetCoefficients(k, p.p0, p.p1, p.p2, p.q0, p.q1, p.q2);
     }
-    if (!blockOk && ok) message = "Ошибка: передаточная функция " + num + " / " + denum + " делит на нуль";
+    if (!blockOk && ok) message = BlockFault(num, denum, p);
     y = yB;
     break;
   }
@@ -193,6 +233,20 @@ void TETF::Prepare() {
   default:
     break;
   }
+}
+
+std::string TransferFunctionFault(const std::string &num, const std::string &denum, double k,
+                                  double timeDelay) {
+  if (blockT::Places(timeDelay) < 0) return DelayFault(timeDelay);
+  TransferPolynomials p;
+  try {
+    p = ReadTransfer(num, denum);
+  } catch (const Error &e) {
+    return AsError(e.what());
+  }
+  block2 scratch;
+  bool integrating = false;
+  return SetupTransfer(scratch, k, p, 0, 0, integrating) ? std::string() : BlockFault(num, denum, p);
 }
 
 void TETF::Reset(double u, double yValue) {

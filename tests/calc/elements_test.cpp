@@ -245,6 +245,45 @@ TEST_F(ElementTest, UnusableSetUpsLeaveAMessageAndNoNumberBreaks) {
   }
 }
 
+TEST_F(ElementTest, TheTransferFunctionCheckTellsWhatTheElementsPreparationTells) {
+  const std::string dividesByZero = " делит на нуль", outOfRange = " дает коэффициенты вне диапазона чисел";
+  struct Row {
+    const char *num, *denum;
+    double k, delay, period;
+    std::string fault; // after "Ошибка: передаточная функция <num> / <denum>" unless it starts "Ошибка"
+  } rows[] = {
+      {"1", "3 1", 1, 2, 1, ""},
+      {"1 0", "1 0", 2, 0, 1, ""},  // integrating
+      {"1", "1 0 0", 1, 0, 1, ""},  // double integrating
+      {"1", "1 -1", 1, 0, 0.5, ""}, // s - 1 has a backward difference at 0.5
+      {"0", "1", 1, 0, 1, ""},      // a zero numerator is a zero gain, not a fault
+      {"1", "1", 1, -5, 1, ""},     // the model takes a negative delay as none
+      {"1", "0", 1, 0, 1, dividesByZero},
+      {"1", "0 0 0", 1, 0, 1, dividesByZero},
+      {"1", "1e-9", 1, 0, 1, dividesByZero},   // as good as zero to the block
+      {"1", "1 -1", 1, 0, 1, dividesByZero},   // (s - 1) at T = 1: D = 0
+      {"1", "-1 1 0", 1, 0, 1, dividesByZero}, // integrating, and D = 0
+      {"1e308 1e308 1e308", "1", 1, 0, 1, outOfRange},
+      {"2", "1", 1e308, 0, 1, outOfRange}, // the gain
+      {"1e400 1", "1", 1, 0, 1, "Ошибка преобразования: '1E400' вне диапазона чисел"},
+      {"1", "1 1e-", 1, 0, 1, "Ошибка преобразования: '1E-' не является числом"},
+      {"1", "1", 1, 1e9, 1, "Ошибка: запаздывание 1E9 вне допустимых пределов (не больше 100000 шагов)"},
+  };
+  for (const Row &r : rows) {
+    ASSERT_TRUE(SetSamplePeriod(r.period));
+    const std::string expected =
+        r.fault.empty() || r.fault.rfind("Ошибка", 0) == 0
+            ? r.fault
+            : "Ошибка: передаточная функция " + std::string(r.num) + " / " + r.denum + r.fault;
+    const std::string what = std::string(r.num) + " / " + r.denum;
+    EXPECT_EQ(TransferFunctionFault(r.num, r.denum, r.k, r.delay), expected) << what;
+    auto e = Element(*u, *y, etfTransfer, r.num, r.denum, r.delay);
+    e->k = r.k;
+    PrepareFresh(*e);
+    EXPECT_EQ(e->message, expected) << what;
+  }
+}
+
 TEST_F(ElementTest, GainsAndFreeTermsByKind) {
   struct Row {
     std::int32_t kind;

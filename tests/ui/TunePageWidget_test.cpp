@@ -242,6 +242,51 @@ TEST_F(TuneWidgetTest, TheRelationPageRefusesATypedNumberThatIsNoNumberAndStaysO
   EXPECT_EQ(pages->currentWidget()->objectName(), "RelProp");
 }
 
+TEST_F(TuneWidgetTest, TheRelationPageRefusesATransferFunctionTheModelCannotUseAndKeepsTheOldOne) {
+  TTune &t = SmallTune();
+  TETF &e = t.CreateElement(1, 1);
+  e.inputOrder = t.HVOrder[1];
+  e.OutputOrder = t.VVOrder[1];
+  e.ETFtyp = etfTransfer;
+  e.denum = "3 1";
+  t.Ctrl(1, 1) = 1;
+  Show(nkTune);
+  window->findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
+  DoubleClick(find<QTableView>("StringGrid6"), 1, 1); // MV1 -> CV1
+  auto *pages = find<QStackedWidget>("PageControl1");
+  ASSERT_EQ(pages->currentWidget()->objectName(), "RelProp");
+  ASSERT_TRUE(find<QRadioButton>("RadioButton6")->isChecked());
+  auto *den = find<QLineEdit>("RelDen");
+  auto *delay = find<QLineEdit>("RelDelay");
+  auto *apply = find<QPushButton>("RelApply");
+  EXPECT_EQ(den->text(), QString("3 1"));
+  AppAt(0)->PrepareNeeded = false;
+  QTest::mouseClick(den, Qt::LeftButton);
+  test::TypeOver(den, "0");
+  QTest::mouseClick(apply, Qt::LeftButton);
+  EXPECT_EQ(boxes->Errors(), std::vector<std::string>{"Ошибка: передаточная функция 1 / 0 делит на нуль"});
+  EXPECT_EQ(pages->currentWidget()->objectName(), "RelProp");
+  EXPECT_EQ(den->text(), QString("0"));
+  EXPECT_EQ(t.TF(1, 1)->denum, "3 1");
+  EXPECT_FALSE(AppAt(0)->PrepareNeeded);
+
+  test::TypeOver(den, "3 1");
+  QTest::mouseClick(delay, Qt::LeftButton);
+  test::TypeOver(delay, "-5");
+  QTest::mouseClick(apply, Qt::LeftButton);
+  ASSERT_EQ(boxes->Errors().size(), 2u);
+  EXPECT_EQ(boxes->Errors()[1], "Ошибка: запаздывание не может быть меньше нуля: '-5'");
+  EXPECT_EQ(delay->text(), QString("-5"));
+  EXPECT_EQ(t.TF(1, 1)->timeDelay, 0);
+  EXPECT_EQ(pages->currentWidget()->objectName(), "RelProp");
+
+  test::TypeOver(delay, "2");
+  QTest::mouseClick(apply, Qt::LeftButton);
+  EXPECT_EQ(boxes->Errors().size(), 2u);
+  EXPECT_EQ(t.TF(1, 1)->timeDelay, 2);
+  EXPECT_NE(pages->currentWidget()->objectName(), "RelProp");
+}
+
 TEST_F(TuneWidgetTest, TheDynamicsDialogRefusesASpeedFactorThatIsNoNumberAndComesBackWithIt) {
   TTune &t = SmallTune();
   t.KK[1] = 2;

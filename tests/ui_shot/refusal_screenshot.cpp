@@ -1,8 +1,10 @@
-// A user types a text that is no number into a variable's maximum and presses "Применить", with the
-// window's own message boxes, on a 1280 x 720 screen: refusal_screenshot <application.json> <variable>
-// <folder>. Saves <folder>/refusal-message.png (the whole screen while the box is open) and
-// <folder>/refusal-page.png (the variable page after the box is closed), and prints the variable's
-// maximum before and after.
+// A user types a text that is no number into a variable's maximum and presses "Применить", then a
+// denominator "0" and a negative delay into the first transfer function of the first tune, with the
+// window's own message boxes, on a 1280 x 720 screen: refusal_screenshot <application.json>
+// <variable> <folder>. Saves into <folder> refusal-message.png (the whole screen while the box is
+// open) and refusal-page.png (the variable page after the box is closed), then
+// refusal-relation-message.png, refusal-relation-page.png and refusal-delay-message.png for the
+// relation page, and prints what each refused field holds before and after.
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -11,12 +13,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "ShotWindow.h"
+#include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
@@ -58,6 +63,44 @@ bool Save(const QPixmap &picture, const QString &path) {
   return false;
 }
 
+// Clicks the button and, while the window's box it brings is open, saves the whole screen and
+// answers the box with Return; false when no box came or the picture was not written.
+bool ApplyAndShootTheBox(QWidget &window, QPushButton *button, const QString &path) {
+  bool saved = false;
+  auto *watch = new QTimer(&window);
+  QObject::connect(watch, &QTimer::timeout, &window, [&saved, watch, path] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    watch->stop();
+    QApplication::processEvents();
+    std::printf("box: %s\n", box->text().toUtf8().constData());
+    saved = Save(QGuiApplication::primaryScreen()->grabWindow(0), path);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  watch->start(50);
+  QTest::mouseClick(button, Qt::LeftButton);
+  watch->stop();
+  watch->deleteLater();
+  QApplication::processEvents();
+  return saved;
+}
+
+// Types over the edit as a user does: a click into it, select all, the keys.
+void TypeOver(QLineEdit *edit, const char *text) {
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+// The first element of the tune that is a transfer function, as (input row, output column).
+bool FirstTransfer(zr::TTune &tune, int &row, int &col) {
+  for (row = 1; row <= tune.HVN; ++row)
+    for (col = 1; col <= tune.VVN; ++col)
+      if (tune.Ctrl(row, col) != 0 && tune.TF(row, col) && tune.TF(row, col)->ETFtyp == zr::etfTransfer)
+        return true;
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -96,26 +139,42 @@ int main(int argc, char *argv[]) {
   auto *maximum = window.findChild<QLineEdit *>("EditLimitMax");
   auto *apply = window.findChild<QPushButton *>("BitBtn8");
   if (maximum == nullptr || apply == nullptr || !maximum->isVisible()) return 1;
-  QTest::mouseClick(maximum, Qt::LeftButton);
-  QTest::keyClick(maximum, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(maximum, "abc");
-  bool boxSaved = false;
-  auto *watch = new QTimer(&window);
-  QObject::connect(watch, &QTimer::timeout, &window, [&] {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    watch->stop();
-    QApplication::processEvents();
-    std::printf("box: %s\n", box->text().toUtf8().constData());
-    boxSaved = Save(QGuiApplication::primaryScreen()->grabWindow(0), folder + "/refusal-message.png");
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  watch->start(50);
-  QTest::mouseClick(apply, Qt::LeftButton);
-  QApplication::processEvents();
+  TypeOver(maximum, "abc");
+  const bool boxSaved = ApplyAndShootTheBox(window, apply, folder + "/refusal-message.png");
   std::printf("%s maximum after: %g; the field reads '%s'\n", argv[2], v.LimitMax,
               maximum->text().toUtf8().constData());
   const bool pageSaved = Save(window.grab(), folder + "/refusal-page.png");
+
+  // The first tune's matrix, its first transfer function double-clicked.
+  if (proc.TuneCount() == 0) return 1;
+  zr::TTune &tune = *proc.Tunes[0];
+  int row = 0, col = 0;
+  if (!FirstTransfer(tune, row, col) || !zr::shot::SelectNode(window, QString::fromStdString(tune.Name)))
+    return 1;
+  window.findChild<QTabWidget *>("TunePages")->setCurrentIndex(1);
+  auto *matrix = window.findChild<QTableView *>("StringGrid6");
+  const QModelIndex cell = matrix->model()->index(row, col);
+  matrix->scrollTo(cell);
+  QTest::mouseClick(matrix->viewport(), Qt::LeftButton, {}, matrix->visualRect(cell).center());
+  QTest::mouseDClick(matrix->viewport(), Qt::LeftButton, {}, matrix->visualRect(cell).center());
+  auto *den = window.findChild<QLineEdit *>("RelDen");
+  auto *delay = window.findChild<QLineEdit *>("RelDelay");
+  auto *relApply = window.findChild<QPushButton *>("RelApply");
+  if (den == nullptr || delay == nullptr || relApply == nullptr || !den->isVisible()) return 1;
+  const zr::TETF &element = *tune.TF(row, col);
+  std::printf("relation %d -> %d denominator before: '%s'\n", row, col, element.denum.c_str());
+  TypeOver(den, "0");
+  const bool relationBoxSaved =
+      ApplyAndShootTheBox(window, relApply, folder + "/refusal-relation-message.png");
+  std::printf("denominator after: '%s'; the field reads '%s'\n", element.denum.c_str(),
+              den->text().toUtf8().constData());
+  const bool relationPageSaved = Save(window.grab(), folder + "/refusal-relation-page.png");
+  TypeOver(den, element.denum.c_str());
+  std::printf("delay before: %g\n", element.timeDelay);
+  TypeOver(delay, "-5");
+  const bool delayBoxSaved = ApplyAndShootTheBox(window, relApply, folder + "/refusal-delay-message.png");
+  std::printf("delay after: %g; the field reads '%s'\n", element.timeDelay,
+              delay->text().toUtf8().constData());
   window.ShutDown();
-  return boxSaved && pageSaved ? 0 : 1;
+  return boxSaved && pageSaved && relationBoxSaved && relationPageSaved && delayBoxSaved ? 0 : 1;
 }

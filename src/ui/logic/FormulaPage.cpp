@@ -30,10 +30,13 @@ std::string VarName(const TProc &proc, std::int32_t index) {
 }
 
 // A number typed into a field of the dialog; one box for a text that is no number. An optional
-// field left empty is none.
-bool ReadNumber(U1intf &s, const std::string &text, double &value, bool optional = false) {
+// field left empty is none. A field named by notNegative refuses a value below zero.
+bool ReadNumber(U1intf &s, const std::string &text, double &value, bool optional = false,
+                const char *notNegative = nullptr) {
   try {
-    value = optional && TrimBlanks(text).empty() ? 0 : TypedFloat(text);
+    const double read = optional && TrimBlanks(text).empty() ? 0 : TypedFloat(text);
+    if (notNegative) RefuseNegative(read, text, notNegative);
+    value = read;
     return true;
   } catch (const std::exception &e) {
     s.Boxes.Error(e.what());
@@ -303,7 +306,8 @@ bool FormulaPage::Store(TEF &f) {
   if (S.WantedAction != waAddVar && S.WantedAction != waEditVar) return true;
   double k = 0;
   double tau = 0;
-  if (!ReadNumber(S, Dialog.Coef, k) || !ReadNumber(S, Dialog.Delay, tau, true)) return false;
+  if (!ReadNumber(S, Dialog.Coef, k) || !ReadNumber(S, Dialog.Delay, tau, true, "задержка слагаемого"))
+    return false;
   std::int32_t at = S.TuneRow;
   if (S.WantedAction == waAddVar) {
     if (f.pvnum >= kMaxTerms) {

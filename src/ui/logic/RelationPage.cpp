@@ -1,5 +1,7 @@
 #include "ui/logic/RelationPage.h"
 
+#include "calc/tau2.h"
+#include "calc/uCoreHelper.h"
 #include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -184,6 +186,10 @@ void RelationPage::Apply() {
     TETF *e = tune->TF(r, c).get();
     const TVar *in = InputVar(), *out = OutputVar();
     if (!e || !in || !out) return;
+    // Checked and prepared at the period the application's next run steps with, so that the page
+    // refuses what its preparation would.
+    const TApp *app = proc.App();
+    SamplePeriodScope period(app ? app->TimeStep : SamplePeriod());
     // Every field is read before anything is stored.
     double k = e->k, free = e->c, delay = e->timeDelay;
     std::string num = e->num, den = e->denum, expression = e->expression ? e->expression->Expression : "";
@@ -194,12 +200,17 @@ void RelationPage::Apply() {
       num = CheckedCoefficients(Num);
       den = CheckedCoefficients(Den);
       delay = TypedFloat(Delay);
+      RefuseNegative(delay, Delay, "запаздывание");
       // The free term's edit is hidden: it holds what the page was filled with.
       free = TextToFloat(FreeTerm);
       if (KFunction)
         expression = CutUtf8(TransferK, kTextMax);
       else
         k = TypedFloat(TransferK);
+      // A K function multiplies the block's output; the block itself has the gain 1.
+      if (const std::string fault = TransferFunctionFault(num, den, KFunction ? 1.0 : k, delay);
+          !fault.empty())
+        throw Error(fault);
     } else if (kind == etfExpression) {
       expression = CutUtf8(Output, kTextMax);
     }

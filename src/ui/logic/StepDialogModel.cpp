@@ -191,6 +191,8 @@ StepDialogModel::Result StepDialogModel::Confirm() {
     a.ParamValue = TypedFloat(Value.Text);
   }
   a.StepDelay = OptionalInt(Delay.Text);
+  // A negative delay would fire the action before its turn and pull every later one earlier.
+  RefuseNegative(a.StepDelay, Delay.Text, "задержка шага");
   const TProc *proc = Engine.CurrentProc ? Engine.CurrentProc() : nullptr;
   a.VarIndex = proc ? proc->VarIndexByName(a.VarName) : -1;
   a.ActionID = Engine.TakeActionID();

@@ -72,4 +72,9 @@ std::int32_t TypedNumberCount(std::string_view text) {
   return count;
 }
 
+void RefuseNegative(double value, std::string_view text, std::string_view what) {
+  if (value < 0)
+    throw Error("Ошибка: " + std::string(what) + " не может быть меньше нуля: '" + CutUtf8(text, 255) + "'");
+}
+
 } // namespace zr::ui

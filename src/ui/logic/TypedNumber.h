@@ -16,5 +16,8 @@ std::int32_t TypedInt(std::string_view text);
 // The count of a list of numbers separated by blanks. Raises zr::Error naming the first word that is
 // no number, or the whole text when it holds no word.
 std::int32_t TypedNumberCount(std::string_view text);
+// Refuses a value read from text that is below zero: a delay cannot reach back in time. `what` names
+// the field in the message ("запаздывание").
+void RefuseNegative(double value, std::string_view text, std::string_view what);
 
 } // namespace zr::ui

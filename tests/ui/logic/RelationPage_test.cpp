@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "Refusal.h"
+#include "calc/tau2.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
 #include "rules/uExpr.h"
@@ -246,15 +247,78 @@ TEST_F(RelationTest, ChecksShowTheExpressionCompilersMessages) {
   EXPECT_EQ(r.Output, "CV1=MV1");
 }
 
-TEST_F(RelationTest, ElementErrorIsShownOnceAfterApply) {
+TEST_F(RelationTest, ATransferFunctionOrDelayTheModelCannotUseIsRefusedBeforeItIsStored) {
+  TTune &t = Opened(1, 1);
+  TETF &e = Link(t, 1, 1, etfTransfer);
+  e.num = "2";
+  e.denum = "5 1";
+  e.timeDelay = 3;
+  e.k = 4;
+  ui::RelationPage &r = Relation();
+  struct Case {
+    const char *num, *den, *delay, *k;
+    double timeStep;     // the application's
+    const char *refusal; // empty where the element takes it
+  };
+  const Case cases[] = {
+      {"1", "0", "0", "1", 1, "Ошибка: передаточная функция 1 / 0 делит на нуль"},
+      {"1", "0 0 0", "0", "1", 1, "Ошибка: передаточная функция 1 / 0 0 0 делит на нуль"},
+      {"1", "1 -1", "0", "1", 1, "Ошибка: передаточная функция 1 / 1 -1 делит на нуль"},
+      {"1e400 1", "3 1", "0", "1", 1, "Ошибка преобразования: '1E400' вне диапазона чисел"},
+      {"1e308 1e308 1e308", "1", "0", "1", 1,
+       "Ошибка: передаточная функция 1e308 1e308 1e308 / 1 дает коэффициенты вне диапазона чисел"},
+      {"2", "1", "0", "1e308", 1, "Ошибка: передаточная функция 2 / 1 дает коэффициенты вне диапазона чисел"},
+      {"1", "3 1", "-5", "1", 1, "Ошибка: запаздывание не может быть меньше нуля: '-5'"},
+      {"1", "3 1", "-0,5", "1", 1, "Ошибка: запаздывание не может быть меньше нуля: '-0,5'"},
+      {"1", "3 1", "1E9", "1", 1,
+       "Ошибка: запаздывание 1E9 вне допустимых пределов (не больше 100000 шагов)"},
+      // What the run steps with counts: at a step of 0.5 the same (s - 1) divides by nothing.
+      {"1", "1 -1", "0", "1", 0.5, ""},
+      {"1", "1 0", "0", "0", 1, ""}, // an integrator with no gain
+      {"1 0", "2 3 1", "-0", "1", 1, ""},
+  };
+  for (const Case &c : cases) {
+    AppAt(0)->TimeStep = c.timeStep;
+    AppAt(0)->PrepareNeeded = false;
+    r.Reset();
+    r.SelectKind(ui::rkTransfer);
+    r.Num = c.num;
+    r.Den = c.den;
+    r.Delay = c.delay;
+    r.TransferK = c.k;
+    view.PageShown = ui::pgRelation;
+    const std::string what = std::string(c.num) + " / " + c.den + ", " + c.delay;
+    EXPECT_EQ(RefusalOf([&] { r.Apply(); }), c.refusal) << what;
+    EXPECT_EQ(SamplePeriod(), 1.0) << what;
+    if (*c.refusal) {
+      EXPECT_EQ(e.num, "2") << what;
+      EXPECT_EQ(e.denum, "5 1") << what;
+      EXPECT_EQ(e.timeDelay, 3) << what;
+      EXPECT_EQ(e.k, 4) << what;
+      EXPECT_FALSE(AppAt(0)->PrepareNeeded) << what;
+      EXPECT_EQ(view.PageShown, ui::pgRelation) << what;
+      EXPECT_EQ(r.Den, c.den) << "the page keeps what was typed";
+    } else {
+      EXPECT_EQ(e.num, c.num) << what;
+      EXPECT_EQ(e.denum, c.den) << what;
+      EXPECT_EQ(e.message, "") << what;
+      EXPECT_TRUE(AppAt(0)->PrepareNeeded) << what;
+      EXPECT_EQ(view.PageShown, ui::pgTune) << what;
+    }
+  }
+  EXPECT_TRUE(boxes.Boxes.empty()) << "a refusal is raised to the window once, nothing is told after";
+}
+
+TEST_F(RelationTest, AnExpressionErrorIsStoredAndShownOnceAfterApply) {
   TTune &t = Opened(1, 1);
   ui::RelationPage &r = Relation();
-  r.SelectKind(ui::rkTransfer);
-  r.Delay = "1E9";
+  r.SelectKind(ui::rkAlgebraic);
+  r.Output = "CV1=MV1*(2";
   r.Apply();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_THAT(boxes.Boxes[0], StartsWith("! Ошибка: запаздывание"));
-  EXPECT_EQ(t.TF(1, 1)->message, boxes.Boxes[0].substr(2));
+  EXPECT_EQ(boxes.Boxes[0], "! Ошибка в выражении");
+  EXPECT_EQ(t.TF(1, 1)->expression->Expression, "CV1=MV1*(2");
+  EXPECT_EQ(view.PageShown, ui::pgTune);
 }
 
 TEST_F(RelationTest, BackReturnsToTheTuneKeepingTheOpenedElement) {
