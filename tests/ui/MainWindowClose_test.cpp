@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "WindowFixture.h"
+#include "files/znScenario.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
@@ -25,6 +28,7 @@
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "support/TestFolders.h"
+#include "ui/FormStep.h"
 #include "ui/IntegrationForms.h"
 #include "ui/Program.h"
 #include "ui/RulePage.h"
@@ -212,6 +216,94 @@ TEST_F(CloseWindowTest, ARenamedRuleAndANewLinkAreSavedBeforeTheApplicationClose
   boxes->ConfirmAnswers = {true};
   window->findChild<QAction *>("N35")->trigger();
   EXPECT_EQ(boxes->Boxes, std::vector<std::string>{"? Закрыть приложение Стабилизатор?"});
+}
+
+// The loss seen in the window before: steps of the loaded scenario changed on the "Сценарий" tab,
+// then "Закрыть приложение" or closing the program; the ".scn" beside the application is checked
+// after each answer.
+TEST_F(CloseWindowTest, AnEditedScenarioIsOfferedASaveAtEachClose) {
+  const std::filesystem::path scn = work.Path() / "stabilizer.scn";
+  const std::string shipped = Bytes(scn);
+  const std::string question = "? Сохранить изменения в сценарии Рост загрузки?";
+  auto *grid = find<StringGridView>("StringGrid7");
+  auto *step = window->findChild<FormStep *>("FormStep");
+  ASSERT_NE(step, nullptr);
+  const auto openTab = [&] {
+    ClickNode("Симуляция");
+    auto *tabs = find<QTabWidget>("PageControl4");
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "Сценарий")
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    ASSERT_TRUE(grid->isVisible());
+  };
+  const auto rowCenter = [&](int row) { return grid->visualRect(grid->model()->index(row - 1, 1)).center(); };
+  // A double click on the row opens the step dialog; its delay typed over, then "Изменить".
+  const auto changeDelay = [&](int row, const char *delay) {
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (!step->isVisible()) return;
+      user.stop();
+      auto *edit = step->findChild<QLineEdit *>("EditDelay");
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, delay);
+      QTest::mouseClick(step->findChild<QPushButton *>("ButtonConfirm"), Qt::LeftButton);
+    });
+    user.start(5);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCenter(row));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rowCenter(row));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, rowCenter(row));
+    user.stop();
+  };
+  const auto deleteStep = [&](int row) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCenter(row));
+    Click("ButtonActionDelete");
+  };
+  const auto closeApp = [&](YesNoCancel answer) {
+    boxes->Boxes.clear();
+    boxes->YesNoCancelAnswers = {answer};
+    window->findChild<QAction *>("N35")->trigger();
+    return boxes->Boxes;
+  };
+  ScenarioEngine &engine = window->Logic().Scenario;
+
+  Load(file);
+  openTab();
+  changeDelay(2, "3");
+  deleteStep(5);
+  ASSERT_EQ(engine.Scenario.ActionCount(), 5);
+  ASSERT_EQ(engine.Scenario.RunAt(2).StepDelay, 3);
+  ASSERT_EQ(grid->model()->rowCount(), 5);
+
+  // "Отмена": the application, the scenario's steps and the file stay as they were.
+  EXPECT_EQ(closeApp(YesNoCancel::Cancel), std::vector<std::string>{question});
+  EXPECT_EQ(AppCount(), 1);
+  EXPECT_EQ(engine.Scenario.ActionCount(), 5);
+  EXPECT_EQ(Bytes(scn), shipped);
+
+  // "Нет": the application closes and the file keeps the six steps it had.
+  EXPECT_EQ(closeApp(YesNoCancel::No), std::vector<std::string>{question});
+  EXPECT_EQ(AppCount(), 0);
+  EXPECT_EQ(Bytes(scn), shipped);
+
+  // Loaded again, edited again; closing the program, "Да": the file holds the edits, and the
+  // application, which did not change, is not asked about.
+  Load(file);
+  ASSERT_EQ(engine.Scenario.ActionCount(), 6) << "the file as it was";
+  openTab();
+  deleteStep(5);
+  changeDelay(2, "3");
+  const std::string edited = engine.Scenario.SaveText();
+  boxes->YesNoCancelAnswers = {YesNoCancel::Yes};
+  EXPECT_EQ(Close(), std::vector<std::string>{question});
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(Bytes(scn), edited);
+  TScenario written;
+  written.LoadFile(scn.string());
+  EXPECT_EQ(written.ActionCount(), 5);
+  EXPECT_EQ(written.RunAt(2).StepDelay, 3);
+  EXPECT_EQ(Bytes(file), ExampleFile("stabilizer.json"));
 }
 
 TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLines) {

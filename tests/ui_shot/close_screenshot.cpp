@@ -1,23 +1,33 @@
 // The lossy-load box, the report after it and the close questions, in the window's own boxes:
-// close_screenshot <lossy application.json> <application.json> <folder>.
+// close_screenshot <lossy application.json> <application.json> <folder>. The application and its
+// scenario are copied into a scratch folder first, so that the answers "Да" write the copies. With
+// them: a step deleted with real clicks on the "Сценарий" tab and "Закрыть приложение" answered "Да".
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 
+#include "files/znScenario.h"
 #include "model/znCreate.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPorts.h"
+#include "ui/StringGridView.h"
 
 namespace {
 
@@ -45,6 +55,54 @@ void ShootNextBox(const QString &file, const QString &button, int ms = 700) {
   });
 }
 
+// The scenario question: the application's copy loaded with its scenario, a step deleted with
+// clicks on the tab, then "Закрыть приложение" answered "Да"; prints the copy's steps before and
+// after. Gives the copy of the application.
+QString ScenarioQuestion(zr::ui::MainWindow &window, ShotDialogs &boxes, const std::string &application,
+                         const QString &work, const QString &out) {
+  QDir(work).removeRecursively();
+  QDir().mkpath(work);
+  const QString json = work + "/" + QFileInfo(QString::fromLocal8Bit(application.c_str())).fileName();
+  const QString scn = QFileInfo(json).path() + "/" + QFileInfo(json).completeBaseName() + ".scn";
+  const QString shipped = QString::fromLocal8Bit(application.c_str()).chopped(5) + ".scn";
+  QFile::copy(QString::fromLocal8Bit(application.c_str()), json);
+  QFile::copy(shipped, scn);
+  const auto steps = [&scn] {
+    zr::TScenario read;
+    try {
+      read.LoadFile(scn.toStdString());
+    } catch (const std::exception &e) {
+      std::printf("%s\n", e.what());
+    }
+    return read.ActionCount();
+  };
+  const int before = steps();
+
+  boxes.Paths.push_back(json.toStdString());
+  window.Logic().Commands.LoadApp();
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const auto sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
+  if (sim.isEmpty()) return json;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(sim.front()).center());
+  auto *tabs = window.findChild<QTabWidget *>("PageControl4");
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "Сценарий")
+      QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+  auto *grid = window.findChild<zr::ui::StringGridView *>("StringGrid7");
+  if (grid->model()->rowCount() < 5) return json;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(4, 1)).center());
+  QTest::mouseClick(window.findChild<QPushButton *>("ButtonActionDelete"), Qt::LeftButton);
+  QTest::qWait(200);
+  window.grab().save(out + "/scenario-edited.png");
+
+  ShootNextBox(out + "/scenario-question.png", "Да");
+  window.findChild<QAction *>("N35")->trigger();
+  std::printf("scenario steps in %s: %d before, %d after \"Да\"; applications open %d\n",
+              scn.toLocal8Bit().constData(), before, steps(), zr::AppCount());
+  return json;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -66,6 +124,8 @@ int main(int argc, char *argv[]) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
 
+  const QString application = ScenarioQuestion(window, *boxes, argv[2], program + "scenario", out);
+
   boxes->Paths.push_back(argv[1]);
   ShootNextBox(out + "/lossy-load-box.png", "OK");
   window.Logic().Commands.LoadApp();
@@ -74,7 +134,7 @@ int main(int argc, char *argv[]) {
   QTest::qWait(300);
   window.grab().save(out + "/report-after-lossy-load.png");
 
-  boxes->Paths.push_back(argv[2]);
+  boxes->Paths.push_back(application.toStdString());
   window.Logic().Commands.LoadApp();
   window.Logic().State.CurApp = 1;
   window.Logic().Commands.RenameApp("Стабилизатор 2", "Пример: колонна стабилизации бензина");

@@ -197,14 +197,39 @@ AppCommands::KeepOrClose AppCommands::AskToSave(TApp &app) {
   return KeepOrClose::Keep;
 }
 
+AppCommands::KeepOrClose AppCommands::AskToSaveScenario(const TApp *closing, bool &declined) {
+  declined = false;
+  const std::string name = S.Hook.UnsavedScenario ? S.Hook.UnsavedScenario(closing) : std::string();
+  if (name.empty()) return KeepOrClose::NotAsked;
+  switch (S.Boxes.AskYesNoCancel("Сохранить изменения в сценарии " + name + "?")) {
+  case YesNoCancel::Yes:
+    return S.Hook.SaveScenario && S.Hook.SaveScenario() ? KeepOrClose::Close : KeepOrClose::NotSaved;
+  case YesNoCancel::No:
+    declined = true;
+    return KeepOrClose::Close;
+  case YesNoCancel::Cancel:
+    break;
+  }
+  return KeepOrClose::Keep;
+}
+
 void AppCommands::CloseApp() {
   if (!PickApp()) return;
   if (TApp *app = S.CurrentApp()) {
-    const KeepOrClose answer = AskToSave(*app);
+    // The scenario first: a save of it under a new name changes the file name the application
+    // keeps, which the application's own question then offers to save.
+    bool declined = false;
+    const KeepOrClose scenario = AskToSaveScenario(app, declined);
+    // A scenario not written has shown why; everything stays open.
+    if (scenario == KeepOrClose::NotSaved) return;
+    KeepOrClose answer = KeepOrClose::Keep;
+    if (scenario != KeepOrClose::Keep) answer = IndexOfApp(app) < 0 ? KeepOrClose::Close : AskToSave(*app);
     // A failed save has shown its messages on the start page: they stay.
     if (answer == KeepOrClose::NotSaved) return;
     bool close = answer == KeepOrClose::Close;
-    if (answer == KeepOrClose::NotAsked) close = S.Boxes.Confirm("Закрыть приложение " + app->Name + "?");
+    // Whoever answered the scenario's question has chosen to close already.
+    if (answer == KeepOrClose::NotAsked)
+      close = scenario == KeepOrClose::Close || S.Boxes.Confirm("Закрыть приложение " + app->Name + "?");
     const std::int32_t index = IndexOfApp(app);
     if (close && index >= 0) {
       for (auto &proc : app->Processors)
@@ -213,6 +238,7 @@ void AppCommands::CloseApp() {
       DeleteApp(index);
       AfterAppFreed();
       U1intf::Run(S.Hook.SetGridHeaders);
+      if (declined) U1intf::Run(S.Hook.DropScenarioEdits);
     }
   }
   S.RebuildTree();
@@ -221,10 +247,14 @@ void AppCommands::CloseApp() {
 }
 
 bool AppCommands::CloseQuery() {
+  // The scenario first, as at an application's close.
+  bool declined = false;
+  const KeepOrClose scenario = AskToSaveScenario(nullptr, declined);
+  if (scenario == KeepOrClose::Keep || scenario == KeepOrClose::NotSaved) return false;
+  bool asked = scenario == KeepOrClose::Close;
   std::vector<TApp *> open;
   for (std::int32_t i = 0; AppAt(i); ++i)
     open.push_back(AppAt(i));
-  bool asked = false;
   for (TApp *app : open) {
     if (IndexOfApp(app) < 0) continue;
     const KeepOrClose answer = AskToSave(*app);

@@ -24,10 +24,11 @@ public:
   void LoadApp();
   void SaveApp();
   void SaveAppAs();
-  // An application edited since it was loaded or saved, or never saved, is offered a save first.
+  // An application edited since it was loaded or saved, or never saved, is offered a save first;
+  // an edited scenario that would go with it, before that.
   void CloseApp();
-  // The program's close question, for each open application as CloseApp asks; true when the
-  // window may close.
+  // The program's close question, for the scenario and each open application as CloseApp asks;
+  // true when the window may close.
   bool CloseQuery();
   void Delete();
   void AddProcessor();
@@ -57,6 +58,9 @@ private:
   // Keep after "Отмена", NotSaved after "Да" without a save, NotAsked when it has nothing to save.
   enum class KeepOrClose { Close, Keep, NotSaved, NotAsked };
   KeepOrClose AskToSave(TApp &app);
+  // The same question for the program's scenario, when closing the application (nullptr: the
+  // program) would lose its work; `declined` tells "Нет".
+  KeepOrClose AskToSaveScenario(const TApp *closing, bool &declined);
 
   U1intf &S;
 };

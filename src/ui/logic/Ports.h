@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace zr {
+class TApp;
+} // namespace zr
+
 namespace zr::ui {
 
 // One node of the project tree, in display order. Kind is the node kind of the selection state.
@@ -131,6 +135,12 @@ struct Hooks {
   // load the current application's scenario.
   std::function<void(double)> ScenarioList;
   std::function<void()> ResetScenario, LoadAppScenario;
+  // The scenario when an application (nullptr: the program) closes: its name when the close would
+  // lose its work, else empty; its save after "Да" (false when nothing was written); after "Нет"
+  // and a close that went through, what it holds is not offered again.
+  std::function<std::string(const TApp *closing)> UnsavedScenario;
+  std::function<bool()> SaveScenario;
+  std::function<void()> DropScenarioEdits;
   // The dependency graph and the calibration page.
   std::function<void()> RestoreProcGraph, ResetCalibration;
   // The offset dialog of the calibration page for a variable (list index).

@@ -15,6 +15,10 @@ void BindScenario(U1intf &state, ScenarioEngine &engine) {
   h.ScenarioList = [&engine](double time) { engine.List(time); };
   h.ResetScenario = [&engine] { engine.ResetToStart(); };
   h.LoadAppScenario = [&engine] { engine.LoadAppScenario(); };
+  h.UnsavedScenario = [&engine](const TApp *closing) { return engine.UnsavedName(closing); };
+  h.SaveScenario = [&engine] { return engine.SaveBeforeClose(); };
+  h.DropScenarioEdits = [&engine] { engine.DropEdits(); };
+  state.AppReleasing.push_back([&engine](const TApp *app) { engine.AppReleasing(app); });
   // The grid headers hook clears the table and writes its headers with every other grid's.
   state.BindGrid("StringGrid7", &engine.Table);
 }

@@ -5,6 +5,7 @@
 
 #include "model/znApp.h"
 #include "model/znConvert.h"
+#include "model/znCreate.h"
 #include "model/znProc.h"
 
 namespace zr::ui {
@@ -161,6 +162,14 @@ void ScenarioEngine::LoadAppScenario() {
     Scenario.Init();
   TableChange();
   Refresh();
+  // Taken after the boxes wrote back, so that what they show is what was loaded.
+  if (loaded) {
+    MatchesFile(ScenarioPath);
+  } else {
+    HasFile_ = false;
+    FileText_.clear();
+    Home_ = app;
+  }
 }
 
 std::int32_t ScenarioEngine::TakeActionID() {
@@ -173,6 +182,9 @@ bool ScenarioEngine::NewScenario(const std::string &name, const std::string &com
   Scenario.Init();
   Scenario.ScenarioName = name;
   Scenario.ScenarioComment = comment;
+  HasFile_ = false;
+  FileText_.clear();
+  Home_ = CurrentApp ? CurrentApp() : nullptr;
   Refresh();
   if (!name.empty()) Go(true);
   // Also without a name: the page must not keep showing the rows of the scenario just reset.
@@ -197,7 +209,8 @@ void ScenarioEngine::CreateClick() {
 void ScenarioEngine::LoadClick() {
   if (!AskReplace() || !Boxes) return;
   std::string path;
-  if (Boxes->OpenScenarioFile(path)) {
+  const bool chosen = Boxes->OpenScenarioFile(path);
+  if (chosen) {
     TScenario read = Scenario;
     read.LoadFile(path);
     Scenario = std::move(read);
@@ -210,6 +223,7 @@ void ScenarioEngine::LoadClick() {
   TableChange();
   Refresh();
   NextAction = 1;
+  if (chosen) MatchesFile(path);
 }
 
 void ScenarioEngine::SaveClick() {
@@ -219,15 +233,58 @@ void ScenarioEngine::SaveClick() {
     return;
   }
   std::string path;
-  if (Boxes->SaveScenarioFile(path)) {
-    if (path.size() < 3 || path.compare(path.size() - 3, 3, "scn") != 0) path += ".scn";
-    Scenario.SaveFile(path);
-    ScenarioPath = path;
-    if (TApp *app = CurrentApp ? CurrentApp() : nullptr)
-      app->ScenarioFileName = std::filesystem::path(path).filename().string();
-  }
+  if (Boxes->SaveScenarioFile(path)) WriteFile(path, true);
   TableChange();
   Refresh();
+}
+
+void ScenarioEngine::MatchesFile(const std::string &path) {
+  ScenarioPath = path;
+  HasFile_ = true;
+  FileText_ = Scenario.SaveText();
+  Home_ = CurrentApp ? CurrentApp() : nullptr;
+}
+
+void ScenarioEngine::WriteFile(std::string path, bool chosen) {
+  if (chosen && (path.size() < 3 || path.compare(path.size() - 3, 3, "scn") != 0)) path += ".scn";
+  Scenario.SaveFile(path);
+  MatchesFile(path);
+  if (TApp *app = CurrentApp ? CurrentApp() : nullptr; app && chosen)
+    app->ScenarioFileName = std::filesystem::path(path).filename().string();
+}
+
+bool ScenarioEngine::NeedsSave() const {
+  // A scenario never saved has no text to match: a save writes at least its three header lines.
+  return Scenario.Exists() && Scenario.SaveText() != FileText_;
+}
+
+std::string ScenarioEngine::UnsavedName(const TApp *closing) const {
+  if (!NeedsSave()) return {};
+  if (closing && closing != Home_ && AppCount() > 1) return {};
+  return Scenario.ScenarioName;
+}
+
+bool ScenarioEngine::SaveBeforeClose() {
+  std::string path = ScenarioPath;
+  // A file chosen by the engineer is completed and named as "Сохранить сценарий" does; the file
+  // the scenario came from is written back as it is named.
+  const bool choose = !HasFile_;
+  if (choose && !(Boxes && Boxes->SaveScenarioFile(path))) return false;
+  try {
+    WriteFile(path, choose);
+  } catch (const std::exception &e) {
+    if (Boxes) Boxes->Error(e.what());
+    return false;
+  }
+  return true;
+}
+
+void ScenarioEngine::DropEdits() {
+  FileText_ = Scenario.SaveText();
+}
+
+void ScenarioEngine::AppReleasing(const TApp *app) {
+  if (Home_ == app) Home_ = nullptr;
 }
 
 void ScenarioEngine::MoveSelected(bool up) {

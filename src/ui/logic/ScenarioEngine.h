@@ -101,6 +101,20 @@ public:
   // The new-scenario dialog's "Применить": true when a scenario now exists.
   bool NewScenario(const std::string &name, const std::string &comment);
 
+  // Work the scenario holds that no file has: it was made and never saved, or what a save would
+  // write differs from what was last loaded or saved. A run writes nothing a save writes.
+  bool NeedsSave() const;
+  // The scenario's name when closing the application (nullptr: the program) would lose such
+  // work, else empty. It outlives an application it did not come with while others stay open.
+  std::string UnsavedName(const TApp *closing) const;
+  // "Да" at a close: writes the file the scenario was loaded from or last saved to, or asks for
+  // one when it never had a file. False when nothing was written; a failure has shown its box.
+  bool SaveBeforeClose();
+  // "Нет" at a close that went through: what the scenario holds now is not offered again.
+  void DropEdits();
+  // An application is about to be freed.
+  void AppReleasing(const TApp *app);
+
   // The tab's buttons and the table's double click.
   void CreateClick();
   void LoadClick();
@@ -112,10 +126,22 @@ public:
   void TableDoubleClick();
 
 private:
+  // The scenario matches the file at the path now, with the current application as its home.
+  void MatchesFile(const std::string &path);
+  // Writes the scenario to the path; a path the engineer chose gets ".scn" when it lacks it and is
+  // named in the current application. Raises zr::Error when the file cannot be written.
+  void WriteFile(std::string path, bool chosen);
   void ShowLabel(const std::string &text, bool visible);
   void MoveSelected(bool up);
   int SelectedRow() const;
   bool AskReplace();
+
+  // What a save wrote or a load gave, as a save would write it; empty for a scenario never saved.
+  std::string FileText_;
+  // The scenario was loaded from or saved to ScenarioPath.
+  bool HasFile_ = false;
+  // The application the scenario came with or was last saved or loaded in.
+  const TApp *Home_ = nullptr;
 };
 
 // The scenario file an application names: its last path component in the folder of the

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CloseCases.h"
 #include "LogicFixture.h"
 #include "calc/znTune.h"
 #include "model/znError.h"
@@ -227,30 +228,9 @@ TEST_F(CommandsTest, CloseOfAnUneditedApplicationAsksAndClearsTheMemosWhateverTh
 // Closing one application ("Закрыть приложение") and closing the program ask the same: an edited or
 // never saved application is offered a save, an unedited one gets the plain question.
 TEST_F(CommandsTest, CloseDecisions) {
-  enum State { Unedited, Edited, NeverSaved };
-  enum Save { NoSave, Writes, WriterFails, DialogCancelled };
-  const char *const states[] = {"unedited", "edited", "never saved"};
-  const char *const answers[] = {"Да", "Нет", "Отмена"};
-  const char *const saves[] = {"", ", written", ", the writer fails", ", the dialog cancelled"};
-  constexpr auto Yes = YesNoCancel::Yes, No = YesNoCancel::No, Cancel = YesNoCancel::Cancel;
-  const struct Case {
-    State state;
-    YesNoCancel answer; // for an unedited one: Yes is OK, anything else Cancel
-    Save save;
-    bool closes;
-  } cases[] = {
-      {Unedited, Yes, NoSave, true},
-      {Unedited, Cancel, NoSave, false},
-      {Edited, Yes, Writes, true},
-      {Edited, Yes, WriterFails, false},
-      {Edited, No, NoSave, true},
-      {Edited, Cancel, NoSave, false},
-      {NeverSaved, Yes, Writes, true},
-      {NeverSaved, Yes, WriterFails, false},
-      {NeverSaved, Yes, DialogCancelled, false},
-      {NeverSaved, No, NoSave, true},
-      {NeverSaved, Cancel, NoSave, false},
-  };
+  using enum CloseCase::State;
+  using enum CloseCase::Save;
+  constexpr auto Yes = YesNoCancel::Yes;
   bool writes = true;
   std::vector<std::string> written;
   S().SaveAppFile = [&](std::int32_t index, const std::string &path) {
@@ -259,9 +239,8 @@ TEST_F(CommandsTest, CloseDecisions) {
     return writes;
   };
   for (const bool program : {false, true}) {
-    for (const Case &c : cases) {
-      const std::string what = std::string(program ? "the program, " : "the application, ") +
-                               states[c.state] + ", " + answers[int(c.answer)] + saves[c.save];
+    for (const CloseCase &c : kCloseCases) {
+      const std::string what = c.What(program);
       while (AppCount() > 0) {
         S().ForgetApp(0);
         DeleteApp(0);

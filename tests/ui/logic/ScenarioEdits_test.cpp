@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "CloseCases.h"
+#include "LogicFixture.h"
+#include "ScenarioFakes.h"
+
+namespace zr::test {
+namespace {
+
+using namespace zr::ui;
+
+std::string Bytes(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string &ExampleScenarioBytes() {
+  static const std::string bytes = Bytes(std::filesystem::path(ExamplesDir()) / "stabilizer.scn");
+  return bytes;
+}
+
+// The example application loaded through its file with its scenario beside it; the scenario tab
+// and its boxes are fakes.
+class ScenarioEditsTest : public LogicTest {
+protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    UseAppFile();
+    scenarioView.Engine = &E();
+    E().View = &scenarioView;
+    dialogs.Bind(E());
+    E().Boxes = &dialogs;
+    Fresh();
+  }
+  ScenarioEngine &E() { return logic->Scenario; }
+  // Every application closed, both files as shipped, the example loaded again.
+  void Fresh() {
+    while (AppCount() > 0) {
+      S().ForgetApp(0);
+      DeleteApp(0);
+    }
+    S().ClearSelection();
+    std::filesystem::remove_all(files.Path());
+    std::filesystem::create_directories(files.Path());
+    appPath = files.Write("stabilizer.json", ExampleBytes());
+    scnPath = files.Write("stabilizer.scn", ExampleScenarioBytes());
+    Load(appPath);
+    ASSERT_EQ(E().Scenario.ActionCount(), 6);
+    ASSERT_FALSE(E().NeedsSave()) << "just loaded";
+    boxes.Boxes.clear();
+    dialogs.Boxes.clear();
+  }
+  TApp &Load(const std::string &path) {
+    boxes.OpenPaths.push_back(path);
+    logic->Commands.LoadApp();
+    Click(NodeOf(nkSimulation, AppCount() - 1));
+    return *AppAt(AppCount() - 1);
+  }
+  // The step dialog opened on a row by a double click; the user's changes, then "Изменить".
+  void EditRow(int row, const std::function<void(StepDialogModel &)> &change) {
+    scenarioView.Row = row;
+    dialogs.OnStep = [&](StepDialogModel &m) {
+      change(m);
+      m.Confirm();
+    };
+    E().TableDoubleClick();
+    dialogs.OnStep = nullptr;
+  }
+  // "Добавить действие": FI_FEED to the value after the delay.
+  void AddStep(const std::string &value, const std::string &delay) {
+    dialogs.OnStep = [&](StepDialogModel &m) {
+      m.ChooseVarSet(0);
+      m.ChooseRole(static_cast<int>(m.Roles.Items.size()) - 1); // DV
+      m.ChooseVar(0);
+      m.ChooseParam(3); // Value
+      m.Value.Text = value;
+      m.Delay.Text = delay;
+      ASSERT_EQ(m.Confirm(), StepDialogModel::Result::Added);
+    };
+    E().AddClick();
+    dialogs.OnStep = nullptr;
+  }
+  void DeleteRow(int row) {
+    scenarioView.Row = row;
+    E().DeleteClick();
+  }
+  // "Закрыть приложение" on the application's node; the boxes it showed.
+  std::vector<std::string> CloseAppAt(std::int32_t index) {
+    boxes.Boxes.clear();
+    Click(NodeOf(nkApp, index));
+    logic->Commands.CloseApp();
+    return boxes.Boxes;
+  }
+  // The example again under an ID of its own, loaded as a second application.
+  TApp &LoadSecond() {
+    auto json = nlohmann::ordered_json::parse(ExampleBytes().substr(3));
+    json["ID"] = "20260002";
+    return Load(files.Write("second.json", json.dump()));
+  }
+
+  FakeScenarioView scenarioView;
+  FakeScenarioDialogs dialogs;
+  TempDir files;
+  std::string appPath, scnPath;
+};
+
+TEST_F(ScenarioEditsTest, EveryChangeOfTheStepsIsUnsavedWorkUntilSavedAndARunIsNone) {
+  const struct {
+    const char *what;
+    std::function<void()> act;
+    bool edit;
+  } cases[] = {
+      {"a step added", [&] { AddStep("150", "4"); }, true},
+      {"a step deleted", [&] { DeleteRow(2); }, true},
+      {"a delay changed", [&] { EditRow(3, [](StepDialogModel &m) { m.Delay.Text = "7"; }); }, true},
+      {"a value changed", [&] { EditRow(2, [](StepDialogModel &m) { m.Value.Text = "59"; }); }, true},
+      {"an action's parameter changed", [&] { EditRow(4, [](StepDialogModel &m) { m.ChooseOnOff(0); }); },
+       true},
+      {"a step moved down",
+       [&] {
+         scenarioView.Row = 1;
+         E().DownClick();
+       },
+       true},
+      {"the comment typed", [&] { E().CommentChanged("другой"); }, true},
+      {"the first step moved up",
+       [&] {
+         scenarioView.Row = 1;
+         E().UpClick();
+       },
+       false},
+      {"a step moved down and back up",
+       [&] {
+         scenarioView.Row = 2;
+         E().DownClick();
+         E().UpClick();
+       },
+       false},
+      {"a delete with no row selected", [&] { DeleteRow(0); }, false},
+      {"a run through every action, then \"На начало\"",
+       [&] {
+         logic->Run.StartRun();
+         for (int i = 0; i < 60; ++i)
+           logic->Run.Timer1Tick();
+         logic->Run.StopRun();
+         ASSERT_EQ(E().NextAction, 7) << "every action applied";
+         logic->Run.OneStep();
+         logic->Run.ResetToStart();
+       },
+       false},
+      {"a load cancelled",
+       [&] {
+         dialogs.YesNo = {true};
+         dialogs.OpenPaths = {""};
+         E().LoadClick();
+       },
+       false},
+      {"the application saved", [&] { logic->Commands.SaveApp(); }, false},
+  };
+  for (const auto &c : cases) {
+    c.act();
+    EXPECT_EQ(E().NeedsSave(), c.edit) << c.what;
+    if (!c.edit) continue;
+    // Saved, it is clean again, and the file holds the change.
+    const std::string text = E().Scenario.SaveText();
+    dialogs.SavePaths = {scnPath};
+    E().SaveClick();
+    EXPECT_FALSE(E().NeedsSave()) << c.what;
+    EXPECT_EQ(Bytes(scnPath), text) << c.what;
+  }
+
+  // A scenario loaded over an edited one is clean; a new one is work until saved; none is nothing.
+  DeleteRow(1);
+  dialogs.YesNo = {true};
+  dialogs.OpenPaths = {files.Write("other.scn", ExampleScenarioBytes())};
+  E().LoadClick();
+  EXPECT_FALSE(E().NeedsSave());
+  E().NewScenario("Новый", "");
+  EXPECT_TRUE(E().NeedsSave());
+  E().NewScenario("", "");
+  EXPECT_FALSE(E().NeedsSave());
+}
+
+// Closing one application and closing the program ask about an edited or never saved scenario as
+// about an application: "Да" writes its file or asks for one, "Нет" leaves the file, "Отмена" and a
+// save that wrote nothing keep everything open.
+TEST_F(ScenarioEditsTest, CloseDecisions) {
+  using enum CloseCase::State;
+  using enum CloseCase::Save;
+  constexpr auto Yes = YesNoCancel::Yes, No = YesNoCancel::No;
+  for (const bool program : {false, true}) {
+    for (const CloseCase &c : kCloseCases) {
+      const std::string what = c.What(program);
+      Fresh();
+      TApp *app = AppAt(0);
+      std::string name = "Рост загрузки";
+      if (c.state == Edited) DeleteRow(2);
+      if (c.state == NeverSaved) {
+        name = "Новый";
+        E().NewScenario(name, "");
+        AddStep("150", "4");
+      }
+      const std::string text = E().Scenario.SaveText();
+      const std::string newPath = (files.Path() / "new").string();
+      if (c.save == WriterFails && c.state == Edited) {
+        // The file's place is taken by a folder: the write is refused.
+        std::filesystem::remove(scnPath);
+        std::filesystem::create_directory(scnPath);
+      }
+      if (c.state == NeverSaved && c.save != NoSave)
+        dialogs.SavePaths = {c.save == DialogCancelled ? std::string()
+                             : c.save == WriterFails   ? (files.Path() / "missing" / "new.scn").string()
+                                                       : newPath};
+      boxes.ConfirmAnswers.clear();
+      boxes.YesNoCancelAnswers.clear();
+      if (c.state == Unedited)
+        boxes.ConfirmAnswers = {c.answer == Yes};
+      else
+        boxes.YesNoCancelAnswers = {c.answer, No}; // "Нет" for the application, when it is asked
+
+      bool closes = false;
+      if (program) {
+        closes = logic->Commands.CloseQuery();
+      } else {
+        logic->Commands.CloseApp();
+        closes = AppCount() == 0;
+      }
+      EXPECT_EQ(closes, c.closes) << what;
+      std::vector<std::string> questions{
+          c.state == Unedited ? (program ? "? Закрыть программу?" : "? Закрыть приложение Стабилизатор?")
+                              : "? Сохранить изменения в сценарии " + name + "?"};
+      // A scenario saved under a new name is named in the application, whose save is offered next.
+      if (c.state == NeverSaved && c.answer == Yes && c.save == Writes)
+        questions.push_back("? Сохранить изменения в приложении Стабилизатор?");
+      EXPECT_EQ(boxes.Boxes, questions) << what;
+      EXPECT_EQ(dialogs.SavePaths.empty(), true) << what << ": the save dialog shown when asked for";
+
+      // The files on disk.
+      const bool wrote = c.answer == Yes && c.save == Writes;
+      if (c.save != WriterFails || c.state != Edited) {
+        EXPECT_EQ(Bytes(scnPath), c.state == Edited && wrote ? text : ExampleScenarioBytes()) << what;
+      }
+      EXPECT_EQ(std::filesystem::exists(newPath + ".scn"), c.state == NeverSaved && wrote) << what;
+      if (c.state == NeverSaved && wrote) {
+        EXPECT_EQ(Bytes(newPath + ".scn"), text) << what;
+      }
+      const std::size_t errors = c.save == WriterFails ? 1u : 0u;
+      ASSERT_EQ(dialogs.Boxes.size(), errors) << what;
+      if (errors) {
+        EXPECT_EQ(dialogs.Boxes[0].rfind("x Ошибка записи файла ", 0), 0u) << dialogs.Boxes[0];
+      }
+      if (!closes) {
+        EXPECT_EQ(AppAt(0), app) << what << ": kept open";
+        EXPECT_EQ(E().NeedsSave(), c.state != Unedited) << what << ": the work is still offered";
+      }
+    }
+  }
+}
+
+TEST_F(ScenarioEditsTest, TheScenarioIsAskedAboutBeforeItsApplicationAndOnlyWhenItWouldGo) {
+  const std::string question = "? Сохранить изменения в сценарии Рост загрузки?";
+  // Both edited: the scenario first; its "Отмена" asks nothing more.
+  DeleteRow(1);
+  logic->Commands.RenameApp("Стабилизатор 2", "");
+  boxes.YesNoCancelAnswers = {YesNoCancel::Cancel};
+  EXPECT_EQ(CloseAppAt(0), std::vector<std::string>{question});
+  ASSERT_EQ(AppCount(), 1);
+
+  // A new scenario saved at the close under a new name: the application's save, asked next,
+  // keeps that name, so the scenario comes back with the application.
+  Fresh();
+  E().NewScenario("Новый", "");
+  AddStep("150", "4");
+  const std::string text = E().Scenario.SaveText();
+  dialogs.SavePaths = {(files.Path() / "new.scn").string()};
+  boxes.YesNoCancelAnswers = {YesNoCancel::Yes, YesNoCancel::Yes};
+  EXPECT_EQ(CloseAppAt(0), (std::vector<std::string>{"? Сохранить изменения в сценарии Новый?",
+                                                     "? Сохранить изменения в приложении Стабилизатор?"}));
+  ASSERT_EQ(AppCount(), 0);
+  EXPECT_EQ(nlohmann::json::parse(Bytes(appPath).substr(3))["ScenarioFileName"], "new.scn");
+  E().NewScenario("", "");
+  Load(appPath);
+  EXPECT_EQ(E().Scenario.SaveText(), text);
+  EXPECT_FALSE(E().NeedsSave());
+
+  // Two applications: the scenario came with the second. Closing the second asks even while the
+  // first stays open; closing the first leaves the scenario in use and asks nothing about it.
+  Fresh();
+  LoadSecond();
+  ASSERT_EQ(AppCount(), 2);
+  DeleteRow(1);
+  boxes.YesNoCancelAnswers = {YesNoCancel::Cancel};
+  EXPECT_EQ(CloseAppAt(1), std::vector<std::string>{question});
+  ASSERT_EQ(AppCount(), 2);
+  boxes.ConfirmAnswers = {true};
+  EXPECT_EQ(CloseAppAt(0), std::vector<std::string>{"? Закрыть приложение Стабилизатор?"});
+  ASSERT_EQ(AppCount(), 1);
+  boxes.YesNoCancelAnswers = {YesNoCancel::No};
+  EXPECT_EQ(CloseAppAt(0), std::vector<std::string>{question});
+  EXPECT_EQ(AppCount(), 0);
+  // "Нет" once the application went: the program's close does not ask again.
+  boxes.Boxes.clear();
+  boxes.ConfirmAnswers = {true};
+  EXPECT_TRUE(logic->Commands.CloseQuery());
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"? Закрыть программу?"});
+  EXPECT_EQ(Bytes(scnPath), ExampleScenarioBytes());
+
+  // The application it came with deleted without a question: the last one's close asks.
+  Fresh();
+  LoadSecond();
+  DeleteRow(1);
+  Click(NodeOf(nkApp, 1));
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.Delete();
+  ASSERT_EQ(AppCount(), 1);
+  boxes.YesNoCancelAnswers = {YesNoCancel::Cancel};
+  EXPECT_EQ(CloseAppAt(0), std::vector<std::string>{question});
+}
+
+} // namespace
+} // namespace zr::test
