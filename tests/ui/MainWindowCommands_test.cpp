@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +27,7 @@
 #include "support/ContextFixture.h"
 #include "support/FakeServer.h"
 #include "support/TempDir.h"
+#include "support/TreeMenuClicks.h"
 #include "support/UiFakes.h"
 #include "ui/Program.h"
 
@@ -202,23 +202,13 @@ TEST_F(WindowTest, TreeClickShowsThePageOfTheClickedNode) {
 
 class TreeMenuTest : public WindowTest {
 protected:
-  // A right click on the node, as the platform gives it (press, the menu's event, release), then a
-  // left click on the menu item of that caption.
+  // A right click on the node, then a left click on the menu item of that caption.
   void Command(QTreeWidgetItem *node, const QString &item) {
     auto *tree = find<QTreeWidget>("TreeView1");
-    QWidget *viewport = tree->viewport();
-    const QPoint at = tree->visualItemRect(node).center();
-    QTest::mousePress(viewport, Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &menuEvent);
-    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    test::RightClickNode(*tree, *node);
     auto *menu = tree->findChild<QMenu *>("PopupMenu1");
     ASSERT_TRUE(menu && menu->isVisible()) << item.toStdString();
-    QAction *chosen = nullptr;
-    for (QAction *action : menu->actions())
-      if (action->text() == item && action->isVisible()) chosen = action;
-    ASSERT_NE(chosen, nullptr) << item.toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    ASSERT_TRUE(test::ClickMenuItem(*menu, item)) << item.toStdString();
     EXPECT_FALSE(menu->isVisible());
   }
   QTreeWidgetItem *Node(const std::string &caption) {
