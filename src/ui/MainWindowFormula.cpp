@@ -37,6 +37,7 @@ template <class F> void MainWindow::FormulaCommand(F &&command) {
   Guarded([&] {
     ReadFormulaPage();
     command(*Formula_);
+    Formula_->ShowModes();
     ShowFormulaPage();
   });
 }

@@ -56,6 +56,35 @@ TEST_F(FormulaWindowTest, TypingInTheOutputSelectorCompletesAndEnterAddsNoItem) 
   EXPECT_TRUE(boxes->Boxes.empty());
 }
 
+TEST_F(FormulaWindowTest, TheModeSelectorShowsTheModeChosenAfterApplyAndAfterAReopen) {
+  // At rest inactive, as a load with the extra checks on leaves it.
+  f->SetReqMode(cmInactive);
+  Select(ui::nkFormula);
+  auto *mode = find<QComboBox>("ComboBox29");
+  auto *apply = find<QPushButton>("BitBtn49");
+  ASSERT_EQ(mode->currentText(), "Неактивно");
+  // Choosing an output still names the formula after it.
+  auto *output = find<QComboBox>("ComboBox1");
+  output->setFocus();
+  QTest::keyClick(output, Qt::Key_Down);
+  EXPECT_EQ(output->currentText(), "Pressure");
+  EXPECT_EQ(find<QLineEdit>("Edit35")->text(), "Pressure");
+  for (const QString choice : {"Активно", "Неактивно"}) {
+    const QString name = QString::fromStdString(f->Name);
+    mode->setFocus();
+    QTest::keyClick(mode, choice == "Активно" ? Qt::Key_Up : Qt::Key_Down);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(mode->currentText(), choice);
+    EXPECT_EQ(ModeText(f->ReqMode), choice.toStdString());
+    EXPECT_EQ(LogTexts().back(), "Изменение ReqMode=" + choice + " для функции " + name);
+    Select(ui::nkProc);
+    Select(ui::nkFormula);
+    EXPECT_EQ(mode->currentText(), choice);
+  }
+  EXPECT_EQ(f->Name, "Pressure");
+  EXPECT_TRUE(boxes->Boxes.empty());
+}
+
 TEST_F(FormulaWindowTest, KindSwitchesTheLayoutAndTheCheckButtonShowsOneAmpersand) {
   Select(ui::nkFormula);
   auto *grid = find<QTableView>("StringGrid10");

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -20,10 +21,13 @@
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
+#include "model/znEF.h"
 #include "model/znProc.h"
+#include "rules/znScript.h"
 #include "support/ContextFixture.h"
 #include "support/FakeServer.h"
 #include "support/TempDir.h"
+#include "support/TreeMenuClicks.h"
 #include "support/UiFakes.h"
 #include "ui/Program.h"
 
@@ -194,6 +198,65 @@ TEST_F(WindowTest, TreeClickShowsThePageOfTheClickedNode) {
   window->Logic().State.CurKind = -1;
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
   EXPECT_EQ(window->Logic().State.CurKind, nkSimulation);
+}
+
+class TreeMenuTest : public WindowTest {
+protected:
+  // A right click on the node, then a left click on the menu item of that caption.
+  void Command(QTreeWidgetItem *node, const QString &item) {
+    auto *tree = find<QTreeWidget>("TreeView1");
+    test::RightClickNode(*tree, *node);
+    auto *menu = tree->findChild<QMenu *>("PopupMenu1");
+    ASSERT_TRUE(menu && menu->isVisible()) << item.toStdString();
+    ASSERT_TRUE(test::ClickMenuItem(*menu, item)) << item.toStdString();
+    EXPECT_FALSE(menu->isVisible());
+  }
+  QTreeWidgetItem *Node(const std::string &caption) {
+    const QList<QTreeWidgetItem *> found =
+        find<QTreeWidget>("TreeView1")
+            ->findItems(QString::fromStdString(caption), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1) << caption;
+    return found.value(0);
+  }
+  // The caption of the node the tree marks.
+  std::string Marked() {
+    const QList<QTreeWidgetItem *> marked = find<QTreeWidget>("TreeView1")->selectedItems();
+    return marked.size() == 1 ? marked.front()->text(0).toStdString() : std::string("-");
+  }
+};
+
+TEST_F(TreeMenuTest, AfterALoadEveryAddFromTheMenuAddsToTheProcessorInView) {
+  if (!std::filesystem::exists(kExample)) GTEST_SKIP() << "no example application yet";
+  ASSERT_TRUE(ShowSmallScreen());
+  boxes->OpenPaths.push_back(kExample);
+  QTest::mouseClick(find<QPushButton>("ButtonLoadApp"), Qt::LeftButton);
+  ASSERT_EQ(AppCount(), 1);
+  TProc &proc = *AppAt(0)->Processors[0];
+  auto *tree = find<QTreeWidget>("TreeView1");
+  ASSERT_EQ(Marked(), tree->topLevelItem(0)->text(0).toStdString());
+  auto *pages = find<QStackedWidget>("PageControl1");
+
+  // On the application node: into К-1, whose new script is marked and shown.
+  Command(tree->topLevelItem(0), "Добавить скрипт");
+  ASSERT_EQ(proc.ScriptCount(), 2);
+  EXPECT_EQ(Marked(), proc.Scripts[1]->Name);
+  EXPECT_EQ(pages->currentIndex(), pgScript);
+  // On the processor node, with no left click in between.
+  Command(Node(proc.Name), "Добавить скрипт");
+  EXPECT_EQ(proc.ScriptCount(), 3);
+  Command(Node(proc.Name), "Добавить косв. измерение");
+  ASSERT_EQ(proc.EFCount(), 2);
+  EXPECT_EQ(Marked(), proc.EFs[1]->Name);
+  EXPECT_EQ(pages->currentIndex(), pgFormula);
+  // On a component node, and on the application node once more.
+  Command(Node(proc.Scripts[0]->Name), "Добавить набор правил");
+  EXPECT_EQ(proc.RuleSetCount(), 2);
+  Command(tree->topLevelItem(0), "Добавить конфигурацию");
+  EXPECT_EQ(proc.TuneCount(), 2);
+  EXPECT_EQ(pages->currentIndex(), pgTune);
+  // Only the new tune's page asks about its set.
+  EXPECT_EQ(boxes->Boxes, std::vector<std::string>{"? Ассоциировать матрицы управлений с набором переменных "
+                                                   "\"Основной режим\"?"});
 }
 
 TEST_F(WindowTest, LoadsTheExampleRunsItAndStopsALongStepRunOnCancel) {

@@ -1,24 +1,34 @@
 // Loads an application into the main window at 1280 x 720 and plays a user with real clicks and
 // keys, saving a picture after each of: a new link's dialog as it opens (the example has no servers:
 // a cross link), the processor's variables after that link was applied and one step was made, the
-// page a click on the processor's mode label opens, and the header after a formula is renamed.
+// page a click on the processor's mode label opens, the header after a formula is renamed, the
+// formula's mode selector after a mode was chosen and applied, the CV dynamics tab after a speed
+// factor was applied, and the tree menu's add commands on the application node and then on the
+// processor node with no left click in between (the menu open, and the window after each).
 // views_screenshot <application.json> <folder>.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 
 #include "ShotWindow.h"
+#include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
 #include "model/znEF.h"
 #include "model/znProc.h"
+#include "support/TreeMenuClicks.h"
 #include "ui/IntegrationForms.h"
 
 using namespace zr;
@@ -48,6 +58,25 @@ void ShowTab(MainWindow &window, const char *tabs, const QString &caption) {
   auto *control = Find<QTabWidget>(window, tabs);
   for (int k = 0; k < control->count(); ++k)
     if (control->tabText(k) == caption) control->setCurrentIndex(k);
+}
+
+// A right click on the node; the screen with the menu open, then a left click on the item of that
+// caption.
+bool MenuCommand(MainWindow &window, QTreeWidgetItem *node, const QString &item, const QString &picture) {
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  zr::test::RightClickNode(*tree, *node);
+  auto *menu = tree->findChild<QMenu *>("PopupMenu1");
+  if (!menu || !QTest::qWaitForWindowExposed(menu)) {
+    std::fprintf(stderr, "the tree menu is not shown\n");
+    return false;
+  }
+  QTest::qWait(60);
+  if (QGuiApplication::primaryScreen()->grabWindow(0).save(picture))
+    std::printf("%s\n", picture.toLocal8Bit().constData());
+  if (zr::test::ClickMenuItem(*menu, item)) return true;
+  std::fprintf(stderr, "no menu item %s\n", item.toLocal8Bit().constData());
+  menu->close();
+  return false;
 }
 
 } // namespace
@@ -102,6 +131,54 @@ int main(int argc, char *argv[]) {
     QTest::mouseClick(Find<QPushButton>(window, "BitBtn49"), Qt::LeftButton);
     Save(window, folder + "rename-header.png");
   }
+  // The formula's mode: the other one chosen with the keyboard, then "Применить".
+  if (proc.EFCount() > 0 && ClickNode(window, QString::fromStdString(proc.EFs[0]->Name))) {
+    auto *mode = Find<QComboBox>(window, "ComboBox29");
+    const QString before = mode->currentText();
+    mode->setFocus();
+    QTest::keyClick(mode, mode->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::mouseClick(Find<QPushButton>(window, "BitBtn49"), Qt::LeftButton);
+    std::printf("formula mode %s -> %s (%s)\n", before.toUtf8().constData(),
+                mode->currentText().toUtf8().constData(), proc.EFs[0]->ReqModeText().c_str());
+    Save(window, folder + "formula-mode-applied.png");
+  }
+
+  // The CV dynamics: KK 1 on the first row, which every CV sharing its MV takes too.
+  if (proc.TuneCount() > 0 && ClickNode(window, QString::fromStdString(proc.Tunes[0]->Name))) {
+    ShowTab(window, "TunePages", "Динамика управления (CV)");
+    auto *form = window.findChild<QDialog *>("FormK");
+    auto *watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, &window, [form, watch] {
+      if (!form->isVisible()) return;
+      watch->stop();
+      auto *kk = form->findChild<QLineEdit *>("KKEdit");
+      kk->selectAll();
+      QTest::keyClicks(kk, "1");
+      QTest::mouseClick(form->findChild<QPushButton *>("KApply"), Qt::LeftButton);
+    });
+    watch->start(20);
+    auto *grid = Find<QTableView>(window, "StringGrid9");
+    // A double click comes after a press on the same cell.
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    watch->deleteLater();
+    Save(window, folder + "cv-dynamics-after-kk.png");
+  }
+
+  // The tree menu's add commands: on the application node (marked, as after a load), then on the
+  // processor node with no left click on a node in between.
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  QTreeWidgetItem *appNode = tree->topLevelItem(0);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(appNode).center());
+  if (MenuCommand(window, appNode, "Добавить скрипт", folder + "add-menu-app.png"))
+    Save(window, folder + "add-script-from-app.png");
+  const QList<QTreeWidgetItem *> procNodes = tree->findItems(procName, Qt::MatchExactly | Qt::MatchRecursive);
+  if (!procNodes.isEmpty() &&
+      MenuCommand(window, procNodes.front(), "Добавить косв. измерение", folder + "add-menu-proc.png"))
+    Save(window, folder + "add-formula-from-proc.png");
+  std::printf("scripts %d, formulas %d\n", static_cast<int>(proc.ScriptCount()),
+              static_cast<int>(proc.EFCount()));
   shot.PrintBoxes();
   window.ShutDown();
   return 0;

@@ -364,10 +364,20 @@ void AppCommands::AddComponent(TComponentType type) {
   const Target *target = nullptr;
   for (const Target &t : kTargets)
     if (t.type == type) target = &t;
-  if (!target || AppCount() == 0 || S.CurProc < 0) return;
+  if (!target) return;
+  if (AppCount() == 0) {
+    S.Boxes.Error("Ошибка: нет открытого приложения");
+    return;
+  }
+  // The node the menu was opened on decides; on an application node, its processor in view.
   S.SyncSelection();
-  TProc *proc = S.CurProcessor;
-  if (!proc) return;
+  TProc *proc = S.ShownProcessor();
+  if (!proc) {
+    const TApp *app = S.CurrentApp();
+    S.Boxes.Error("Ошибка: в приложении " + (app ? app->Name : std::string()) +
+                  " нет процессора. Сначала добавьте процессор");
+    return;
+  }
   const std::int32_t index = proc->AddAndRegisterIndex(type);
   if (index < 0) return;
   S.CurKind = target->kind;

@@ -32,7 +32,8 @@ public:
   bool CloseQuery();
   void Delete();
   void AddProcessor();
-  // Adds a component of the type (variable set, tune, formula, rule set, mimic diagram or script).
+  // Adds a component of the type (variable set, tune, formula, rule set, mimic diagram or script)
+  // to the processor of the selected node; a command that cannot add says why.
   void AddComponent(TComponentType type);
   void DeleteVariable();
   // "Применить" of the application page.

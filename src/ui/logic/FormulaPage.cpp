@@ -87,8 +87,7 @@ void FormulaPage::Fill() {
   p.Name = f->Name;
   p.Comment = f->Comment;
   p.Header = PageTitle(p.Name, p.Comment);
-  p.ActMode = ModeText(f->ActMode);
-  p.ReqMode = f->ReqMode <= cmInactive ? f->ReqMode : -1;
+  ShowModes();
   p.Messages.clear();
   FillTerms();
   p.Expression = f->expression.Expression;
@@ -105,6 +104,13 @@ void FormulaPage::Fill() {
                       ", примените изменения, сохраните и перезагрузите приложение");
     }
   }
+}
+
+void FormulaPage::ShowModes() {
+  const TEF *f = Current();
+  if (!f) return;
+  Page.ActMode = ModeText(f->ActMode);
+  Page.ReqMode = f->ReqMode <= cmInactive ? f->ReqMode : -1;
 }
 
 void FormulaPage::ShowCalibration(std::int32_t outputIndex) {

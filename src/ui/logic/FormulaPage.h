@@ -70,6 +70,9 @@ public:
   TEF *Current() const;
 
   void Fill();
+  // The actual and requested modes as the formula holds them: its selector acts on the formula
+  // directly, so every command shows them afresh.
+  void ShowModes();
   void FillTerms();
   // "Вид": 0 table, 1 expression, -1 nothing.
   void KindClick(std::int32_t item);

@@ -218,11 +218,13 @@ void TuneDynamics::ApplyK(const FormKState &state) {
     CVGrid.SetCell(2, state.Row, state.KI);
     CVGrid.SetCell(3, state.Row, FloatToText(x));
   }
-  if (!IsNegligible(x)) {
-    tune->CorrectorOn = true;
-    tune->UpdateDynamics();
-    if (shown) CVGrid.SetCell(4, state.Row, FloatToText(tune->SettleTime[j]));
-  }
+  if (!IsNegligible(x)) tune->CorrectorOn = true;
+  // Every CV the speed factor reached, and one set to 0, shows the settling time of its new KK.
+  tune->UpdateDynamics();
+  if (GridTune_ == tune)
+    for (int row = 1; row < CVGrid.RowCount(); ++row)
+      if (const std::int32_t k = CVRowOutput(*tune, row))
+        CVGrid.SetCell(4, row, FloatToText(tune->SettleTime[k]));
   if (TApp *app = proc.App()) app->PrepareNeeded = true;
 }
 

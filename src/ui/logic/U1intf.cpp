@@ -133,11 +133,23 @@ void U1intf::SyncSelection() {
   if (CurProc < 0) return;
   TApp *app = CurrentApp();
   if (!app || CurProc >= app->ProcCount()) return;
-  TProc *proc = app->Processors[static_cast<std::size_t>(CurProc)].get();
+  MakeProcessorCurrent(app->Processors[static_cast<std::size_t>(CurProc)].get());
+}
+
+void U1intf::MakeProcessorCurrent(TProc *proc) {
   if (proc == CurProcessor) return;
   CurProcessor = proc;
   SimChartsReady = false;
   Run(Hook.SetupSimCharts);
+}
+
+TProc *U1intf::ShownProcessor() {
+  TApp *app = CurrentApp();
+  if (!app || app->ProcCount() == 0) return nullptr;
+  if (CurProc < 0 || CurProc >= app->ProcCount())
+    CurProc = CurProcessor && CurProcessor->App() == app ? CurProcessor->ProcIndex() : 0;
+  MakeProcessorCurrent(app->Processors[static_cast<std::size_t>(CurProc)].get());
+  return CurProcessor;
 }
 
 void U1intf::RefreshWindow() {

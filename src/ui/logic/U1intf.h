@@ -170,6 +170,10 @@ public:
 
   void RebuildTree();
   void SyncSelection();
+  // The processor a command for the selected node acts on: the node's own, and on an application
+  // node the current processor when it belongs to that application, else its first. It becomes
+  // current; none when the application has no processor.
+  TProc *ShownProcessor();
   void RefreshWindow();
   // The number of the node of that kind, application, processor and object (the object counts for
   // component nodes only); 0 when there is none.
@@ -203,6 +207,8 @@ private:
   // The tree marks the node of the selection (none when it has none); the variable page, which
   // has no node, marks `varPageNode`.
   void SelectCurrentNode(int varPageNode);
+  // Another processor becomes current: its simulation charts are set up anew.
+  void MakeProcessorCurrent(TProc *proc);
   std::map<std::string, StringTable *, std::less<>> BoundGrids_;
   std::map<std::string, StringTable, std::less<>> OwnGrids_;
   std::vector<TreeNode> Nodes_;

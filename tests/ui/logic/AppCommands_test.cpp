@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "CloseCases.h"
@@ -485,7 +488,9 @@ TEST_F(CommandsTest, DeleteRefusesASetATuneIsBoundTo) {
 TEST_F(CommandsTest, AddedComponentsBecomeCurrentWithTheirPendingAction) {
   Memo memo;
   S().ScriptMemo = &memo;
-  logic->Commands.AddComponent(ctScript); // no application: nothing
+  logic->Commands.AddComponent(ctScript); // no application: says so
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"x Ошибка: нет открытого приложения"});
+  boxes.Boxes.clear();
   logic->Commands.AddProcessor();
   EXPECT_EQ(AppCount(), 0);
   TApp &app = Create();
@@ -523,6 +528,90 @@ TEST_F(CommandsTest, AddedComponentsBecomeCurrentWithTheirPendingAction) {
   EXPECT_EQ(S().CurProcessor, app.Processors[1].get());
   EXPECT_EQ(S().CurKind, nkProc);
   EXPECT_EQ(view.PageShown, pgProc);
+}
+
+// The number of components of the kind's list in the processor.
+std::int32_t ListCount(const TProc &proc, TComponentType type) {
+  switch (type) {
+  case ctVarSet:
+    return proc.VarSetCount();
+  case ctTune:
+    return proc.TuneCount();
+  case ctEF:
+    return proc.EFCount();
+  case ctRuleSet:
+    return proc.RuleSetCount();
+  case ctMnemo:
+    return proc.MnemoCount();
+  default:
+    return proc.ScriptCount();
+  }
+}
+
+TEST_F(CommandsTest, AfterALoadEveryAddFromAnyNodeAddsToTheProcessorInViewAndMarksIt) {
+  UseAppFile();
+  boxes.OpenPaths.push_back((std::filesystem::path(ExamplesDir()) / "stabilizer.json").string());
+  logic->Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 1);
+  TProc &proc = *AppAt(0)->Processors[0];
+  ASSERT_EQ(view.Selected, NodeOf(nkApp)); // the load marks the application node
+  boxes.Boxes.clear();
+  struct Kind {
+    TComponentType type;
+    std::int32_t node;
+  };
+  const Kind kinds[] = {{ctVarSet, nkVarSet},   {ctTune, nkTune},   {ctEF, nkFormula},
+                        {ctRuleSet, nkRuleSet}, {ctMnemo, nkMnemo}, {ctScript, nkScript}};
+  // The node a right click marks before the menu opens: the menu itself syncs nothing.
+  const std::pair<const char *, std::function<int()>> froms[] = {
+      {"application", [&] { return NodeOf(nkApp); }},
+      {"processor", [&] { return NodeOf(nkProc); }},
+      {"component", [&] { return NodeOf(nkVarSet); }},
+      {"simulation", [&] { return NodeOf(nkSimulation); }},
+  };
+  for (const auto &[from, node] : froms)
+    for (const Kind &k : kinds) {
+      const std::int32_t before = ListCount(proc, k.type);
+      view.Selected = node();
+      logic->Commands.AddComponent(k.type);
+      EXPECT_EQ(ListCount(proc, k.type), before + 1) << from << " " << int(k.type);
+      EXPECT_EQ(S().CurProc, 0) << from << " " << int(k.type);
+      EXPECT_EQ(S().CurKind, k.node) << from << " " << int(k.type);
+      EXPECT_EQ(view.Selected, NodeOf(k.node, 0, 0, before)) << from << " " << int(k.type);
+    }
+  // Only the tune page's own question on a new tune's set.
+  for (const std::string &box : boxes.Boxes)
+    EXPECT_EQ(box.rfind("? Ассоциировать матрицы управлений", 0), 0u) << box;
+}
+
+TEST_F(CommandsTest, OnAnApplicationNodeTheCurrentProcessorElseTheFirstAndWithoutOneAMessage) {
+  TApp &a = Create("A");
+  logic->Commands.AddProcessor(); // A's second processor is current
+  view.Selected = NodeOf(nkApp, 0);
+  logic->Commands.AddComponent(ctScript);
+  EXPECT_EQ(a.Processors[1]->ScriptCount(), 1);
+  EXPECT_EQ(S().CurProcessor, a.Processors[1].get());
+  EXPECT_EQ(S().CurProc, 1);
+  // B's processor is current now: on A's node the command takes A's first.
+  TApp &b = Create("B");
+  view.Selected = NodeOf(nkApp, 0);
+  logic->Commands.AddComponent(ctEF);
+  EXPECT_EQ(a.Processors[0]->EFCount(), 1);
+  EXPECT_EQ(S().CurProcessor, a.Processors[0].get());
+  EXPECT_EQ(b.Processors[0]->EFCount(), 0);
+  EXPECT_TRUE(boxes.Boxes.empty());
+
+  Click(NodeOf(nkProc, 1, 0));
+  boxes.ConfirmAnswers.push_back(true);
+  logic->Commands.Delete();
+  ASSERT_EQ(b.ProcCount(), 0);
+  boxes.Boxes.clear();
+  view.Selected = NodeOf(nkApp, 1);
+  logic->Commands.AddComponent(ctScript);
+  EXPECT_EQ(boxes.Boxes,
+            std::vector<std::string>{"x Ошибка: в приложении B нет процессора. Сначала добавьте процессор"});
+  EXPECT_EQ(a.Processors[0]->ScriptCount(), 0);
+  EXPECT_EQ(a.Processors[1]->ScriptCount(), 1);
 }
 
 TEST_F(CommandsTest, DeleteVariableAsksByRoleAndGuardsTheRow) {

@@ -199,6 +199,38 @@ TEST_F(FormKTest, NegligibleSpeedFactorLeavesTheCorrectorAlone) {
   EXPECT_EQ(t.KK[1], 0);
 }
 
+TEST_F(FormKTest, EveryRowShowsTheSettlingTimeOfTheKKItNowHoldsAlsoForZero) {
+  // CV1 and CV2 are first-order lags of MV1 with time constants 10 and 5.
+  TTune &t = Standard();
+  for (const auto &[j, den] : {std::pair{1, "10 1"}, std::pair{2, "5 1"}}) {
+    TETF &e = Link(t, 1, j, etfTransfer);
+    e.denum = den;
+    e.Prepare();
+  }
+  Open();
+  const StringTable &g = Dynamics().CVGrid;
+  ui::FormKState k = OpenRow(1);
+  k.KK = "1";
+  Dynamics().ApplyK(k);
+  // T2 = 1.4 T1 for KK 1, and the time shown is 3 T2: the spread row too.
+  EXPECT_EQ(t.KK[2], 1);
+  EXPECT_EQ(g.Cell(4, 1), "42");
+  EXPECT_EQ(g.Cell(4, 2), "21");
+
+  // KK 0 on the other row: both rows lose their times, and the corrector stays as it was.
+  k = OpenRow(2);
+  k.KK = "0";
+  Dynamics().ApplyK(k);
+  EXPECT_EQ(t.KK[1], 0);
+  EXPECT_EQ(g.Cell(4, 1), "0");
+  EXPECT_EQ(g.Cell(4, 2), "0");
+  EXPECT_TRUE(t.CorrectorOn);
+  // A fresh fill shows the same figures.
+  Open();
+  EXPECT_EQ(g.Cell(4, 1), "0");
+  EXPECT_EQ(g.Cell(4, 2), "0");
+}
+
 TEST_F(FormKTest, ATypedNumberThatIsNoNumberIsRefusedInEitherGrid) {
   TTune &t = Chain();
   t.KK[1] = t.KK[2] = 2;
