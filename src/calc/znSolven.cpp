@@ -213,6 +213,11 @@ void TSolver::BuildModel() {
     const std::int32_t out = f.OutputIndex();
     // A formula with an input that names no variable is left out, as the cycle leaves it out.
     if (out < 0 || !f.InputsResolved()) continue;
+    // An output index outside the list (a script may write one): told once, as the step tells it.
+    if (out >= n) {
+      f.CalculateGuarded();
+      continue;
+    }
     const std::int32_t j = CheckedIndex(out);
     if (done_[j] != 0 || Var(j).ActMode == cmInactive) continue;
     links.clear();
@@ -234,6 +239,8 @@ void TSolver::BuildModel() {
     } else {
       continue;
     }
+    // Calculated as the step calculates it: a formula that raises is told once and stays out.
+    if (!f.CalculateGuarded()) continue;
     InCalc[j] = 1;
     K(j, j) = 0;
     for (const auto &[i, coefficient] : links) {
@@ -249,7 +256,6 @@ void TSolver::BuildModel() {
       OptMode[j] = 0;
     }
     direction_[j] = OptMode[j];
-    f.Calculate();
     Inno[j] += free;
     if (!links.empty()) done_[j] = 1;
   }

@@ -275,6 +275,10 @@ bool TEF::Compute(double &y, double &y2) {
 std::string TEF::UnresolvedInput() const {
   const TProc &p = Proc();
   auto inList = [&p](std::int32_t index) { return index >= 0 && index < p.VarCount(); };
+  // An output variable deleted while running: its Order names nothing any more.
+  if (outputorder >= 0 && !(inList(outputid) && p.VarAt(outputid).Order == outputorder) &&
+      p.VarIndexOfOrder(outputorder) < 0)
+    return "выход ссылается на отсутствующую переменную (порядковый номер " + IntToText(outputorder) + ")";
   if (EFtyp == efLinear) {
     for (std::int32_t i = 1; i <= Inputs(pvnum); ++i)
       if (!inList(pvid[i])) return "переменная входа " + IntToText(i) + " не найдена в процессоре";
@@ -292,14 +296,16 @@ bool TEF::InputsResolved() const {
   return UnresolvedInput().empty();
 }
 
-void TEF::CalculateGuarded() {
+bool TEF::CalculateGuarded() {
   try {
     Calculate();
     raiseTold_ = false;
+    return true;
   } catch (...) {
-    if (raiseTold_) return;
+    if (raiseTold_) return false;
     raiseTold_ = true;
     ctx().CalcPrn.Print("Ошибка: формула " + Name + " не вычислена: " + WithoutErrorPrefix(CurrentErrorText()));
+    return false;
   }
 }
 

@@ -67,17 +67,17 @@ public:
   virtual void AfterVariableDeleted();
 
   // One calculation. An output index outside the variable list, or an active formula whose input
-  // (linear kind) or named variable (expression kind) is not in the list, raises zr::Error and
-  // writes nothing. A failed evaluation writes nothing and is logged once after each run
+  // (linear kind), named variable (expression kind) or output Order is not in the list, raises
+  // zr::Error and writes nothing. A failed evaluation writes nothing and is logged once after each run
   // preparation or compile.
   virtual void Calculate();
   // Calculate as the processor cycle runs it: a raise is told once on CalcPrn ("Ошибка: формула
   // <имя> не вычислена: <причина>") until the formula calculates again or the run is prepared anew,
   // and goes no further; the output keeps its last value. What the preparation told as a
-  // reference naming no variable is not told again.
-  void CalculateGuarded();
-  // Every input of the linear kind, and every variable the expression kind names, designates a
-  // variable of the processor.
+  // reference naming no variable is not told again. False when Calculate raised.
+  bool CalculateGuarded();
+  // Every input of the linear kind, every variable the expression kind names, and the output's
+  // Order when one is set, designate a variable of the processor.
   bool InputsResolved() const;
   virtual void PrepareRun();
   virtual void ResetOptimization();
@@ -89,7 +89,7 @@ public:
 
 private:
   std::string ParamText(const std::string &key, bool raw) const;
-  // Why an input or a named variable designates none of the processor's; empty when all do.
+  // Why an input, a named variable or the output designates none of the processor's; empty when all do.
   std::string UnresolvedInput() const;
   // The output variable when outputid is a valid list index, else nothing.
   TVar *OutputVar() const;

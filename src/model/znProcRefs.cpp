@@ -39,7 +39,8 @@ void CheckFormula(const TProc &p, const TEF &f) {
   if (f.EFtyp == efExpression && !f.expression.NotFound.empty())
     ctx().CalcPrn.Print("Ошибка: выражение формулы " + f.Name + " ссылается на " +
                         f.expression.NotFoundText() + ", формула не вычисляется");
-  if (f.outputorder >= 0 && f.OutputIndex() < 0) Tell("выход формулы " + f.Name, f.outputorder);
+  if (f.outputorder >= 0 && f.OutputIndex() < 0)
+    Tell("выход формулы " + f.Name, f.outputorder, kNoVariable, ", формула не вычисляется");
 }
 
 void CheckTune(const TProc &p, const TTune &t) {
@@ -66,8 +67,7 @@ void CheckRules(const TRuleSet &rs) {
       for (const auto &term : *terms)
         for (const TTermVar *operand : {&term->Left, &term->Right})
           if (operand->Dangling())
-            Tell("операнд правила \"" + rule->Comment + "\" набора правил " + rs.Name, operand->Order,
-                 operand->Typ == okVar ? kNoVariable : kNoComponent);
+            ctx().CalcPrn.Print(UnresolvedOperandLine(rs.Name, rule->Comment, *operand, terms == &rule->THEN));
 }
 
 bool NamesProcessorComponent(const TZantComponent *proc, const TZantComponent *c) {

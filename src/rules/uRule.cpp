@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/znApp.h"
+#include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znEF.h"
 #include "model/znError.h"
@@ -162,10 +163,43 @@ std::int32_t TTermVar::DeriveID() const {
 
 void TTermVar::Link() {
   ID = DeriveID();
+  // The run's preparation tells what the link leaves dangling.
+  unresolvedTold_ = Dangling();
 }
 
 bool TTermVar::Dangling() const {
   return HasComponent(Typ) && ID < 0;
+}
+
+bool TTermVar::Unresolved() {
+  return HasComponent(Typ) && Component() == nullptr;
+}
+
+std::string TTermVar::DisplayCaption() {
+  return Unresolved() ? "-" : GetCaption();
+}
+
+void TTermVar::TellUnresolved(const std::string &ruleSetName, const std::string &ruleComment, bool action) {
+  if (!Unresolved()) {
+    unresolvedTold_ = false;
+    return;
+  }
+  if (unresolvedTold_) return;
+  unresolvedTold_ = true;
+  ctx().CalcPrn.Print(UnresolvedOperandLine(ruleSetName, ruleComment, *this, action));
+}
+
+std::string UnresolvedOperandLine(const std::string &ruleSetName, const std::string &ruleComment,
+                                  const TTermVar &operand, bool action) {
+  std::string line = "Ошибка: операнд правила \"" + ruleComment + "\" набора правил " + ruleSetName;
+  // No component holds an Order below 0: such an operand was never set.
+  if (operand.Order < 0)
+    line += " не задан";
+  else
+    line += std::string(" ссылается на ") +
+            (operand.Typ == okVar ? "отсутствующую переменную" : "отсутствующий компонент") +
+            " (порядковый номер " + IntToText(operand.Order) + ")";
+  return line + (action ? ", действие не выполняется" : ", условие не выполняется");
 }
 
 TZantComponent *TTermVar::Component() {
@@ -342,8 +376,16 @@ std::string TTerm::GetSignText() const {
   }
 }
 
+bool TTerm::Resolved() {
+  // Both are asked, so that each finds its component again after a deletion.
+  const bool left = !Left.Unresolved();
+  const bool right = !Right.Unresolved();
+  return left && right;
+}
+
 bool TTerm::Execute() {
-  if (TermTyp != tkTerm) return false;
+  // A condition on what is gone never holds; an action on it, or with it, never acts.
+  if (TermTyp != tkTerm || !Resolved()) return false;
   const double l = Left.GetValue();
   const double r = Right.GetValue();
   // Taken before any write, which may raise.
@@ -386,7 +428,7 @@ bool TTerm::Execute() {
 
 double TTerm::Membership() {
   if (Sign == tsIs) {
-    if (TermTyp != tkTerm) return 0;
+    if (TermTyp != tkTerm || !Resolved()) return 0;
     const TFuzzySet *set = Right.FuzzySet();
     if (set == nullptr) return 0;
     return set->LevelMembership(Right.Text, Left.GetValue());
@@ -400,7 +442,7 @@ void TTerm::Accumulate(double strength) {
     return;
   }
   TFuzzySet *set = Right.FuzzySet();
-  if (TermTyp != tkTerm || set == nullptr) return;
+  if (TermTyp != tkTerm || set == nullptr || !Resolved()) return;
   const std::int32_t k = set->IndexOfLevel(Right.Text);
   if (k < 1) return;
   TFuzzyLevel &level = set->Level(k);
@@ -409,12 +451,12 @@ void TTerm::Accumulate(double strength) {
 }
 
 void TTerm::WriteDefuzzified() {
-  if (Sign != tsIsAction || TermTyp != tkTerm) return;
+  if (Sign != tsIsAction || TermTyp != tkTerm || !Resolved()) return;
   if (const TFuzzySet *set = Right.FuzzySet()) Left.WriteValue(set->output);
 }
 
 std::string TTerm::GetText() {
-  return Left.GetCaption() + " " + GetSignText() + " " + Right.GetCaption();
+  return Left.DisplayCaption() + " " + GetSignText() + " " + Right.DisplayCaption();
 }
 
 // ---- Rule ----
@@ -655,6 +697,17 @@ void TFRuleSet::Link() {
   for (auto &set : FuzzySets) {
     set->Owner = Owner;
     if (set->varOrder > 0) set->varID = OwnIndexByOrder(Owner, ctVar, set->varOrder);
+  }
+}
+
+void TFRuleSet::TellUnresolved(const std::string &ruleSetName) {
+  for (auto &rule : Rules) {
+    if (rule->Active != 0) continue;
+    for (const bool action : {false, true})
+      for (auto &t : action ? rule->THEN : rule->IF)
+        if (t->TermTyp == tkTerm)
+          for (TTermVar *operand : {&t->Left, &t->Right})
+            operand->TellUnresolved(ruleSetName, rule->Comment, action);
   }
 }
 

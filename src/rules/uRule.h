@@ -95,12 +95,27 @@ public:
   TZantComponent *Component();
   // A kind that names a component, and Link found none under Order: the operand reads its stored value.
   bool Dangling() const;
+  // A kind that names a component, and none is found under Order now (also one deleted since the
+  // link): the operand has nothing to read or write.
+  bool Unresolved();
+  // GetCaption, or "-" for an operand that names no component, as the pages show a reference that
+  // points nowhere.
+  std::string DisplayCaption();
+  // An Unresolved operand is told once on CalcPrn with its rule until it names its component again
+  // or the link runs again (the run's preparation tells what the link leaves dangling).
+  void TellUnresolved(const std::string &ruleSetName, const std::string &ruleComment, bool action);
 
 private:
   std::int32_t DeriveID() const;
   TZantComponent *At(std::int32_t index) const;
   const TFuzzySetList *fuzzySets_ = nullptr;
+  bool unresolvedTold_ = false;
 };
+
+// "Ошибка: операнд правила "<комментарий>" набора правил <имя> ссылается на ..." with what follows
+// for the term: the preparation's and the cycle's line for an operand that names no component.
+std::string UnresolvedOperandLine(const std::string &ruleSetName, const std::string &ruleComment,
+                                  const TTermVar &operand, bool action);
 
 class TTerm {
 public:
@@ -114,6 +129,8 @@ public:
   TProc *Owner = nullptr; // not owned
 
   std::string GetSignText() const;
+  // Neither operand is Unresolved. A term that is not never holds and never acts.
+  bool Resolved();
   bool Execute();
   double Membership();
   void Accumulate(double strength);
@@ -195,6 +212,8 @@ public:
 
   void Link();
   void Execute();
+  // Tells, once each, the operands of the rules that run (switched on) whose component is gone.
+  void TellUnresolved(const std::string &ruleSetName);
 };
 
 } // namespace zr

@@ -72,7 +72,9 @@ void TRuleSet::ApplyParamTable() {
 }
 
 void TRuleSet::Execute() {
-  if (Engine.RuleCount() > 0 && ActMode != cmInactive) Engine.Execute();
+  if (Engine.RuleCount() == 0 || ActMode == cmInactive) return;
+  Engine.TellUnresolved(Name);
+  Engine.Execute();
 }
 
 void TRuleSet::PrepareRun() {

@@ -107,7 +107,8 @@ public:
 
   // One run: resolve when needed, read the bound attributes, interpret, list, write back. A text
   // the compiler refuses runs no line; its report is told once on LogPrn ("Ошибка: скрипт <имя>
-  // не выполняется: Строка ...") until it compiles or is marked uncompiled again.
+  // не выполняется: Строка ...") until it compiles or is marked uncompiled again. So is a script
+  // whose name named a component at compilation and names none after a deletion.
   virtual void Execute();
   // Compiles again at the next run; the locals restart at 0.
   virtual void MarkUncompiled();
@@ -138,7 +139,10 @@ public:
 
 private:
   TProc &Proc() const;
-  void BindNames();
+  // Fresh: right after a compilation. Otherwise a name bound then and unbound now is kept in Lost_.
+  void BindNames(bool fresh);
+  // Tells Lost_ once; true when the run must not go on.
+  bool TellLost();
   TZantComponent *BoundComponent(const TScriptVar &v) const;
 
   // Compiler steps on the current source line.
@@ -176,6 +180,10 @@ private:
   std::map<std::int32_t, std::string> RunFaults_;
   // The refused compilation's report the cycle told last.
   std::string RefusalTold_;
+  // Per variable: it named a component when the names were resolved after the last compilation.
+  std::vector<std::uint8_t> BoundAtResolve_;
+  // The first such name that names no component any more, and the one told last.
+  std::string Lost_, LostTold_;
 };
 
 } // namespace zr

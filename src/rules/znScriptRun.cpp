@@ -33,14 +33,17 @@ bool Hidden(const std::string &name) {
 void TScript::ResolveReferences() {
   CheckReports.clear();
   Compile();
-  BindNames();
+  BindNames(true);
   CheckReports.push_back(Report);
 }
 
-void TScript::BindNames() {
+void TScript::BindNames(bool fresh) {
   TProc &p = Proc();
+  Lost_.clear();
+  if (fresh) BoundAtResolve_.assign(Vars.size(), 0);
   for (std::int32_t i = 1; i <= VarCount; ++i) {
-    TScriptVar &v = Vars[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    TScriptVar &v = Vars[at];
     TComponentType type = 0;
     std::int32_t index = -1;
     std::string key;
@@ -48,8 +51,25 @@ void TScript::BindNames() {
     v.componentType = index >= 0 ? type : 0;
     v.componentIndex = index;
     v.key = index >= 0 ? key : std::string();
+    // A component deleted while running: its name must not turn into a local holding its last value.
+    if (fresh)
+      BoundAtResolve_[at] = index >= 0 ? 1 : 0;
+    else if (index < 0 && Lost_.empty() && at < BoundAtResolve_.size() && BoundAtResolve_[at] != 0)
+      Lost_ = v.name;
   }
   Unbound_ = false;
+}
+
+bool TScript::TellLost() {
+  if (Lost_.empty()) {
+    LostTold_.clear();
+    return false;
+  }
+  RunMessage =
+      "Ошибка: скрипт " + Name + " не выполняется: " + Lost_ + " ссылается на отсутствующий компонент";
+  if (Lost_ != LostTold_) ctx().LogPrn.Print(RunMessage);
+  LostTold_ = Lost_;
+  return true;
 }
 
 TZantComponent *TScript::BoundComponent(const TScriptVar &v) const {
@@ -77,8 +97,9 @@ void TScript::Execute() {
     ResolveReferences();
     TellRefusal();
   } else if (Unbound_) {
-    BindNames();
+    BindNames(false);
   }
+  if (TellLost()) return;
   TProc &p = Proc();
   for (std::int32_t i = 1; i <= VarCount; ++i) {
     TScriptVar &v = Vars[static_cast<std::size_t>(i)];

@@ -1,5 +1,5 @@
-// A formula that cannot be calculated in a loaded, controlling application: told once, left with its
-// last output, and the rest of every step (the solver above all) goes on.
+// A formula or rule that cannot run in a loaded, controlling application: told once, left with its
+// last output or idle, and the rest of every step (the solver above all) goes on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +12,13 @@
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znCreate.h"
+#include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
 #include "model/znStartup.h"
 #include "model/znVar.h"
+#include "rules/uRule.h"
+#include "rules/znRules.h"
 #include "support/ExampleFixture.h"
 
 namespace zr::test {
@@ -30,16 +33,28 @@ json &Member(json &array, const std::string &name) {
   throw Error("no " + name + " in the example");
 }
 
+json ExampleJson() {
+  const std::string text = test::ExampleText();
+  return json::parse(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
+}
+
+// A copy of TI_FEED under another name and Order, every value of its 135 made `value`.
+json FeedCopy(json &vars, const char *name, const char *order, const char *value) {
+  json v = Member(vars, "TI_FEED");
+  v["Name"] = name;
+  v["Order"] = order;
+  for (auto &[key, text] : v.items())
+    if (text == "135") text = value;
+  return v;
+}
+
 // The shipped example with a heat duty computed by an expression formula over its own new
 // variable TI_IN, as an engineer adds them before saving.
 std::string ExampleWithHeatDuty() {
-  const std::string text = test::ExampleText();
-  json doc = json::parse(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
+  json doc = ExampleJson();
   json &proc = doc["Procs"][0];
   json &vars = proc["PVs"];
-  json in_ = Member(vars, "TI_FEED");
-  in_["Name"] = "TI_IN";
-  in_["Order"] = "15";
+  json in_ = FeedCopy(vars, "TI_IN", "15", "135");
   json duty = Member(vars, "FI_DIST");
   duty["Name"] = "Q_HEAT";
   duty["Order"] = "16";
@@ -58,6 +73,37 @@ std::string ExampleWithHeatDuty() {
   proc["PVN"] = std::to_string(vars.size());
   proc["EFN"] = std::to_string(proc["EFs"].size());
   doc["OrderN"] = "17";
+  return doc.dump();
+}
+
+// The example with its distillate formula named so that a script can name it, and its script
+// writing the formula's output index out of the variable list at every step.
+std::string ExampleWithOutputIndexScript() {
+  json doc = ExampleJson();
+  json &proc = doc["Procs"][0];
+  proc["EFs"][0]["Name"] = "dist";
+  proc["Scripts"][0]["Lines"][0]["line2"] = "dist.outputid = 99";
+  return doc.dump();
+}
+
+// The example with TI_AUX (Order 15) at 50 and its rule set switched on, its one rule being
+// `<if order>.value > 10` then `<then order>.value := 5`.
+std::string ExampleWithAuxRule(const char *ifOrder, const char *thenOrder) {
+  json doc = ExampleJson();
+  json &proc = doc["Procs"][0];
+  proc["PVs"].push_back(FeedCopy(proc["PVs"], "TI_AUX", "15", "50"));
+  proc["PVN"] = std::to_string(proc["PVs"].size());
+  json &rules = proc["RuleSets"][0];
+  rules["ActMode"] = rules["ReqMode"] = "0";
+  json &rule = rules["Rules"][0];
+  json &condition = rule["IF"][0];
+  condition["LeftOrder"] = ifOrder;
+  condition["RightValue"] = "10";
+  json &action = rule["THEN"][0];
+  action["LeftOrder"] = thenOrder;
+  action["LeftAttr"] = "value";
+  action["RightValue"] = "5";
+  doc["OrderN"] = "15";
   return doc.dump();
 }
 
@@ -89,6 +135,31 @@ protected:
     }
     FAIL() << "the application did not settle";
   }
+  TApp &Load(const std::string &text) {
+    const std::int32_t index = ctx().AppFile->LoadAppFromText(text, "example.json");
+    if (index < 0) throw Error("the example did not load");
+    return *AppAt(index);
+  }
+  // Narrows RVP_BOT's high limit to 58 and settles: the solver must move an MV to bring it inside.
+  static void ExpectTheSolverBringsRvpInside(TApp &app) {
+    TProc &p = *app.Processors[0];
+    const double steam = Var(p, "FC_STEAM").CorrValue;
+    const double reflux = Var(p, "FC_REFLUX").CorrValue;
+    ASSERT_GT(Var(p, "RVP_BOT").CorrValue, 58);
+    ApplyAction(p, "RVP_BOT", kParamHighLimit, 58);
+    Settle(app);
+    EXPECT_GT(std::fabs(Var(p, "FC_STEAM").CorrValue - steam) +
+                  std::fabs(Var(p, "FC_REFLUX").CorrValue - reflux),
+              0.1);
+    EXPECT_LE(Var(p, "RVP_BOT").CorrValue, 58 + 1e-3);
+  }
+  // A new run's preparation tells the reference with the others that point nowhere; its steps do not.
+  void ExpectThePreparationTells(TApp &app, const std::string &line) {
+    errors.clear();
+    app.PrepareRun();
+    Settle(app);
+    EXPECT_EQ(errors, Lines{line});
+  }
   Lines errors;
 };
 
@@ -118,24 +189,96 @@ TEST_F(FormulaInStep, DeletedExpressionInputIsToldOnceAndTheControllerGoesOn) {
   EXPECT_NEAR(Var(p, "RVP_BOT").CorrValue - rvp, 1.6, 0.05) << "0.08 per m3/h of feed";
 
   // The solver still acts: a narrowed limit moves an MV and brings RVP_BOT inside.
-  const double steam = Var(p, "FC_STEAM").CorrValue;
-  const double reflux = Var(p, "FC_REFLUX").CorrValue;
-  ASSERT_GT(Var(p, "RVP_BOT").CorrValue, 58);
-  ApplyAction(p, "RVP_BOT", kParamHighLimit, 58);
-  Settle(app);
-  EXPECT_GT(std::fabs(Var(p, "FC_STEAM").CorrValue - steam) +
-                std::fabs(Var(p, "FC_REFLUX").CorrValue - reflux),
-            0.1);
-  EXPECT_LE(Var(p, "RVP_BOT").CorrValue, 58 + 1e-3);
+  ExpectTheSolverBringsRvpInside(app);
   EXPECT_EQ(errors.size(), 1u);
 
-  // A new run's preparation tells it with the other references that point nowhere; its steps do not.
-  errors.clear();
+  ExpectThePreparationTells(app,
+                            "Ошибка: выражение формулы Тепло ссылается на отсутствующую переменную TI_IN, "
+                            "формула не вычисляется");
+  EXPECT_EQ(duty.CorrValue, lastDuty);
+}
+
+// A script may write any formula key: an output index past the list must not stop the solver.
+TEST_F(FormulaInStep, AnOutputIndexOutOfTheListIsToldOnceAndTheSolverStillActs) {
+  TApp &app = Load(ExampleWithOutputIndexScript());
+  TProc &p = *app.Processors[0];
+  const TEF &formula = *p.EFs[0];
   app.PrepareRun();
   Settle(app);
-  EXPECT_EQ(errors, (Lines{"Ошибка: выражение формулы Тепло ссылается на отсутствующую переменную TI_IN, "
-                           "формула не вычисляется"}));
-  EXPECT_EQ(duty.CorrValue, lastDuty);
+  ASSERT_EQ(formula.outputid, 99);
+  const double output = formula.output;
+  ExpectTheSolverBringsRvpInside(app);
+  EXPECT_EQ(
+      errors,
+      (Lines{"Ошибка: формула dist не вычислена: выходная переменная (индекс 99) не найдена в процессоре"}));
+  EXPECT_EQ(formula.output, output) << "left out of the model and of the step";
+}
+
+// "Удалить переменную" while running: a rule whose condition or action names the variable.
+TEST_F(FormulaInStep, ARuleOnAVariableDeletedWhileRunningIsToldOnceAndNeverActs) {
+  struct Case {
+    const char *what;
+    const char *ifOrder, *thenOrder;
+    bool action; // the deleted variable is the action's
+  };
+  const Case cases[] = {
+      {"TI_AUX > 10 -> TI_FEED := 5", "15", "8", false},
+      {"RVP_BOT > 10 -> TI_AUX := 5", "4", "15", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    TApp &app = Load(ExampleWithAuxRule(c.ifOrder, c.thenOrder));
+    TProc &p = *app.Processors[0];
+    TRule &rule = *p.RuleSets[0]->Engine.Rules[0];
+    TVar &feed = Var(p, "TI_FEED");
+    app.PrepareRun();
+    app.Step();
+    ASSERT_TRUE(rule.ResultC);
+    ASSERT_EQ((c.action ? Var(p, "TI_AUX") : feed).GetParamValue("value"), 5);
+
+    p.DeleteVar(p.VarIndexByName("TI_AUX"));
+    ApplyAction(p, "TI_FEED", kParamValue, 135);
+    const std::string line =
+        std::string("Ошибка: операнд правила \"Высокое ДНП\" набора правил Защита по ДНП "
+                    "ссылается на отсутствующую переменную (порядковый номер 15), ") +
+        (c.action ? "действие не выполняется" : "условие не выполняется");
+    // Steps, then a new run's preparation, which tells it itself.
+    for (const bool prepared : {false, true}) {
+      if (prepared) app.PrepareRun();
+      for (int step = 0; step < 5; ++step)
+        app.Step();
+      EXPECT_EQ(errors, Lines{line}) << prepared;
+      EXPECT_FALSE(rule.ResultC) << prepared;
+      EXPECT_EQ(feed.GetParamValue("value"), 135) << prepared;
+      errors.clear();
+    }
+    TTerm &term = c.action ? *rule.THEN[0] : *rule.IF[0];
+    EXPECT_EQ(term.Left.DisplayCaption(), "-");
+    DeleteApp(AppCount() - 1);
+  }
+}
+
+TEST_F(FormulaInStep, AFormulaWhoseOutputIsDeletedWhileRunningIsToldOnceAndNotCalculated) {
+  TApp &app = Load(test::ExampleText());
+  TProc &p = *app.Processors[0];
+  const TEF &formula = *p.EFs[0];
+  app.PrepareRun();
+  Settle(app);
+  ASSERT_EQ(errors, Lines{});
+  const double output = formula.output;
+
+  p.DeleteVar(p.VarIndexByName("FI_DIST"));
+  ApplyAction(p, "FI_FEED", kParamValue, 140); // 0.3 per m3/h on the distillate
+  Settle(app);
+  EXPECT_EQ(errors,
+            (Lines{"Ошибка: формула Дистиллят не вычислена: выход ссылается на отсутствующую переменную "
+                   "(порядковый номер 9)"}));
+  EXPECT_EQ(formula.output, output);
+
+  ExpectThePreparationTells(app, "Ошибка: выход формулы Дистиллят ссылается на отсутствующую переменную "
+                                 "(порядковый номер 9), формула не вычисляется");
+  EXPECT_EQ(formula.output, output);
 }
 
 } // namespace

@@ -351,10 +351,19 @@ TEST_F(EF, DeletingAVariableDropsEveryInputBoundToIt) {
   EXPECT_NO_THROW(g.Calculate());
   EXPECT_DOUBLE_EQ(out.CalcValue, 2);
 
-  // A deleted output leaves the formula without one: nothing is written into a neighbour.
+  // A deleted output leaves the formula uncalculated, told once: nothing is written into a neighbour.
+  const double output = g.output;
   Proc().DeleteVar(IndexOf(out));
   EXPECT_EQ(g.outputid, -1);
-  EXPECT_NO_THROW(g.Calculate());
+  EXPECT_THROW(g.Calculate(), Error);
+  CalcLog.clear();
+  EXPECT_FALSE(g.CalculateGuarded());
+  EXPECT_FALSE(g.CalculateGuarded());
+  EXPECT_EQ(CalcLog, std::vector<std::string>{"Ошибка: формула " + g.Name +
+                                              " не вычислена: выход ссылается на отсутствующую переменную "
+                                              "(порядковый номер " +
+                                              std::to_string(outOrder) + ")"});
+  EXPECT_DOUBLE_EQ(g.output, output);
   EXPECT_DOUBLE_EQ(b.CalcValue, 1);
 }
 

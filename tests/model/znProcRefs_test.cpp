@@ -68,7 +68,8 @@ TEST_F(DanglingRefs, LinksAndAFormulaOutputAreToldAtPrepareAndNeverInAStep) {
     Calc.clear();
     p->PrepareRun();
     EXPECT_EQ(Calc, (std::vector<std::string>{
-                        "Ошибка: выход формулы F ссылается на отсутствующую переменную (порядковый номер 555)",
+                        "Ошибка: выход формулы F ссылается на отсутствующую переменную (порядковый номер 555), "
+                        "формула не вычисляется",
                         "Ошибка: связь 2 процессора P1 ссылается на отсутствующую переменную (порядковый номер 777)",
                         "Ошибка: источник: связь 3 процессора P1 ссылается на отсутствующий компонент (порядковый "
                         "номер 888)",
@@ -84,7 +85,7 @@ TEST_F(DanglingRefs, LinksAndAFormulaOutputAreToldAtPrepareAndNeverInAStep) {
       p->Calculate();
       EXPECT_EQ(good.LinkHealth, lhOk) << run;
       EXPECT_NE(good.Value, "-") << run << ": the good link still moves its value";
-      EXPECT_DOUBLE_EQ(f.output, 2 * a.CorrValue) << run << ": the formula computes without its output";
+      EXPECT_DOUBLE_EQ(f.output, 0) << run << ": a formula without its output is not calculated";
     }
     EXPECT_TRUE(Calc.empty()) << run << ": " << (Calc.empty() ? "" : Calc.front());
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "RuleFixture.h"
 #include "model/znError.h"
@@ -258,16 +259,61 @@ TEST_F(EngineTest, OperandsFollowDeletionsMadeAfterTheLink) {
   EXPECT_EQ(onSet.Left.Value, setOrder);
   EXPECT_EQ(add.Left.GetCaption(), "Target.value");
 
-  // Once the components are gone the operands keep their stored values and write nothing.
+  // An action whose variable is gone acts on nothing, and the rule does not count as fired.
   Proc().DeleteVar(Proc().IndexOfComponent(&target));
-  Proc().DeleteVarSet(0);
-  Proc().DeleteRuleSet(Proc().IndexOfComponent(&other1));
-  EXPECT_TRUE(r.Execute());
-  EXPECT_EQ(add.Left.Value, 12);
+  EXPECT_FALSE(r.Execute());
+  EXPECT_FALSE(r.ResultC);
+  EXPECT_EQ(add.Left.Value, 11);
   EXPECT_EQ(add.Left.ID, -1);
   EXPECT_EQ(ValueOf(*Proc().Vars[0]), 0) << "Third is untouched";
   EXPECT_EQ(add.Left.GetCaption(), "");
+  EXPECT_EQ(add.GetText(), "- += 1");
+
+  // A condition whose set or rule set is gone never holds, whatever it read last.
+  Proc().DeleteVarSet(0);
+  Proc().DeleteRuleSet(Proc().IndexOfComponent(&other1));
+  EXPECT_FALSE(onSet.Execute());
+  EXPECT_FALSE(r.IF[1]->Execute());
   EXPECT_EQ(onSet.Left.Value, setOrder);
+}
+
+TEST_F(EngineTest, AnOperandGoneWhileRunningIsToldOncePerLinkByTheRuleSet) {
+  std::vector<std::string> calc;
+  ctx().CalcPrn.SetCallback([&](const std::string &t) { calc.push_back(t); });
+  TVar &aux = AddVar("Aux", 50);
+  TVar &feed = AddVar("Feed", 135);
+  rs_->SetName("Защита");
+  rs_->SetParam("reqmode", "0");
+  TRule &r = Engine().AddRule();
+  r.SetComment("Высокая");
+  Fill(r.AddCondition(), aux, tsGreater, "10");
+  Fill(r.AddAction(), feed, tsAssign, "5");
+  TRule &off = Engine().AddRule();
+  off.Active = 1;
+  Fill(off.AddCondition(), aux, tsGreater, "10");
+  Fill(off.AddAction(), feed, tsAssign, "7");
+  rs_->PrepareRun();
+  rs_->Execute();
+  ASSERT_EQ(ValueOf(feed), 5);
+  const std::int32_t order = aux.Order;
+
+  Proc().DeleteVar(Proc().IndexOfComponent(&aux));
+  SetValue(feed, 135);
+  for (int step = 0; step < 3; ++step)
+    rs_->Execute();
+  EXPECT_EQ(ValueOf(feed), 135);
+  const std::string line =
+      "Ошибка: операнд правила \"Высокая\" набора правил Защита ссылается на отсутствующую "
+      "переменную (порядковый номер " +
+      std::to_string(order) + "), условие не выполняется";
+  EXPECT_EQ(calc, std::vector<std::string>{line}) << "once; the rule that is off is not told";
+
+  // The run's preparation tells it (the processor's report), so its steps do not.
+  calc.clear();
+  rs_->PrepareRun();
+  rs_->Execute();
+  EXPECT_TRUE(calc.empty());
+  EXPECT_EQ(ValueOf(feed), 135);
 }
 
 TEST_F(EngineTest, FuzzySetVariableIndexFollowsDeletions) {

@@ -291,16 +291,63 @@ TEST_F(TermTest, UneditedAndSeparatorTermsDoNothing) {
   }
 }
 
-TEST_F(TermTest, UnboundOperandsChangeOnlyInMemory) {
+// An operand whose component is gone (deleted, or never set) keeps the value it last read; a term
+// on it must not compare or write that value as if the component were there.
+TEST_F(TermTest, AnOperandThatNamesNoComponentNeitherHoldsNorActs) {
   TVar &v = AddVar("X", 4);
-  TTerm t(&Proc());
-  Fill(t, v, tsAdd, "1");
-  t.Left.ID = -1;
-  t.Left.Value = 10;
-  EXPECT_TRUE(t.Execute());
-  EXPECT_EQ(t.Left.Value, 11);
-  EXPECT_EQ(t.Left.Text, "11");
-  EXPECT_EQ(ValueOf(v), 4);
+  TVar &w = AddVar("W", 20);
+  TFuzzySetList sets;
+  sets.push_back(std::make_unique<TFuzzySet>(&Proc()));
+  sets[0]->MakeDefaultLevels(3, 0, 100);
+  struct Case {
+    TTermSign sign;
+    bool rightOnVariable; // the right operand reads W instead of the constant 1
+    bool rightGone;       // W's Order is gone instead of X's
+  };
+  const Case cases[] = {
+      {tsGreater, false, false}, {tsLess, true, false},    {tsEqual, true, true},
+      {tsCrossUp, false, false}, {tsAssign, false, false}, {tsAdd, true, true},
+      {tsSubtract, true, false}, {tsIs, false, false},     {tsIsAction, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.sign) << (c.rightOnVariable ? " on W" : "")
+                                    << (c.rightGone ? ", W gone" : ""));
+    TTerm t(&Proc());
+    Fill(t, v, c.sign, "1");
+    if (c.rightOnVariable) Var(t.Right, w);
+    if (c.sign == tsIs || c.sign == tsIsAction) {
+      t.Right.Typ = okFuzzyLevel;
+      t.Right.Text = "H";
+      t.Right.BindFuzzySets(&sets);
+      t.Right.FuzzySetIndex = 0;
+    }
+    t.Left.Value = 50; // what the operand read last
+    t.OldLeftValue = -3;
+    ASSERT_TRUE(t.Resolved());
+    (c.rightGone ? t.Right : t.Left).Order = 9999;
+    EXPECT_FALSE(t.Resolved());
+    EXPECT_FALSE(t.Execute());
+    EXPECT_EQ(t.Membership(), 0);
+    t.Accumulate(1);
+    sets[0]->output = 77;
+    t.WriteDefuzzified();
+    EXPECT_EQ(sets[0]->Level(3).StrengthSum, 0);
+    EXPECT_EQ(t.OldLeftValue, -3);
+    EXPECT_EQ(ValueOf(v), 4);
+    EXPECT_EQ(ValueOf(w), 20);
+    EXPECT_EQ((c.rightGone ? t.Right : t.Left).DisplayCaption(), "-");
+  }
+
+  // Kinds without a component read their stored value, bound or not.
+  TTerm constants(&Proc());
+  constants.TermTyp = tkTerm;
+  constants.Sign = tsGreater;
+  Const(constants.Left, "5");
+  constants.Right.Typ = okFalse;
+  constants.Right.Value = 2;
+  EXPECT_TRUE(constants.Resolved());
+  EXPECT_TRUE(constants.Execute());
+  EXPECT_EQ(constants.Left.DisplayCaption(), "5");
 }
 
 TEST_F(TermTest, FuzzyOperations) {

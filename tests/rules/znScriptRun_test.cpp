@@ -184,10 +184,22 @@ TEST_F(ScriptRunTest, DeletesBeforeABoundComponentRebindTheScript) {
   s.Execute();
   EXPECT_EQ(c.GetParamRaw("trendmin"), "5");
   EXPECT_EQ(Value(s, "k"), 2); // compiled form and locals kept
+  // A bound component deleted while running: the name must not go on as a local holding its last value.
+  ASSERT_TRUE(Log.empty());
   p->DeleteVar(p->IndexOfComponent(&c));
   s.Execute();
-  EXPECT_EQ(s.Vars[1].componentIndex, -1); // the vanished binding is local now
-  EXPECT_EQ(Value(s, "C.trendmin"), 5);
+  s.Execute();
+  EXPECT_EQ(Log, std::vector<std::string>{"Ошибка: скрипт S не выполняется: C.trendmin ссылается на "
+                                          "отсутствующий компонент"});
+  EXPECT_EQ(s.RunMessage, Log[0]);
+  EXPECT_EQ(Value(s, "k"), 2) << "no line runs";
+  // A new run's preparation compiles it again, and the name is an ordinary local from then on.
+  s.MarkUncompiled();
+  s.Execute();
+  EXPECT_EQ(s.Vars[1].componentIndex, -1);
+  EXPECT_EQ(Value(s, "k"), 1);
+  EXPECT_EQ(Log.size(), 1u);
+  EXPECT_TRUE(s.RunMessage.empty());
 }
 
 TEST_F(ScriptRunTest, CheckGivesListingReportsAndRunMessage) {

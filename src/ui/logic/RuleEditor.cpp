@@ -73,9 +73,9 @@ void FillTerms(StringTable &t, const TTermList &terms, bool orRows) {
       t.SetCell(1, i + 1, "ИЛИ");
       continue;
     }
-    t.SetCell(0, i + 1, term.Left.GetCaption());
+    t.SetCell(0, i + 1, term.Left.DisplayCaption());
     t.SetCell(1, i + 1, term.GetSignText());
-    t.SetCell(2, i + 1, term.Right.GetCaption());
+    t.SetCell(2, i + 1, term.Right.DisplayCaption());
   }
 }
 
@@ -212,9 +212,8 @@ void RuleEditor::DeleteTerm(std::int32_t i, bool action) {
   TTermList &list = action ? rule->THEN : rule->IF;
   if (i < 0 || i >= static_cast<std::int32_t>(list.size())) return;
   TTerm &term = *list[static_cast<std::size_t>(i)];
-  const std::string text = std::string(action ? "Удалить действие \"" : "Удалить условие \"") +
-                           term.Left.GetCaption() + " " + term.GetSignText() + " " + term.Right.GetCaption() +
-                           "\" ?";
+  const std::string text =
+      std::string(action ? "Удалить действие \"" : "Удалить условие \"") + term.GetText() + "\" ?";
   if (!S.Boxes.Confirm(text)) return;
   if (SelectedRuleObject() != rule || i >= static_cast<std::int32_t>(list.size())) return;
   if (action)

@@ -466,7 +466,7 @@ TEST_F(TermDialogTest, AnUnknownTypedVariableIsStoredUnboundAndAMovedVariableIsF
   EXPECT_EQ(rule->IF[0]->Left.ID, -1);
   EXPECT_EQ(rule->IF[0]->Left.Order, -1);
   editor->ShowRuleSet(0);
-  EXPECT_EQ(Grid(ui::RuleGrid::Conditions).Cell(0, 1), "");
+  EXPECT_EQ(Grid(ui::RuleGrid::Conditions).Cell(0, 1), "-");
 
   // A term on P2, then T1 (before it in the list) deleted: the term's ID is stale.
   TTerm &t = Term(rule->IF, *p2, tsEqual, "1");

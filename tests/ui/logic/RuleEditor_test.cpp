@@ -256,5 +256,42 @@ TEST_F(RuleEditorTest, CellColoursAlignmentAndBoldFollowTheRows) {
   EXPECT_EQ(editor->CellStyle(RuleGrid::Rules, 1, 2)->Bold, false);
 }
 
+// "Удалить переменную" while running, on the variable a condition reads: the page shows the term as
+// pointing nowhere, and the rule set neither compares the variable's last value nor acts.
+TEST_F(RuleEditorTest, AVariableDeletedByTheCommandLeavesItsConditionShownAsGoneAndIdle) {
+  std::vector<std::string> calc;
+  ctx().CalcPrn.SetCallback([&](const std::string &t) { calc.push_back(t); });
+  TRule &rule = Rule("Нагрев");
+  Term(rule.IF, *t1, tsGreater, "50");
+  Term(rule.THEN, *p2, tsAssign, "3");
+  t1->SetParam("value", "80");
+  rs->PrepareRun();
+  rs->Execute();
+  ASSERT_EQ(p2->GetParamValue("value"), 3);
+  p2->SetParam("value", "0");
+
+  StringTable &vars = S().VarGrid;
+  vars.SetColCount(2);
+  vars.SetRowCount(3);
+  vars.SetFixedRows(1);
+  vars.SetTag(0, 1, 1);
+  vars.SetTag(0, 2, 2);
+  view.Rows[ui::Grid::ProcVars] = 1;
+  boxes.ConfirmAnswers = {true};
+  logic->Commands.DeleteVariable();
+  ASSERT_EQ(proc->VarCount(), 1);
+
+  Click(NodeOf(ui::nkRuleSet)); // back to the rule set's page
+  editor->ShowRuleSet(0);
+  EXPECT_THAT(Row(RuleGrid::Conditions, 1), ElementsAre("-", ">", "50"));
+  EXPECT_THAT(Row(RuleGrid::Actions, 1), ElementsAre("P2.Value", " := ", "3"));
+  rs->Execute();
+  rs->Execute();
+  EXPECT_EQ(proc->Vars[0]->GetParamValue("value"), 0);
+  EXPECT_EQ(calc, Rows{"Ошибка: операнд правила \"Нагрев\" набора правил Набор ссылается на отсутствующую "
+                       "переменную (порядковый номер " +
+                       std::to_string(rule.IF[0]->Left.Order) + "), условие не выполняется"});
+}
+
 } // namespace
 } // namespace zr::test
