@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -27,12 +28,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "charts/unitloadvar.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znVocabulary.h"
 #include "ui/MnemoCanvasQt.h"
+#include "ui/StringGridView.h"
 #include "ui/logic/VarChooser.h"
 
 namespace zr::ui {
@@ -62,6 +65,37 @@ QDateTime FromDateTime(double v) {
   return QDateTime(
       kEpoch.addDays(static_cast<qint64>(day)),
       QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::lround((v - day) * kDayMs)) % 86400000));
+}
+
+// The program's short date format as a date box writes it: month names as the month's two digits and
+// day names left out, as the program writes its dates everywhere else (the log, the archive, the
+// time axis).
+QString BoxDateFormat(std::string_view format) {
+  QString out;
+  std::size_t i = 0;
+  while (i < format.size()) {
+    const char c = format[i];
+    if (c == '\'') {
+      const std::size_t close = format.find('\'', i + 1);
+      const std::size_t end = close == std::string_view::npos ? format.size() : close + 1;
+      out += QString::fromUtf8(format.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < format.size() && format[i + run] == c)
+      ++run;
+    if (c == 'd')
+      out += run <= 2 ? QString(static_cast<qsizetype>(run), 'd') : QString();
+    else if (c == 'M')
+      out += run == 1 ? "M" : "MM";
+    else if (c == 'y')
+      out += run == 2 || run == 3 ? "yy" : "yyyy";
+    else
+      out += QString::fromUtf8(format.substr(i, run));
+    i += run;
+  }
+  return out;
 }
 
 QToolButton *Tool(const char *name, const char *text, const char *hint, QWidget *parent) {
@@ -123,6 +157,8 @@ private:
 FormDaT::FormDaT(QWidget *parent) : QDialog(parent) {
   setObjectName("formDaT");
   setWindowTitle("Диапазон времени");
+  // The calendar under each date names its months and days in Russian.
+  setLocale(QLocale(QLocale::Russian, QLocale::Russia));
   auto *form = new QFormLayout(this);
   const auto pair = [this, form](const char *caption, QDateEdit *&date, QTimeEdit *&time) {
     auto *row = new QHBoxLayout;
@@ -146,6 +182,9 @@ FormDaT::FormDaT(QWidget *parent) : QDialog(parent) {
 
 bool FormDaT::Ask(double &from, double &to) {
   const QDateTime a = FromDateTime(from), b = FromDateTime(to);
+  const QString format = BoxDateFormat(ctx().ShortDateFormat);
+  FromDate_->setDisplayFormat(format);
+  ToDate_->setDisplayFormat(format);
   FromDate_->setDate(a.date());
   FromTime_->setTime(a.time());
   ToDate_->setDate(b.date());
@@ -234,6 +273,8 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
   Grid_->setWordWrap(false);
   Grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid_->setMaximumHeight(200);
+  // The comments take what the other columns leave.
+  Grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(Grid_);
 
   Repaint_ = new QTimer(this);
@@ -274,6 +315,7 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
     Guarded([this] {
       double x0, x1, y0, y1;
       View(x0, x1, y0, y1);
+      Report_.Charts.OfferedTimeRange(ctx().Now ? ctx().Now() : SystemNow(), x0, x1, x0, x1);
       if (Range_->Ask(x0, x1)) Report_.Charts.SetTimeRange(x0, x1);
       Report_.Charts.PointBox.Visible = false;
       Refresh();
@@ -451,6 +493,8 @@ void FormGraphReport::UpdateGrid() {
       Grid_->setItem(r - 1, c,
                      new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c)])));
   }
+  // A value keeps all its digits in sight: a column narrower than its texts widens to them.
+  FitColumnsToTexts(*Grid_);
 }
 
 void FormGraphReport::GridClick(int row, int column) {

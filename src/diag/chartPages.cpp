@@ -217,6 +217,17 @@ bool TChartPages::TimeMarked() const {
   return !Time.Auto || !ShownExtent().Empty;
 }
 
+void TChartPages::OfferedTimeRange(double now, double timeLo, double timeHi, double &from, double &to) const {
+  if (TimeMarked()) {
+    from = timeLo;
+    to = timeHi;
+    return;
+  }
+  // Whole minutes, as the box shows no milliseconds; the small lift keeps a whole minute whole.
+  from = std::floor(now * 1440.0 + 1e-7) / 1440.0;
+  to = from + 1.0 / 24;
+}
+
 TTrendExtent TChartPages::ShownExtent() const {
   TTrendExtent all;
   const TChartPage &p = Current();

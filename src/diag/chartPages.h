@@ -112,6 +112,10 @@ public:
   // Whether the time axis has moments to mark: points shown, or a range the user set. An empty page
   // on the automatic range has none; its stand-in range would read as the date origin.
   bool TimeMarked() const;
+  // What the time-range box offers, given the view (timeLo..timeHi) and the moment now: the view
+  // while it has moments to mark; else the hour from now on, to the whole minute, where the next
+  // points of a run will fall.
+  void OfferedTimeRange(double now, double timeLo, double timeHi, double &from, double &to) const;
 };
 
 // Marks of the time axis (TDateTime days) between lo and hi at a round step of seconds, minutes,

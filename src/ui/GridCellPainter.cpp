@@ -23,18 +23,26 @@ void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, in
   painter.fillRect(cell, Color(background));
   const QFontMetrics metrics(painter.font());
   // A cut text ends in an ellipsis, so that a part is never read as the whole.
-  const int room = cell.width() - 2 * GridTextMargin;
-  const QString shown = metrics.horizontalAdvance(text) > room
-                            ? metrics.elidedText(text, Qt::ElideRight, std::max(room, 0))
-                            : text;
-  const int width = metrics.horizontalAdvance(shown);
-  const GridPoint at = ownWidth > 0 ? GridRunOnOrigin({cell.left(), cell.top(), ownWidth, cell.height()},
-                                                      width, metrics.height(), mode)
-                                    : GridTextOrigin({cell.left(), cell.top(), cell.width(), cell.height()},
-                                                     width, metrics.height(), mode);
+  const int room = cell.width() - GridTextLead(mode) - GridTextMargin;
   painter.setClipRect(cell);
   painter.setPen(Color(fontColor));
-  painter.drawText(QPoint(at.X, at.Y + metrics.ascent()), shown);
+  // A text of several lines (a header broken at its blanks) stands as one block, each line placed
+  // by the mode.
+  const QStringList lines = text.split('\n');
+  const int height = metrics.height() * static_cast<int>(lines.size());
+  for (qsizetype k = 0; k < lines.size(); ++k) {
+    // A line broken after a blank is placed without it.
+    const QString line = lines.size() > 1 ? lines[k].trimmed() : lines[k];
+    const QString shown = metrics.horizontalAdvance(line) > room
+                              ? metrics.elidedText(line, Qt::ElideRight, std::max(room, 0))
+                              : line;
+    const int width = metrics.horizontalAdvance(shown);
+    const GridPoint at = ownWidth > 0 ? GridRunOnOrigin({cell.left(), cell.top(), ownWidth, cell.height()},
+                                                        width, height, mode)
+                                      : GridTextOrigin({cell.left(), cell.top(), cell.width(), cell.height()},
+                                                       width, height, mode);
+    painter.drawText(QPoint(at.X, at.Y + static_cast<int>(k) * metrics.height() + metrics.ascent()), shown);
+  }
   painter.restore();
 }
 
@@ -48,11 +56,16 @@ void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, co
   painter.restore();
 }
 
-int GridTextRoom(const QFont &font, const QString &text, bool bold) {
+int GridTextRoom(const QFont &font, const QString &text, bool bold, int mode) {
   QFont f = font;
   f.setBold(bold);
-  // A text starts 3 pixels in and keeps as much clear before the next cell.
-  return QFontMetrics(f).horizontalAdvance(text) + 2 * GridTextMargin + 1;
+  const QFontMetrics metrics(f);
+  const QStringList lines = text.split('\n');
+  int widest = 0;
+  for (const QString &line : lines)
+    widest = std::max(widest, metrics.horizontalAdvance(lines.size() > 1 ? line.trimmed() : line));
+  // A text starts 3 pixels in, or at its mode's offset, and keeps 3 clear before the next cell.
+  return GridTextLead(mode) + widest + GridTextMargin + 1;
 }
 
 GridCellDelegate::GridCellDelegate(GridStyleFn style, QObject *parent)
@@ -83,7 +96,7 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   if (const std::optional<GridCellStyle> style = Style_(index.column(), index.row()))
-    size.setWidth(GridTextRoom(option.font, index.data(Qt::DisplayRole).toString(), style->Bold));
+    size.setWidth(GridTextRoom(option.font, index.data(Qt::DisplayRole).toString(), style->Bold, style->Mode));
   return size;
 }
 
@@ -113,8 +126,8 @@ QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const {
   QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
   const std::optional<GridCellStyle> style = Style_(logicalIndex, 0);
   if (style && model())
-    size.setWidth(GridTextRoom(
-        font(), model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(), style->Bold));
+    size.setWidth(GridTextRoom(font(), model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(),
+                               style->Bold, style->Mode));
   return size;
 }
 

@@ -16,7 +16,8 @@ namespace zr::ui {
 class StringGridView;
 
 // Fills the cell with the background and draws the text in the font colour at GridTextOrigin of
-// the mode, in the painter's font; a text wider than the cell within its margins is elided. A cell
+// the mode, in the painter's font, line by line; a line wider than the cell within its margins is
+// elided. A cell
 // that spans the empty cells after its own column gives `ownWidth`, that column's width: the text
 // is placed in its own column and runs on (GridRunOnOrigin). Colours are 0x00BBGGRR.
 void PaintGridCell(QPainter &painter, const QRect &cell, const QString &text, int mode,
@@ -35,19 +36,24 @@ public:
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   // The room the cell's text takes as painted: its weight and margins.
   QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+  // How a cell of the model is painted; none for Qt's own look.
+  std::optional<GridCellStyle> Style(int col, int row) const { return Style_(col, row); }
 
 private:
   GridStyleFn Style_;
 };
 
-// The width a text takes in a painted cell of that font and weight, margins included.
-int GridTextRoom(const QFont &font, const QString &text, bool bold);
+// The width a text takes in a painted cell of that font, weight and placement mode, margins
+// included; a text of several lines takes the width of its widest.
+int GridTextRoom(const QFont &font, const QString &text, bool bold, int mode = gaLeft);
 
 // Paints the sections of a horizontal header; the style is asked for row 0.
 
 class GridHeaderView : public QHeaderView {
 public:
   GridHeaderView(GridStyleFn style, QWidget *parent);
+  // How a section is painted; none for Qt's own look.
+  std::optional<GridCellStyle> Style(int logicalIndex) const { return Style_(logicalIndex, 0); }
 
 protected:
   void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

@@ -123,6 +123,25 @@ public:
   }
 };
 
+// A scroll area that asks for the whole height of what it shows, so that a layout gives it that while
+// there is room and it scrolls only when there is not.
+class WholeScrollArea : public QScrollArea {
+public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    QSize size = QScrollArea::sizeHint();
+    if (widget()) size.setHeight(widget()->sizeHint().height() + 2 * frameWidth());
+    return size;
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    // Groups shown or hidden change what it asks for.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
 // The attribute table's grid: its columns at 20, 55 and 20 % of its width, whenever that width is
 // known or changes (a hidden grid has none).
 class AttrTableView : public QTableView {
@@ -283,6 +302,12 @@ QWidget *PagesUi::BuildVarSetPage() {
 
   Members_ = new StringGridView(W.Logic_->State.GridTable("StringGrid14"), "StringGrid14", page);
   W.MemberGrid_ = Members_;
+  // Fifteen columns beside the tree: narrow headers go on two lines, the comment gives up room
+  // first, and the last column takes the rest.
+  Members_->SetShrinkToTexts(true);
+  Members_->SetWrapHeaders(true);
+  Members_->SetElidingColumn(3);
+  Members_->SetFillLastColumn(true);
   layout->addWidget(Members_, 1);
   SetGridPainter(*Members_, [this](int col, int row) -> std::optional<GridCellStyle> {
     const VarSetPage &sets = W.Logic_->Pages.Sets;
@@ -349,16 +374,21 @@ QWidget *PagesUi::BuildVarPage() {
   VarHeader_->setMargin(4);
   outer->addWidget(VarHeader_);
   // The columns scroll rather than make the window taller, and share the height with the
-  // attribute table through the splitter.
+  // attribute table through the splitter; the page's buttons stand right under them, in sight
+  // however far the columns are scrolled.
   auto *split = Named(new QSplitter(Qt::Vertical, page), "SplitterVarPage");
   split->setChildrenCollapsible(false);
   outer->addWidget(split, 1);
-  auto *scroll = Named(new QScrollArea(split), "ScrollBoxVarPage");
+  auto *pane = new QWidget(split);
+  auto *paneLayout = new QVBoxLayout(pane);
+  paneLayout->setContentsMargins(0, 0, 0, 0);
+  auto *scroll = Named(new WholeScrollArea(pane), "ScrollBoxVarPage");
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto *columnsArea = new QWidget(scroll);
   scroll->setWidget(columnsArea);
-  split->addWidget(scroll);
+  paneLayout->addWidget(scroll);
+  split->addWidget(pane);
   auto *columns = new QHBoxLayout(columnsArea);
   columns->setContentsMargins(0, 0, 0, 0);
   LeftColumn_ = new QVBoxLayout;
@@ -442,8 +472,8 @@ QWidget *PagesUi::BuildVarPage() {
   qobject_cast<QFormLayout *>(signal->layout())->addRow(Signal_);
   Essential_ = Named(new QCheckBox("Значимая для выбранного набора", page), "CheckBoxEssential");
   Hidden_ = Named(new QCheckBox("Скрытая переменная", page), "CheckBoxHidden");
-  auto *toggle = Named(new QPushButton("Показать/скрыть все атрибуты", page), "ButtonVarPropEnter");
-  auto *buttons = new QWidget(page);
+  auto *toggle = Named(new QPushButton("Показать/скрыть все атрибуты", pane), "ButtonVarPropEnter");
+  auto *buttons = new QWidget(pane);
   auto *buttonRow = new QHBoxLayout(buttons);
   buttonRow->setContentsMargins(0, 0, 0, 0);
   auto *ok = Named(new QPushButton("Применить", buttons), "BitBtn8");
@@ -459,11 +489,18 @@ QWidget *PagesUi::BuildVarPage() {
       {vgButtons, buttons}};
   for (const auto &[g, w] : all) {
     Groups_[g] = w;
-    (g <= vgMoveMV ? RightColumn_ : LeftColumn_)->addWidget(w);
+    if (g < vgAttrButton) (g <= vgMoveMV ? RightColumn_ : LeftColumn_)->addWidget(w);
     w->hide();
   }
   LeftColumn_->addStretch();
   RightColumn_->addStretch();
+  // The left column's last row: the attribute button, then "Применить" and "Отмена".
+  auto *foot = new QHBoxLayout;
+  foot->addWidget(toggle);
+  foot->addWidget(buttons);
+  foot->addStretch();
+  paneLayout->addLayout(foot);
+  paneLayout->addStretch(1);
 
   // The complete attribute table, hidden until asked for.
   W.VarAttributes_ = Named(new QGroupBox(" Атрибуты переменной ", split), "GroupBox1");
@@ -481,7 +518,7 @@ QWidget *PagesUi::BuildVarPage() {
   split->setStretchFactor(1, 1);
   W.VarAttributes_->hide();
   VarSplit_ = split;
-  VarColumns_ = columnsArea;
+  VarColumns_ = pane;
 
   VarPage &var = W.Logic_->Pages.Var;
   connect(Role_, &QComboBox::activated, this, [this, &var](int index) {
@@ -531,8 +568,11 @@ void PagesUi::ShowLayout(const VarLayout &layout) {
     int at = first;
     for (const VarGroup g : order) {
       QWidget *w = Groups_[g];
-      column->removeWidget(w);
-      column->insertWidget(at++, w);
+      // The buttons keep their place under the columns.
+      if (g < vgAttrButton) {
+        column->removeWidget(w);
+        column->insertWidget(at++, w);
+      }
       w->show();
     }
   };

@@ -91,6 +91,7 @@ private:
   int LeftFixed_ = 0;
   VarLayout Shown_;
   QSplitter *VarSplit_ = nullptr;
+  // The columns' scroll area with the buttons under it.
   QWidget *VarColumns_ = nullptr;
   QTableView *AttrGrid_ = nullptr;
   AttrTableModel *AttrModel_ = nullptr;

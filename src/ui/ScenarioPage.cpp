@@ -64,6 +64,12 @@ ScenarioTab::ScenarioTab(ScenarioEngine &engine, SlotGuard guard, QWidget *paren
 
   Grid_ = new StringGridView(engine.Table, "StringGrid7", this);
   Grid_->setWordWrap(false);
+  // Nine columns beside the tree: narrow headers go on two lines, the parameter's caption gives up
+  // room first, and the last column takes the rest.
+  Grid_->SetShrinkToTexts(true);
+  Grid_->SetWrapHeaders(true);
+  Grid_->SetElidingColumn(4);
+  Grid_->SetFillLastColumn(true);
   layout->addWidget(Grid_, 1);
   NeedScenario_ = {save, up, down, add, remove, Grid_, Name_, Comment_};
   EnableScenario(engine.Enabled);
@@ -106,7 +112,6 @@ void ScenarioTab::ShowScenarioTexts(const std::string &name, const std::string &
 
 void ScenarioTab::ShowActions() {
   Grid_->Reload();
-  Grid_->resizeColumnsToContents();
 }
 
 int ScenarioTab::SelectedActionRow() const {

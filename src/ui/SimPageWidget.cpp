@@ -176,6 +176,11 @@ void SimPageWidgets::BuildGridTabs() {
   };
   Grid11_ = gridTab("TabSheet9", "Нач. условия", Page->InitGrid, "StringGrid11");
   Grid12_ = gridTab("TabSheet10", "Калибровка", Page->CalibGrid, "StringGrid12");
+  // Fourteen columns beside the tree: narrow headers go on two lines and the description gives up
+  // room first.
+  Grid12_->SetShrinkToTexts(true);
+  Grid12_->SetWrapHeaders(true);
+  Grid12_->SetElidingColumn(1);
   // "Калибровка" and "Обнулить смещение" stand on the tab "Калибровка по таблице".
   Grid21_ = gridTab("TabSheet15", "Правила", Page->RulesGrid, "StringGrid21");
   SetGridPainter(*Grid21_, [this](int col, int row) { return Page->RulesCellStyle(col, row); });
@@ -199,6 +204,11 @@ void SimPageWidgets::BuildAttributesTab() {
   layout->addLayout(bar);
   // The controller keeps the table, so the grid headers reach it.
   AttrGrid_ = new StringGridView(S.GridTable("StringGrid15"), "StringGrid15", tab);
+  // A column for every attribute: the table scrolls sideways under the variables' names (its first
+  // column), with every column as narrow as its texts.
+  AttrGrid_->SetRowTitleColumn(0);
+  AttrGrid_->SetShrinkToTexts(true);
+  AttrGrid_->SetWrapHeaders(true);
   layout->addWidget(AttrGrid_, 1);
   connect(refresh, &QPushButton::clicked, this, [this] { Guard_([this] { RefreshAttributes(); }); });
 }

@@ -1,11 +1,15 @@
 #include "ui/StringGridView.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/PageWidgets.h"
 #include "ui/QtPorts.h"
 
 namespace zr::ui {
@@ -25,9 +29,41 @@ QVariant StringTableModel::data(const QModelIndex &index, int role) const {
 
 QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal && Table_.FixedRows() > 0 && section < Table_.ColCount())
+  if (orientation == Qt::Vertical && TitleCol_ >= 0 && TitleCol_ < Table_.ColCount())
+    return FromUtf8(Table_.Cell(TitleCol_, section + Table_.FixedRows()));
+  if (orientation == Qt::Horizontal && Table_.FixedRows() > 0 && section < Table_.ColCount()) {
+    if (section < Shown_.size() && !Shown_[section].isEmpty()) return Shown_[section];
     return FromUtf8(Table_.Cell(section, 0));
+  }
   return {};
+}
+
+void StringTableModel::SetShownHeader(int section, const QString &text) {
+  if (section < 0) return;
+  if (Shown_.size() <= section) Shown_.resize(section + 1);
+  Shown_[section] = text;
+}
+
+QString TwoLineHeader(const QString &text, const QFontMetrics &metrics) {
+  int best = metrics.horizontalAdvance(text);
+  QString shown = text;
+  for (qsizetype i = 1; i < text.size(); ++i) {
+    const QChar before = text[i - 1], at = text[i];
+    const bool blank = before == ' ';
+    const bool dot = before == '.' && at.isLetter();
+    const bool capital = before.isLower() && at.isUpper();
+    if (!blank && !dot && !capital) continue;
+    const QString first = text.left(i), second = text.mid(i);
+    if (first.trimmed().isEmpty() || second.trimmed().isEmpty()) continue;
+    const int widest =
+        std::max(metrics.horizontalAdvance(first.trimmed()), metrics.horizontalAdvance(second.trimmed()));
+    if (widest < best) {
+      best = widest;
+      // The break only: without it the text reads as the table's.
+      shown = first + '\n' + second;
+    }
+  }
+  return shown;
 }
 
 void StringTableModel::Reload() {
@@ -48,7 +84,12 @@ StringGridView::StringGridView(const StringTable &table, const char *name, QWidg
 void StringTableModel::Changed() {
   if (rowCount() > 0 && columnCount() > 0)
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  HeadersChanged();
+}
+
+void StringTableModel::HeadersChanged() {
   if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  if (TitleCol_ >= 0 && rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 void StringGridView::Refresh() {
@@ -63,10 +104,35 @@ void StringGridView::Refresh() {
   if (Shrink_) FitColumns();
 }
 
+void StringGridView::SetRowTitleColumn(int col) {
+  TitleCol_ = col;
+  Model_->SetRowTitleColumn(col);
+  verticalHeader()->setVisible(col >= 0);
+  if (col < 0) return;
+  // The corner above the titles shows their column's header, drawn as a header section is.
+  auto *corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!corner) return;
+  new EventHook(corner, [this, corner](QEvent &event) {
+    if (event.type() != QEvent::Paint || TitleCol_ < 0) return false;
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.text = FromUtf8(Table_.Cell(TitleCol_, 0));
+    option.textAlignment = Qt::AlignCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.orientation = Qt::Horizontal;
+    QPainter painter(corner);
+    style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+  });
+}
+
 void StringGridView::Reload() {
   Model_->Reload();
-  for (int col = 0; col < Table_.ColCount(); ++col)
+  for (int col = 0; col < Table_.ColCount(); ++col) {
     setColumnWidth(col, Table_.ColWidth(col));
+    setColumnHidden(col, col == TitleCol_);
+  }
   for (int row = Table_.FixedRows(); row < Table_.RowCount(); ++row)
     setRowHidden(row - Table_.FixedRows(), Table_.RowHidden(row));
   ApplySpans();
@@ -97,7 +163,26 @@ void FitColumnsToTexts(QTableView &view, bool shrink) {
   }
 }
 
+void StringGridView::WrapHeaders() {
+  const QAbstractItemView &items = *this;
+  const QFontMetrics metrics(horizontalHeader()->font());
+  for (int col = 0; col < Model_->columnCount(); ++col) {
+    const QString text = FromUtf8(Table_.Cell(col, 0));
+    Model_->SetShownHeader(col, QString());
+    if (Table_.FixedRows() < 1 || text.isEmpty()) continue;
+    // Only a header wider than its column's texts gains by a second line.
+    const int cells = items.sizeHintForColumn(col);
+    if (horizontalHeader()->sectionSizeHint(col) <= cells) continue;
+    const QString two = TwoLineHeader(text, metrics);
+    if (two != text) Model_->SetShownHeader(col, two);
+  }
+  Model_->HeadersChanged();
+  // The header row takes the height of its lines.
+  updateGeometries();
+}
+
 void StringGridView::FitColumns() {
+  if (Wrap_) WrapHeaders();
   FitColumnsToTexts(*this, Shrink_);
   const int count = Model_->columnCount();
   LastNeed_ = count > 0 ? columnWidth(count - 1) : 0;

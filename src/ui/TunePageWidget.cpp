@@ -461,6 +461,8 @@ void TunePageWidget::Refresh() {
   VarSets_->setCurrentIndex(p.VarSetIndex);
   Count_->setText(FromUtf8(p.CountText));
   MatrixModel_->Refresh();
+  // An element's text ("W(s), K = -0.35 (+1.2)") widens its column past the default 100.
+  FitColumnsToTexts(*Matrix_);
   MVModel_->Reload();
   CVModel_->Reload();
   const StringTable &mv = Pages_.Dynamics.MVGrid, &cv = Pages_.Dynamics.CVGrid;

@@ -234,5 +234,25 @@ TEST(ChartPages, ATimeMarkWhoseLabelWouldStandOutPastTheChartIsLeftOut) {
   }
 }
 
+TEST(ChartPages, TheRangeBoxOffersTheViewOrOnAnEmptyPageTheHourFromNow) {
+  TChartPages c;
+  // 15.12.2026 10:07:30: the stand-in range of an empty page (the date origin) is never offered.
+  const double now = 46371 + (10 * 60 + 7.5) / 1440.0;
+  double from = 0, to = 0;
+  c.OfferedTimeRange(now, 0, 1, from, to);
+  EXPECT_NEAR(from, 46371 + 607 / 1440.0, 1e-9);
+  EXPECT_NEAR(to, 46371 + 667 / 1440.0, 1e-9);
+  // A range the user set, and a page with points, are offered as the chart shows them.
+  c.SetTimeRange(5, 6);
+  c.OfferedTimeRange(now, 5, 6, from, to);
+  EXPECT_EQ(from, 5);
+  EXPECT_EQ(to, 6);
+  c.AutoTime();
+  Fill(c, {{1, 2, 3}});
+  c.OfferedTimeRange(now, 0, 2, from, to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 2);
+}
+
 } // namespace
 } // namespace zr

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QGraphicsItem>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
@@ -15,6 +18,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <fstream>
 #include <functional>
 
@@ -101,14 +106,27 @@ protected:
   }
   // The archive of the first variable's "SV": `rows` rows, row i at stamp(i) with value(i).
   void WriteArchive(const TProc &proc, int rows, const std::function<double(int)> &stamp,
-                    const std::function<int(int)> &value) {
+                    const std::function<double(int)> &value) {
     const std::string path = program.Path().string() + "/arc.csv";
     std::ofstream out(path, std::ios::binary);
     out << "SystemTime;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
     const std::string pattern = ArchiveStampPattern();
     for (int i = 0; i < rows; ++i)
-      out << FormatLocalDateTime(stamp(i), pattern) << ";" << value(i) << ";\n";
+      out << FormatLocalDateTime(stamp(i), pattern) << ";" << RunTimeFloatText(value(i)) << ";\n";
     Archive().ArchiveFileName = path;
+  }
+  // The chooser answers "Сохранить" with the first variable's "SV" as the page's one row.
+  void OfferFirstSV(const TProc &proc) {
+    graphs->Report.ShowChooser = [&proc](VarChooser &c) {
+      c.LoadVar(
+          {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
+          1, 1);
+      return true;
+    };
+  }
+  void ChooseFirstSV(const TProc &proc) {
+    OfferFirstSV(proc);
+    graphs->Report.ChooseVariables();
   }
   test::TempDir program;
   CountingDialogs *boxes = nullptr;
@@ -204,13 +222,7 @@ TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits)
   FormGraphReport *report = graphs->ReportWindow();
   report->resize(800, 600);
   report->ShowNormal();
-  graphs->Report.ShowChooser = [&](VarChooser &c) {
-    c.LoadVar(
-        {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
-        1, 1);
-    return true;
-  };
-  graphs->Report.ChooseVariables();
+  ChooseFirstSV(proc);
   report->Refresh();
   QChart *chart = report->ChartView()->chart();
   ASSERT_EQ(chart->series().size(), 1);
@@ -253,12 +265,7 @@ TEST_F(GraphWindowsTest, TheTimeAxisShowsEveryLabelWholeAtTheDefaultWidthAndNarr
   FormGraphReport *report = graphs->ReportWindow();
   report->ShowNormal();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
-  graphs->Report.ShowChooser = [&](VarChooser &c) {
-    c.LoadVar({"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
-              1, 1);
-    return true;
-  };
-  graphs->Report.ChooseVariables();
+  ChooseFirstSV(proc);
   const QRegularExpression minutes("\\d\\d:\\d\\d");
   for (const int width : {report->width(), 600, 420}) {
     report->resize(width, report->height());
@@ -283,17 +290,62 @@ TEST_F(GraphWindowsTest, TheTimeAxisShowsEveryLabelWholeAtTheDefaultWidthAndNarr
   report->close();
 }
 
+TEST_F(GraphWindowsTest, TheRangeBoxWritesDatesAsTheProgramDoesAndOffersTheComingHourOnAnEmptyPage) {
+  // 15.12.2026 10:07:30.
+  const double now = 46371 + (10 * 60 + 7.5) / 1440.0;
+  ctx().Now = [now] { return now; };
+  FormGraphReport *report = graphs->ReportWindow();
+  report->ShowNormal();
+  // The system's short formats of a C, a Russian and a US locale, and one with a day name.
+  for (const char *format : {"d MMM yyyy", "dd.MM.yyyy", "M/d/yy", "dddd, d MMMM yyyy"}) {
+    ctx().ShortDateFormat = format;
+    QStringList shown;
+    QLocale calendar;
+    QTimer::singleShot(0, [&] {
+      auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!box) return;
+      for (const QDateTimeEdit *edit : box->findChildren<QDateTimeEdit *>())
+        shown << edit->text();
+      if (auto *date = box->findChild<QDateEdit *>()) calendar = date->calendarWidget()->locale();
+      box->reject();
+    });
+    report->findChild<QToolButton *>("SpeedButton1")->click();
+    // The empty page offers the hour from now, never the date origin, with the log's own dates.
+    const QString day = QString::fromStdString(FormatLocalDateTime(now, format));
+    EXPECT_EQ(shown.join(" | ").toStdString(),
+              QStringList({day, "10:07:00", day, "11:07:00"}).join(" | ").toStdString())
+        << format;
+    EXPECT_EQ(calendar.language(), QLocale::Russian) << format;
+  }
+  EXPECT_FALSE(graphs->Report.Charts.TimeMarked());
+  report->close();
+}
+
+TEST_F(GraphWindowsTest, TheGridShowsEveryDigitOfAValue) {
+  TProc &proc = Joined();
+  WriteArchive(
+      proc, 3, [](int i) { return 46371 + i / 1440.0; }, [](int i) { return 73.8768599612345 - i; });
+  FormGraphReport *report = graphs->ReportWindow();
+  report->resize(1000, 700);
+  report->ShowNormal();
+  ChooseFirstSV(proc);
+  report->Refresh();
+  QTableWidget &grid = *report->Grid();
+  ASSERT_EQ(grid.rowCount(), 1);
+  const QString value = grid.item(0, 3)->text();
+  EXPECT_EQ(value.toStdString(), RunTimeFloatText(71.8768599612345));
+  // The default item look: the text 3 pixels in from either edge.
+  EXPECT_LE(QFontMetrics(grid.font()).horizontalAdvance(value) + 6, grid.columnWidth(3))
+      << value.toStdString();
+  report->close();
+}
+
 TEST_F(GraphWindowsTest, OneBoxPerThrowingSlot) {
   TProc &proc = Joined();
   const std::string path = program.Path().string() + "/arc.csv";
   std::ofstream(path, std::ios::binary) << "SystemTime;X;\nnonsense;1;\n";
   Archive().ArchiveFileName = path;
-  graphs->Report.ShowChooser = [&](VarChooser &c) {
-    c.LoadVar(
-        {"$000000FF", "P", "S", "CV", proc.Vars[0]->Name, "SV", "", "", IntToText(proc.Vars[0]->Order), "0"},
-        1, 1);
-    return true;
-  };
+  OfferFirstSV(proc);
   graphs->ReportWindow()->findChild<QPushButton *>("Button1")->click();
   EXPECT_EQ(boxes->errors.size(), 1u);
 }

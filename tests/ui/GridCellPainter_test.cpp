@@ -66,6 +66,52 @@ TEST(GridCellPainter, ATextWiderThanItsCellIsElidedWithinTheMarginsOnEitherSide)
   }
 }
 
+TEST(GridCellPainter, ATextIsWholeInTheRoomItsPlacementAsksLineByLine) {
+  // The tune's dynamics grids start their texts 10 pixels in; a header may stand on two lines.
+  const QFont font = QApplication::font();
+  for (const auto &[text, mode] : {std::pair<QString, int>{"maxMoveDown", 10}, {"Время\nактивации", gaLeft}}) {
+    const int room = GridTextRoom(font, text, false, mode);
+    // The same cell far wider: what the room shows must be what the wide cell shows there.
+    QImage fitted(room, 40, QImage::Format_RGB32), wide(room + 200, 40, QImage::Format_RGB32);
+    for (QImage *image : {&fitted, &wide}) {
+      image->fill(Qt::white);
+      QPainter painter(image);
+      painter.setFont(font);
+      PaintGridCell(painter, image->rect(), text, mode, GridWhite, GridBlack);
+    }
+    EXPECT_EQ(fitted, wide.copy(0, 0, room, 40)) << text.toStdString();
+  }
+}
+
+TEST(GridCellPainter, AHeaderGoesOnTwoLinesWhereItsWidestLineIsNarrowest) {
+  const QFontMetrics metrics(QApplication::font());
+  const struct {
+    QString text;
+    QStringList shown; // the forms that may come out
+  } cases[] = {
+      {"Время активации", {"Время \nактивации"}},
+      {"Ед. изм.", {"Ед. \nизм."}},
+      {"Предск.уст.", {"Предск.\nуст."}},
+      {"MaxMoveDown", {"Max\nMoveDown", "MaxMove\nDown"}},
+      {"Комментарий", {"Комментарий"}},
+      {"ID", {"ID"}},
+  };
+  for (const auto &c : cases) {
+    const QString shown = TwoLineHeader(c.text, metrics);
+    EXPECT_TRUE(c.shown.contains(shown)) << c.text.toStdString() << " -> " << shown.toStdString();
+    // Only a break is put in: without it the header reads as the table's text.
+    EXPECT_EQ(QString(shown).remove('\n'), c.text);
+  }
+  // Of two places the one with the narrower widest line.
+  const QString camel = TwoLineHeader("MaxMoveDown", metrics);
+  const QString other = camel == "Max\nMoveDown" ? "MaxMove\nDown" : "Max\nMoveDown";
+  const auto widest = [&](const QString &two) {
+    return std::max(metrics.horizontalAdvance(two.section('\n', 0, 0)),
+                    metrics.horizontalAdvance(two.section('\n', 1, 1)));
+  };
+  EXPECT_LE(widest(camel), widest(other));
+}
+
 TEST(GridCellPainter, AGridPaintsItsCellsAndHeaderByTableRow) {
   StringTable table;
   table.SetColCount(2);
@@ -199,6 +245,24 @@ TEST_F(FittedGridTest, ShortOfRoomTheDescriptionGivesUpTheDifferenceAndEveryOthe
   Room(Needed() + 40);
   EXPECT_EQ(Widths(), (std::vector<int>{need[0], need[1], need[2], need[3], need[4] + 40}));
   EXPECT_EQ(CutText(1, 2), "");
+}
+
+TEST_F(FittedGridTest, AHeaderWiderThanItsTextsGoesOnTwoLinesAndOneNarrowerStaysOnOne) {
+  Room(Needed() + 200);
+  table.SetCell(2, 0, "Ед. изм.");
+  table.SetCell(1, 0, "Описание переменной");
+  grid->SetWrapHeaders(true);
+  grid->Reload();
+  const QAbstractItemModel &model = *grid->model();
+  // "°C" and "МПа" are narrower than the unit's header: it breaks, and the column narrows.
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Ед. \nизм.");
+  const QFont font = grid->horizontalHeader()->font();
+  EXPECT_LT(grid->columnWidth(2), GridTextRoom(font, "Ед. изм.", false));
+  EXPECT_GE(grid->columnWidth(2), GridTextRoom(font, "Ед.\nизм.", false));
+  // The descriptions are wider than their header: it stays on one line.
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Описание переменной");
+  // The header row is as high as two lines.
+  EXPECT_GE(grid->horizontalHeader()->height(), 2 * QFontMetrics(grid->horizontalHeader()->font()).height());
 }
 
 TEST_F(FittedGridTest, ATitleRunningOnKeepsItsPlaceInItsOwnColumnAndIsDrawnOverTheEmptyCells) {

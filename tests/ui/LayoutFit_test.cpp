@@ -1,7 +1,8 @@
 // The example application's pages and the dialogs they open, at 1280 x 720: no label, button,
 // list, header section or text cell is wider than the room its widget gives it, measured with the
 // widget's own font, and none reaches past the visible part of the right panel, which never scrolls
-// sideways. Cells holding numbers may elide.
+// sideways; no grid scrolls sideways but one whose rows keep their titles in sight, and no push
+// button is scrolled out of view. Cells holding numbers may elide.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -40,6 +41,7 @@
 #include "model/znContext.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
+#include "ui/GridCellPainter.h"
 #include "ui/IntegrationForms.h"
 #include "ui/Program.h"
 #include "ui/SimPageWidget.h"
@@ -51,6 +53,11 @@ namespace {
 
 // The grids draw a text 3 pixels in from a cell's edge and keep as much clear before the next cell.
 constexpr int kCellMargin = 3;
+
+// Where a painted cell or section starts its text: 3 pixels in, or at its mode's offset.
+int Lead(const std::optional<GridCellStyle> &style) {
+  return style && style->Mode > gaCenter ? style->Mode : kCellMargin;
+}
 
 const std::string kExample = std::string(ZR_SETTINGS_DIR) + "/../examples/stabilizer.json";
 
@@ -71,12 +78,13 @@ QString Plain(const QString &text) {
   return doc.toPlainText();
 }
 
-// The widest line of a text in a font.
+// The widest line of a text in a font; a line broken after a blank stands without it.
 int TextWidth(const QFont &font, const QString &text) {
   const QFontMetrics metrics(font);
+  const QStringList lines = text.split('\n');
   int widest = 0;
-  for (const QString &line : text.split('\n'))
-    widest = std::max(widest, metrics.horizontalAdvance(line));
+  for (const QString &line : lines)
+    widest = std::max(widest, metrics.horizontalAdvance(lines.size() > 1 ? line.trimmed() : line));
   return widest;
 }
 
@@ -117,6 +125,11 @@ std::vector<std::string> CutTexts(QWidget &root,
     if (!shown.isEmpty() && !viewport->rect().contains(shown))
       cut.push_back(Name(w) + ": " + text.toStdString() + " past the edge (" + rect(shown) + " outside " +
                     rect(viewport->rect()) + ")");
+    // A button that a scroll area inside the page hides, wholly or in part, cannot be pressed there.
+    const QRect whole(w.mapTo(viewport, QPoint(0, 0)), w.size());
+    if (qobject_cast<const QPushButton *>(&w) && shown != whole)
+      cut.push_back(Name(w) + ": " + text.toStdString() + " out of view (" + rect(shown) + " of " + rect(whole) +
+                    ")");
   };
   for (QLabel *label : root.findChildren<QLabel *>()) {
     if (!label->isVisible() || label->text().isEmpty()) continue;
@@ -156,30 +169,50 @@ std::vector<std::string> CutTexts(QWidget &root,
     const QAbstractItemModel &model = *view->model();
     check(*view, "grid", 0, 0);
     QHeaderView *header = view->horizontalHeader();
+    const auto *painted = dynamic_cast<const GridHeaderView *>(header);
+    // Only a grid whose rows keep their titles in sight may scroll sideways.
+    const bool titled = view->verticalHeader()->isVisible();
+    if (view->horizontalScrollBar()->isVisible() && !titled) cut.push_back(Name(*view) + ": scrolls sideways");
     for (int col = 0; col < model.columnCount(); ++col) {
       if (view->isColumnHidden(col) || header->isHidden()) continue;
       const QString text = model.headerData(col, Qt::Horizontal).toString();
-      if (!text.isEmpty())
-        check(*view, "header " + text, TextWidth(header->font(), text) + 2 * kCellMargin,
-              header->sectionSize(col));
+      if (text.isEmpty()) continue;
+      check(*view, "header " + text,
+            Lead(painted ? painted->Style(col) : std::nullopt) + TextWidth(header->font(), text) + kCellMargin,
+            header->sectionSize(col));
+      const int left = header->sectionViewportPosition(col), right = left + header->sectionSize(col);
+      if (!titled && (left < 0 || right > header->viewport()->width()))
+        cut.push_back(Name(*view) + ": header " + text.toStdString() + " at " + std::to_string(left) + ".." +
+                      std::to_string(right) + " of " + std::to_string(header->viewport()->width()));
     }
-    // The texts of the grids of the window's own tables; numbers and the plain texts of a grid's
-    // eliding column may elide, its bold titles never. A text running on over the cells after it has
-    // their room too.
+    if (titled)
+      for (int row = 0; row < model.rowCount(); ++row) {
+        const QString text = model.headerData(row, Qt::Vertical).toString();
+        if (!view->isRowHidden(row) && !text.isEmpty())
+          check(*view, "row title " + text, TextWidth(view->verticalHeader()->font(), text) + 2 * kCellMargin,
+                view->verticalHeader()->width());
+      }
+    // The texts of the grids of the window's own tables and of every painted grid; numbers and the
+    // plain texts of a grid's eliding column may elide, its bold titles never. A text running on
+    // over the cells after it has their room too.
     const auto *grid = qobject_cast<StringGridView *>(view);
-    if (!grid) continue;
+    const auto *cells = dynamic_cast<const GridCellDelegate *>(view->itemDelegate());
+    if (!grid && !cells) continue;
     for (int row = 0; row < model.rowCount(); ++row) {
       if (view->isRowHidden(row)) continue;
       for (int col = 0; col < model.columnCount(); ++col) {
+        if (view->isColumnHidden(col)) continue;
         const QString text = model.index(row, col).data().toString();
-        const bool title = bold && bold(*view, col, row);
-        if (text.trimmed().isEmpty() || IsNumber(text) || (col == grid->ElidingColumn() && !title)) continue;
+        const std::optional<GridCellStyle> style = cells ? cells->Style(col, row) : std::nullopt;
+        const bool title = (bold && bold(*view, col, row)) || (style && style->Bold);
+        if (text.trimmed().isEmpty() || IsNumber(text) || (grid && col == grid->ElidingColumn() && !title))
+          continue;
         int room = 0;
         for (int c = col; c < col + view->columnSpan(row, col); ++c)
           room += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
         QFont font = view->font();
         font.setBold(title);
-        check(*view, text, TextWidth(font, text) + 2 * kCellMargin, room);
+        check(*view, text, Lead(style) + TextWidth(font, text) + kCellMargin, room);
       }
     }
   }
@@ -264,6 +297,8 @@ protected:
     for (QTabWidget *t : tabs)
       for (int k = 0; k < t->count(); ++k) {
         t->setCurrentIndex(k);
+        // The all-attributes grid fills on "Обновить".
+        if (auto *refresh = t->widget(k)->findChild<QPushButton *>("Button4")) refresh->click();
         look(page + "/" + t->tabText(k).toStdString());
       }
     return cut;
@@ -297,6 +332,12 @@ TEST_F(LayoutFitTest, EveryPageAfterAShortRunShowsItsTextsWhole) {
     window->Logic().Commands.OpenVarPage(false);
     for (const std::string &c : CutOnEveryTab(std::string("variable ") + role))
       cut.push_back(c);
+    // With the whole attribute table under the columns.
+    auto *attributes = Central().findChild<QPushButton *>("ButtonVarPropEnter");
+    attributes->click();
+    for (const std::string &c : CutOnEveryTab(std::string("variable ") + role + " with all attributes"))
+      cut.push_back(c);
+    attributes->click();
   }
   // "На начало" refills the control table with its statuses.
   Select("Симуляция");

@@ -130,9 +130,11 @@ TEST_F(PageSeamsTest, AllAttributesRowsAreColouredByRoleAndTheWheelScrollsColumn
   auto *all = find<ui::StringGridView>("StringGrid15");
   ASSERT_EQ(all->model()->rowCount(), 3);
   ASSERT_GT(all->model()->columnCount(), 20);
-  EXPECT_EQ(CellColor(*all, 0, 0), 0xE0FFE0u);
-  EXPECT_EQ(CellColor(*all, 1, 0), 0xBCFFFFu);
-  EXPECT_EQ(CellColor(*all, 2, 0), 0xEBECFFu);
+  // The names (the first column) title the rows; the cells beside them take the row's colour.
+  EXPECT_TRUE(all->isColumnHidden(0));
+  EXPECT_EQ(CellColor(*all, 0, 1), 0xE0FFE0u);
+  EXPECT_EQ(CellColor(*all, 1, 1), 0xBCFFFFu);
+  EXPECT_EQ(CellColor(*all, 2, 1), 0xEBECFFu);
 
   const auto wheel = [&](int delta) {
     QWheelEvent event(QPointF(20, 20), all->viewport()->mapToGlobal(QPointF(20, 20)), {}, {0, delta},
@@ -145,6 +147,9 @@ TEST_F(PageSeamsTest, AllAttributesRowsAreColouredByRoleAndTheWheelScrollsColumn
   wheel(120);
   EXPECT_EQ(all->horizontalScrollBar()->value(), 1);
   EXPECT_EQ(all->verticalScrollBar()->value(), 0);
+  // Scrolled sideways, the rows keep their names in sight.
+  ASSERT_TRUE(all->verticalHeader()->isVisible());
+  EXPECT_EQ(all->model()->headerData(1, Qt::Vertical).toString(), "MV1");
 
   // The application page's processor list has the lavender header row.
   Select(ui::nkApp);

@@ -404,8 +404,9 @@ TEST_F(PagesWindowTest, EveryGridShowsTheHeadersTheControllerWritesForIt) {
     if (g.Headers.empty()) continue;
     const QAbstractItemModel &model = *view->model();
     ASSERT_EQ(model.columnCount(), static_cast<int>(g.Headers.size())) << g.Grid;
+    // A header may stand on two lines.
     for (int c = 0; c < model.columnCount(); ++c)
-      EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString().toStdString(),
+      EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString().remove('\n').toStdString(),
                 g.Headers[static_cast<std::size_t>(c)])
           << g.Grid << " " << c;
   }

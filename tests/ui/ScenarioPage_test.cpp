@@ -45,7 +45,7 @@ TEST_F(ScenarioPageTest, TheTabCarriesItsDesignerNamesAndAThrowingSlotGivesOneBo
   auto *grid = find<StringGridView>(w, "StringGrid7");
   EXPECT_TRUE(name->isReadOnly());
   EXPECT_FALSE(name->isEnabled() || comment->isEnabled() || grid->isEnabled());
-  EXPECT_EQ(grid->model()->headerData(5, Qt::Horizontal).toString(), QString("Значение параметра"));
+  EXPECT_EQ(grid->model()->headerData(5, Qt::Horizontal).toString().remove('\n'), QString("Значение параметра"));
   const char *hints[][2] = {
       {"ButtonScenarioNew", "Создать сценарий"},         {"ButtonScenarioLoad", "Загрузить сценарий"},
       {"ButtonScenarioSave", "Сохранить сценарий"},      {"ButtonActionUp", "Переместить действие вверх"},

@@ -2,10 +2,12 @@
 // what the screen shows, one named PNG per view, into a folder:
 // layout_screenshots <application.json> <folder>.
 // Pages: every node of the project tree and every tab of its page ("page-<kind>-<n>-<tab>.png"),
-// after a short run. Dialogs: each opened by its own button, menu entry or double click, saved
-// while it is up and then cancelled ("dialog-<name>.png"). Then the chart window "Графики" empty,
-// its chooser with three rows added, and the window with them ("charts-*.png"), and the control
-// table after "На начало" ("control-after-reset.png"), also with the tree dragged wider
+// after a short run, the tab "Все атрибуты переменных" after its "Обновить"; the variable page of a
+// CV and of an MV, also with the whole attribute table shown ("page-variable-cv-attributes.png").
+// Dialogs: each opened by its own button, menu entry or double click, saved while it is up and then
+// cancelled ("dialog-<name>.png"). Then the chart window "Графики" empty and its time-range box, its
+// chooser with three rows added, and the window with them ("charts-*.png"), and the control table
+// after "На начало" ("control-after-reset.png"), also with the tree dragged wider
 // ("control-after-reset-tree-wider.png").
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
@@ -178,6 +181,9 @@ int main(int argc, char *argv[]) {
         t->setCurrentIndex(k);
         if (t->widget(k)->objectName() == "TabSheet8")
           window.findChild<SimPageWidgets *>()->Charts().flushNow();
+        // The all-attributes grid fills on "Обновить".
+        if (t->widget(k)->objectName() == "TabSheet13")
+          if (auto *refresh = t->widget(k)->findChild<QPushButton *>("Button4")) refresh->click();
         SaveScreen(node + "-" + TabName(*t, k));
       }
   }
@@ -192,6 +198,12 @@ int main(int argc, char *argv[]) {
         window.SelectGridRow(Grid::ProcVars, r);
         window.Logic().Commands.OpenVarPage(false);
         SaveScreen(name);
+        // The whole attribute table shown under the page's columns.
+        if (auto *all = Find<QPushButton>(central, "ButtonVarPropEnter")) {
+          all->click();
+          SaveScreen(QString(name) + "-attributes");
+          all->click();
+        }
         break;
       }
   }
@@ -269,6 +281,8 @@ int main(int argc, char *argv[]) {
   report->ShowNormal();
   report->Refresh();
   SaveScreen("charts-empty");
+  // Its time-range box on the empty page.
+  ShootModal("charts-range-empty", [&] { Find<QToolButton>(*report, "SpeedButton1")->click(); });
   // The page reads the archive the short run wrote.
   FormVarLoad *chooser = report->Chooser();
   const auto choose = [chooser](int proc, int set, int role, int var, const char *key) {

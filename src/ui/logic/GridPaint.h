@@ -15,6 +15,10 @@ inline constexpr std::uint32_t GridBlack = 0x000000;
 enum GridAlign : int { gaLeft = 0, gaRight = 1, gaCenter = 2 };
 // The margin of a left- or right-aligned text.
 inline constexpr int GridTextMargin = 3;
+// The room a cell keeps before its text: the offset of a mode that gives one, else the margin.
+inline constexpr int GridTextLead(int mode) {
+  return mode > gaCenter ? mode : GridTextMargin;
+}
 
 struct GridCellStyle {
   std::uint32_t Background = GridWhite;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "diag/simGraphs.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -61,14 +60,9 @@ std::int32_t ColourFromText(const std::string &text) {
 }
 
 std::vector<std::int32_t> ChartRowPalette() {
-  // Calc Value, HLValue, SSValue, Process Value, the averages, the offset and the prediction: each
-  // colour once, the light one last.
-  std::vector<std::int32_t> palette;
-  for (const std::size_t series : {4, 6, 5, 3, 1, 0, 8}) {
-    const auto colour = static_cast<std::int32_t>(SimSeries[series].Color);
-    if (std::find(palette.begin(), palette.end(), colour) == palette.end()) palette.push_back(colour);
-  }
-  return palette;
+  // $BBGGRR: blue, red, green, purple, dark orange, teal, dark grey, olive, magenta, maroon; the
+  // first three as before, every one at least 3:1 against white.
+  return {0xFF0000, 0x0000FF, 0x008000, 0x800080, 0x0050C0, 0x808000, 0x404040, 0x008080, 0xC000C0, 0x000080};
 }
 
 std::int32_t ChooserRoleCode(const std::string &text) {

@@ -61,7 +61,8 @@ std::string ColourText(std::int32_t colour);
 std::int32_t ColourFromText(const std::string &text);
 // The swatch of a colour text that reads as none: the button face.
 inline constexpr std::int32_t ChooserFaceColour = 0xF0F0F0;
-// The colours a new row gets unless the user picks one: the simulation charts' own, dark ones first.
+// The colours a new row gets unless the user picks one: one per series of a page, each plainly
+// seen on the chart's white background.
 std::vector<std::int32_t> ChartRowPalette();
 
 // The role texts of the chooser: "CV", "MV", "DV", "POV"; -1 for another text.

@@ -1,9 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "LogicFixture.h"
-#include "diag/simGraphs.h"
+#include "diag/chartPages.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "ui/logic/VarChooser.h"
@@ -150,16 +151,25 @@ TEST_F(VarChooserTest, EditorLoadsARowOfTheSecondProcessorAndKeepsTheOrder) {
   EXPECT_EQ(c.Rows[1][5], "SV");
 }
 
+// The contrast of a $BBGGRR colour against white, as the accessibility guidelines measure it.
+double ContrastOnWhite(std::int32_t colour) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double luminance = 0.2126 * linear(colour & 0xFF) + 0.7152 * linear((colour >> 8) & 0xFF) +
+                           0.0722 * linear((colour >> 16) & 0xFF);
+  return 1.05 / (luminance + 0.05);
+}
+
 TEST_F(VarChooserTest, RowsWithoutAChosenColourTakeDistinctChartColoursThatShowOnWhite) {
   const std::vector<std::int32_t> palette = ChartRowPalette();
-  ASSERT_GE(palette.size(), 6u);
-  // Every colour of the simulation charts' series, none near the white background.
-  for (const std::int32_t colour : palette) {
-    const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    EXPECT_LT(r + g + b, 3 * 200) << ColourText(colour);
-    EXPECT_TRUE(std::any_of(SimSeries.begin(), SimSeries.end(), [&](const TSimSeriesInfo &s) {
-      return static_cast<std::int32_t>(s.Color) == colour;
-    })) << ColourText(colour);
+  // One colour of its own for every series of a page, each at least 3:1 against the white chart
+  // (the light green #88FF88 had 1.4:1).
+  ASSERT_GE(palette.size(), static_cast<std::size_t>(ChartPageSeries));
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    EXPECT_GE(ContrastOnWhite(palette[i]), 3.0) << ColourText(palette[i]);
+    EXPECT_EQ(std::count(palette.begin(), palette.end(), palette[i]), 1) << ColourText(palette[i]);
   }
   VarChooser c;
   c.Init(app);
