@@ -16,6 +16,7 @@
 #include "files/znFileRules.h"
 #include "files/znFileServers.h"
 #include "files/znFileTunes.h"
+#include "files/znOrderRefs.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -24,6 +25,7 @@
 #include "model/znError.h"
 #include "model/znMnemo.h"
 #include "model/znProc.h"
+#include "model/znProcRefs.h"
 #include "model/znSupervision.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
@@ -40,8 +42,9 @@ namespace {
 constexpr const char *JsonExtension = ".json";
 constexpr const char *AlreadyLoaded = "Приложение уже было загружено ранее!";
 constexpr const char *NoDocument = "Ошибка: в файле нет документа JSON";
-// Orders read above this get new ones, as invalid Orders do: after any load more than a billion
-// adds remain before the counter's top, more components than an application could ever hold.
+// Orders read above this are replaced by new ones, and what refers to them follows: after any load
+// more than a billion adds remain before the counter's top, more components than an application
+// could ever hold.
 constexpr std::int32_t MaxReadOrder = 1'000'000'000;
 
 // A new identifier: the generator is reseeded from the clock's whole seconds before each draw, so
@@ -459,6 +462,7 @@ std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fil
       std::make_tuple(AppIndex, ProcIndex, PVIndex, ItemIndex, ServerIndex, LinkIndex, WDIndex);
   TApp *const writing = App_;
   const std::int32_t version = ReadVersion_, losses = ReadLosses_;
+  std::vector<std::string> lossLines = LoadLosses;
   const std::int32_t fullReset = c.FullElementReset;
   const double samplePeriod = c.SamplePeriod;
   const bool solverReady = c.SolverReady;
@@ -486,6 +490,7 @@ std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fil
   App_ = writing;
   ReadVersion_ = version;
   ReadLosses_ = losses;
+  LoadLosses = std::move(lossLines);
   c.FullElementReset = fullReset;
   c.SamplePeriod = samplePeriod;
   c.SolverReady = solverReady;
@@ -511,6 +516,7 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
 }
 
 void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
+  HighOrders_.clear();
   ReadVersion_ = ReadAppHeader(Doc, app);
   // A counter outside the Orders a load keeps starts again from the Orders read.
   if (app.OrderN < 0 || app.OrderN > MaxReadOrder) app.OrderN = 0;
@@ -527,6 +533,7 @@ void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
   ReportDrops({});
   ProcIndex = PVIndex = ItemIndex = ServerIndex = LinkIndex = WDIndex = -1;
   app.filestr = fileName;
+  CarryHighOrders(app);
   RepairOrders(app);
   app.PrepareNeeded = true;
   {
@@ -534,8 +541,15 @@ void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
     FullElementResetGuard restart;
     app.PrepareRun();
   }
-  for (const auto &p : app.Processors)
+  for (const auto &p : app.Processors) {
     p->ResetToStart();
+    // A reference the load left pointing nowhere, or a formula it left unable to calculate, was
+    // told by the preparation: the load lost what it stood for.
+    for (std::string &line : ReferenceFaults(*p)) {
+      ++ReadLosses_;
+      LoadLosses.push_back(std::move(line));
+    }
+  }
   // The first save over a file that lost something keeps it beside the repaired one.
   app.DamagedSource = ReadLosses_ > 0 ? fileName : std::string();
   // The preparation's lines first; a load that lost something ends saying so all the same.
@@ -653,8 +667,27 @@ void TZantAppFile::ReadProc() {
 }
 
 void TZantAppFile::Register(TApp &app, TZantComponent &c) {
-  // An Order near the counter's top is repaired as an invalid one, so adds never run out.
-  if (c.Order > MaxReadOrder) c.SetOrder(-1);
+  const TZantComponent *holder = nullptr;
+  if (c.Order > MaxReadOrder) {
+    // An Order near the counter's top is replaced after reading, so adds never run out; until then
+    // the component keeps it, so that what is read later still finds it.
+    for (const auto &[high, order] : HighOrders_)
+      if (order == c.Order) holder = high;
+    if (holder == nullptr) {
+      HighOrders_.emplace_back(&c, c.Order);
+      return;
+    }
+  } else if (c.Order > 0) {
+    holder = app.ComponentByOrder(c.Order);
+  }
+  if (holder != nullptr && holder != &c) {
+    // The registry gives the Order to the first holder; what refers to it reaches that one only.
+    ReportLoss(Doc.Path(), c.Name,
+               "порядковый номер " + IntToText(c.Order) + " уже занят (" + holder->Name +
+                   "): компоненту дан новый номер, ссылки с этим номером относятся к " + holder->Name);
+    c.SetOrder(-1);
+    return;
+  }
   // Every Order read raises the counter, so the Orders repair hands out later never meet one.
   app.RaiseOrderCounter(c.Order);
   app.RegisterComponent(&c);
@@ -765,6 +798,15 @@ void TZantAppFile::ReadOneLink(TProc &p, std::int32_t serverIndex, const std::st
   if (kept) return;
   p.Links.pop_back();
   ReportLoss(Doc.Path(), serverName, "у связи нет компонента; " + std::string(Dropped));
+}
+
+void TZantAppFile::CarryHighOrders(TApp &app) {
+  // Every Order read lies below the counter by now: the new ones meet none of them.
+  for (const auto &[c, old] : HighOrders_) {
+    app.RegisterNew(c);
+    MoveOrderReferences(app, old, c->Order);
+  }
+  HighOrders_.clear();
 }
 
 void TZantAppFile::RepairOrders(TApp &app) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/uJSON.h"
@@ -97,6 +98,8 @@ private:
                  Done done, Read read, bool keptOnFailure = true);
   void ReadServers(TProc &p);
   void ReadOneLink(TProc &p, std::int32_t serverIndex, const std::string &serverName);
+  // Gives each component read with an Order above the limit a new one, and its references with it.
+  void CarryHighOrders(TApp &app);
   void RepairOrders(TApp &app);
   void PrepareForExtraChecks(TApp &app);
 
@@ -106,6 +109,9 @@ private:
   // What the load under way dropped or read in part, and the last fault its guard caught.
   std::int32_t ReadLosses_ = 0;
   ReadFault LastFault_;
+  // The components of the load under way read with an Order above the limit, each with that Order,
+  // the first holder of each such Order only: they keep it, unregistered, until CarryHighOrders.
+  std::vector<std::pair<TZantComponent *, std::int32_t>> HighOrders_;
 };
 
 } // namespace zr

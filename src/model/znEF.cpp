@@ -222,7 +222,8 @@ void TEF::PrepareRun() {
   if (TVar *out = OutputVar()) out->EFOptDirection = optimizationactive ? optimizationdirect : 0;
   expression.Recompile();
   failureLogged_ = false;
-  // The run's preparation tells every reference that names no variable (ReportDanglingReferences).
+  // The run's preparation tells every reference that names no variable and every refused
+  // expression (ReportDanglingReferences).
   raiseTold_ = !InputsResolved();
 }
 
@@ -284,6 +285,7 @@ std::string TEF::UnresolvedInput() const {
       if (!inList(pvid[i])) return "переменная входа " + IntToText(i) + " не найдена в процессоре";
   } else if (EFtyp == efExpression) {
     if (!expression.NotFound.empty()) return "выражение ссылается на " + expression.NotFoundText();
+    if (!expression.Refusal().empty()) return "выражение некорректно: " + expression.Refusal();
     bool found = expression.TargetIndex < p.VarCount();
     for (std::int32_t i = 1; i <= std::min(expression.Count, TExpression::kMaxRefs); ++i)
       found = found && inList(expression.VarIndex[i]);

@@ -67,9 +67,9 @@ public:
   virtual void AfterVariableDeleted();
 
   // One calculation. An output index outside the variable list, or an active formula whose input
-  // (linear kind), named variable (expression kind) or output Order is not in the list, raises
-  // zr::Error and writes nothing. A failed evaluation writes nothing and is logged once after each run
-  // preparation or compile.
+  // (linear kind), named variable (expression kind) or output Order is not in the list, or whose
+  // expression was refused as malformed, raises zr::Error and writes nothing. A failed evaluation
+  // writes nothing and is logged once after each run preparation or compile.
   virtual void Calculate();
   // Calculate as the processor cycle runs it: a raise is told once on CalcPrn ("Ошибка: формула
   // <имя> не вычислена: <причина>") until the formula calculates again or the run is prepared anew,
@@ -77,7 +77,8 @@ public:
   // reference naming no variable is not told again. False when Calculate raised.
   bool CalculateGuarded();
   // Every input of the linear kind, every variable the expression kind names, and the output's
-  // Order when one is set, designate a variable of the processor.
+  // Order when one is set, designate a variable of the processor, and the expression kind's text is
+  // one its parser took: what the cycle and the solver need to calculate the formula.
   bool InputsResolved() const;
   virtual void PrepareRun();
   virtual void ResetOptimization();
@@ -89,7 +90,8 @@ public:
 
 private:
   std::string ParamText(const std::string &key, bool raw) const;
-  // Why an input, a named variable or the output designates none of the processor's; empty when all do.
+  // Why an input, a named variable or the output designates none of the processor's, or why the
+  // expression was refused; empty when all is resolved.
   std::string UnresolvedInput() const;
   // The output variable when outputid is a valid list index, else nothing.
   TVar *OutputVar() const;

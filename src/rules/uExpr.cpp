@@ -78,6 +78,7 @@ void TExpression::Assign(const TExpression &source) {
   TargetOrder = source.TargetOrder;
   IsCompiled = source.IsCompiled;
   NotFound = source.NotFound;
+  refusal_ = source.refusal_;
   ++compileCount_;
 }
 
@@ -96,6 +97,7 @@ void TExpression::Recompile() {
 
 void TExpression::Compile(std::string &message) {
   message.clear();
+  refusal_.clear();
   Nonlinear = false;
   if (Expression.empty()) {
     message = kNoExpression;
@@ -192,13 +194,17 @@ void TExpression::Compile(std::string &message) {
   std::string normalised = NormalizeOperators(output);
   std::string refusal;
   if (tooMany)
-    refusal = ": больше " + std::to_string(kMaxRefs) + " ссылок на переменные";
+    refusal = "больше " + std::to_string(kMaxRefs) + " ссылок на переменные";
   else if (normalised.size() > kMaxText)
-    refusal = ": длиннее " + std::to_string(kMaxText) + " символов";
+    refusal = "длиннее " + std::to_string(kMaxText) + " символов";
+  auto refuse = [&](std::string why) {
+    refusal_ = std::move(why);
+    message = std::string(kMalformed) + ": " + refusal_;
+  };
   if (!refusal.empty()) {
     Reset();
     Compiled.clear();
-    message = std::string(kMalformed) + refusal;
+    refuse(refusal);
     return;
   }
   Compiled = std::move(normalised);
@@ -210,11 +216,11 @@ void TExpression::Compile(std::string &message) {
     return;
   }
   if (Compiled.empty()) {
-    message = std::string(kMalformed) + ": пустое выражение";
+    refuse("пустое выражение");
     return;
   }
   if (HasSyntaxFault(Compiled)) {
-    message = std::string(kMalformed) + ": синтаксическая ошибка";
+    refuse("синтаксическая ошибка");
     return;
   }
   message = "OK!";

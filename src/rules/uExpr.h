@@ -56,6 +56,9 @@ public:
   TProc *Owner() const { return owner_; }
   // "отсутствующую переменную A" or "отсутствующие переменные A, B" for NotFound; empty when none.
   std::string NotFoundText() const;
+  // Why the last compilation refused the text as malformed ("синтаксическая ошибка"...); empty when
+  // it compiled, found names missing or had no text.
+  const std::string &Refusal() const { return refusal_; }
 
   // Copies everything but Nonlinear and the owner.
   void Assign(const TExpression &source);
@@ -87,6 +90,7 @@ private:
 
   TProc *owner_ = nullptr;
   std::uint32_t compileCount_ = 0;
+  std::string refusal_;
 };
 
 // The text that stands for a value in an evaluated expression: "0" below 1e-6 in magnitude,

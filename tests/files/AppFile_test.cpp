@@ -339,10 +339,10 @@ TEST_F(AppFile, ComponentFailuresAreReportedAndTheLoadGoesOn) {
          EXPECT_EQ(p.Comment, "Комментарий \"A\"") << "members before the failure";
          EXPECT_EQ(p.VarCount(), 5) << "its arrays are still read";
        }},
-      {EditValue(text, "\"Name\":\"A-PV1\"", "Order", "-5"), "Ошибка чтения параметров переменной!",
+      {EditValue(text, "\"Name\":\"A_PV1\"", "Order", "-5"), "Ошибка чтения параметров переменной!",
        [](TProc &p) {
          EXPECT_EQ(p.VarCount(), 4) << "the variable is removed again";
-         EXPECT_EQ(p.VarIndexByName("A-PV1"), -1);
+         EXPECT_EQ(p.VarIndexByName("A_PV1"), -1);
        }},
       {EditValue(text, "\"Name\":\"Набор A\"", "VarN", "x"), "Ошибка чтения параметров набора переменных 3!",
        [](TProc &p) { EXPECT_EQ(p.VarSets[0]->Name, "Набор A"); }},
@@ -476,7 +476,11 @@ TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
     std::vector<std::string> expected = row.lines;
     expected.push_back("Приложение загружено с ошибками!");
     EXPECT_EQ(log, expected) << row.what;
-    EXPECT_EQ(File().LoadLosses, row.lines) << row.what;
+    // The references the preparation finds pointing nowhere are losses of the load too.
+    std::vector<std::string> losses = row.lines;
+    for (const std::string &line : row.calc)
+      if (line.rfind("Ошибка: ", 0) == 0) losses.push_back(line);
+    EXPECT_EQ(File().LoadLosses, losses) << row.what;
     EXPECT_EQ(calc, row.calc) << row.what;
     EXPECT_EQ(AppAt(index)->DamagedSource, "lossy.json") << row.what;
     DeleteApp(index);
@@ -486,6 +490,10 @@ TEST_F(AppFile, EveryDroppedMemberAndPartlyReadComponentIsLogged) {
   ASSERT_GE(index, 0);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "Приложение загружено!") << "what the writer writes loses nothing";
+  for (const std::string &line : calc)
+    ADD_FAILURE() << line;
+  for (const std::string &line : File().LoadLosses)
+    ADD_FAILURE() << line;
   for (const std::string &line : log)
     EXPECT_EQ(line.rfind("Ошибка", 0), std::string::npos) << line;
   EXPECT_EQ(AppAt(index)->DamagedSource, "");

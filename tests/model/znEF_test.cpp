@@ -476,8 +476,16 @@ TEST_F(EF, ExpressionFormulaWritesOnlyAfterBothEvaluationsSucceed) {
     f.PrepareRun();
     out.ProcValue = out.CalcValue = out.CorrValue = out.SSValue = -1;
     f.output = -1;
-    f.Calculate();
-    f.Calculate();
+    // A refused text raises with the parser's reason, which the cycle's guard tells.
+    for (int k = 0; k < 2; ++k) {
+      try {
+        f.Calculate();
+        EXPECT_TRUE(f.expression.IsCompiled) << "calculated a refused text";
+      } catch (const Error &e) {
+        EXPECT_STREQ(e.what(), "Ошибка: выражение некорректно: синтаксическая ошибка");
+      }
+    }
+    EXPECT_EQ(f.InputsResolved(), f.expression.IsCompiled) << "the solver leaves out a refused text";
     for (double v : {out.ProcValue, out.CalcValue, out.CorrValue, out.SSValue, f.output})
       EXPECT_EQ(v, -1);
     EXPECT_EQ(CalcLog, c.logged
@@ -486,7 +494,7 @@ TEST_F(EF, ExpressionFormulaWritesOnlyAfterBothEvaluationsSucceed) {
     // A fresh compile reports the next failure again.
     std::string message;
     f.expression.Compile(message);
-    f.Calculate();
+    if (f.expression.IsCompiled) f.Calculate();
     EXPECT_EQ(CalcLog.size(), c.logged ? 2u : 0u);
   }
 }

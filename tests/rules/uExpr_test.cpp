@@ -85,10 +85,14 @@ TEST_F(Expr, CompileTable) {
     SCOPED_TRACE(c.source);
     TExpression e(&Proc());
     const std::string message = Compile(e, c.source);
-    if (std::strcmp(c.message, kMalformedPrefix) == 0)
-      EXPECT_EQ(message.rfind(kMalformedPrefix, 0), 0u) << message;
-    else
+    if (std::strcmp(c.message, kMalformedPrefix) == 0) {
+      // The reason the formulas' reports give is the one the message carries.
+      EXPECT_NE(e.Refusal(), "");
+      EXPECT_EQ(message, std::string(kMalformedPrefix) + ": " + e.Refusal());
+    } else {
       EXPECT_EQ(message, c.message);
+      EXPECT_EQ(e.Refusal(), "");
+    }
     EXPECT_EQ(e.IsCompiled, c.compiledOk);
     EXPECT_EQ(e.Compiled, c.compiled);
     EXPECT_EQ(e.Nonlinear, c.nonlinear);

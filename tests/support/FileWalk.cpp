@@ -168,7 +168,7 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
   std::vector<TVar *> vars;
   for (std::uint8_t role : {vrPOV, vrCV, vrMV, vrDV, vrUV}) {
     auto &v = static_cast<TVar &>(*p.AddAndRegister(ctVar));
-    v.SetName(tag + "-PV" + IntToText(role));
+    v.SetName(tag + "_PV" + IntToText(role));
     v.SetParam("role", IntToText(role));
     // A UV read with a source kind below 4 gets 4 added: store one that reads back as it is.
     if (role == vrUV) v.Io = 4;
@@ -247,7 +247,7 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
   linear.outputorder = vars[4]->Order;
   auto &expr = static_cast<TEF &>(*p.AddAndRegister(ctEF));
   expr.EFtyp = 2;
-  expr.expression.Expression = tag + "-PV4 = " + tag + "-PV1 * 2";
+  expr.expression.Expression = tag + "_PV4 = " + tag + "_PV1 * 2";
 
   // A tune from the MV to the CV with a lag and delay.
   auto &tune = static_cast<TTune &>(*p.AddAndRegister(ctTune));
@@ -286,7 +286,7 @@ void FillProcessor(TApp &app, TProc &p, const std::string &tag) {
   script.SetName("Скрипт " + tag);
   script.SetComment("Пересчёт \"уставок\"");
   script.ScriptRunMemoOn = false;
-  script.Source = {"k = " + tag + "-PV1.value * 2", "", "// \"кавычки\" и \\ обратная черта",
+  script.Source = {"k = " + tag + "_PV1.value * 2", "", "// \"кавычки\" и \\ обратная черта",
                    "Уставка = k + 1"};
   (void)app;
 }

@@ -306,6 +306,32 @@ TEST_F(CloseWindowTest, AnEditedScenarioIsOfferedASaveAtEachClose) {
   EXPECT_EQ(Bytes(file), ExampleFile("stabilizer.json"));
 }
 
+// The example with PI_TOP's Order deleted: its set member, tune column and two elements point
+// nowhere after the load, which says so in the window's box; the first save keeps the file.
+TEST_F(CloseWindowTest, ALoadThatLeftAReferencePointingNowhereShowsItsBoxAndKeepsTheFile) {
+  auto damaged = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
+  for (auto &var : damaged["Procs"][0]["PVs"])
+    if (var["Name"] == "PI_TOP") var.erase("Order");
+  const std::string original = damaged.dump();
+  const std::string path = work.Write("damaged.json", original);
+  auto *messages = find<QPlainTextEdit>("Memo2");
+  Load(path);
+  ASSERT_EQ(AppCount(), 1);
+  const std::string tune =
+      " конфигурации Модель колонны ссылается на отсутствующую переменную (порядковый номер 3)";
+  EXPECT_EQ(boxes->Boxes,
+            std::vector<std::string>{
+                "! Приложение загружено с ошибками!\n\nОшибка: член 2 набора Основной режим ссылается на "
+                "отсутствующую переменную (порядковый номер 3)\nОшибка: выход 2" +
+                tune + "\nОшибка: выход: звено 1-2" + tune + "\nОшибка: выход: звено 2-2" + tune +
+                "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»)."});
+  EXPECT_TRUE(messages->toPlainText().endsWith("Приложение загружено с ошибками!"));
+  boxes->Boxes.clear();
+  window->findChild<QAction *>("N10")->trigger(); // "Сохранить приложение"
+  EXPECT_EQ(Bytes(path + ".bak"), original);
+  EXPECT_NE(Bytes(path), original);
+}
+
 TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLines) {
   auto lossy = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
   lossy["Procs"][0]["PVs"] = "x";
@@ -321,10 +347,18 @@ TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLine
   Load(path);
   ASSERT_EQ(AppCount(), 1);
   ASSERT_EQ(boxes->Boxes.size(), 1u);
-  EXPECT_EQ(boxes->Boxes.front(),
-            "! Приложение загружено с ошибками!\n\nОшибка чтения: процессор \"К-1\": ключ \"PVs\" не "
-            "прочитан: значение — строка, а не массив\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» "
-            "под панелью «Структура»).");
+  // The cause first; what it left pointing nowhere follows, the rest stands in the report.
+  const std::string &box = boxes->Boxes.front();
+  EXPECT_EQ(
+      box.rfind("! Приложение загружено с ошибками!\n\nОшибка чтения: процессор \"К-1\": ключ \"PVs\" не "
+                "прочитан: значение — строка, а не массив\nОшибка: член 1 набора Основной режим ссылается на "
+                "отсутствующую переменную (порядковый номер 2)\n",
+                0),
+      0u)
+      << box;
+  EXPECT_TRUE(
+      box.ends_with("\n...\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»)."))
+      << box;
 
   // "Отчет" shows the start page with the newest lines of both memos in view.
   auto *report = window->findChild<QLabel *>("Label149");

@@ -342,8 +342,8 @@ TEST_F(CommandsTest, ProgramCloseAsksForEachEditedApplicationAndStopsAtCancel) {
 TEST_F(CommandsTest, ALoadThatLostSomethingSaysSoInABox) {
   UseAppFile();
   const std::string example = ExampleBytes();
-  // The example whose variables are a text: all eight are gone, and only the report tells what
-  // else went with them.
+  // The example whose variables are a text: all eight are gone, and what referred to them points
+  // nowhere; the box shows the cause first.
   auto noVars = nlohmann::ordered_json::parse(example.substr(3));
   noVars["Procs"][0]["PVs"] = "x";
   // Each variable's limit a number: eight lines, five of them shown.
@@ -360,7 +360,7 @@ TEST_F(CommandsTest, ALoadThatLostSomethingSaysSoInABox) {
     std::string first;
   } cases[] = {
       {"clean.json", example, 0, false, ""},
-      {"novars.json", noVars.dump(), 1, false,
+      {"novars.json", noVars.dump(), 5, true,
        "Ошибка чтения: процессор \"К-1\": ключ \"PVs\" не прочитан: значение — строка, а не массив"},
       {"numbers.json", numbers.dump(), 5, true,
        "Ошибка чтения: процессор \"К-1\", PVs[0] \"TI_TOP\": ключ \"ControlMax\" не прочитан: значение — "
