@@ -636,6 +636,9 @@ void MainWindow::ShowSimParamsTab() {
 SystemLocale LocaleFormats(const QLocale &locale) {
   SystemLocale formats;
   formats.DecimalMark = locale.decimalPoint() == QLatin1String(",") ? ',' : '.';
+  // No locale set up (LANG=C) would write English month names into a Russian window: the program's
+  // own formats stay.
+  if (locale.language() == QLocale::C) return formats;
   formats.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat).toStdString();
   // The log and the archive show local wall time; a zone name would only add noise.
   QString time;

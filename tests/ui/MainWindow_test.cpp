@@ -168,6 +168,7 @@ TEST(LocaleFormats, TakeTheSeparatorDropTheTimeZoneAndCollateByTheLocale) {
   const Case cases[] = {
       {"ru_RU", ',', "dd.MM.yyyy", "HH:mm:ss"},
       {"en_US", '.', "M/d/yy", "h:mm:ss AP"},
+      {"C", '.', "dd.MM.yyyy", "HH:mm:ss"},
   };
   for (const Case &c : cases) {
     const SystemLocale f = LocaleFormats(QLocale(c.locale));

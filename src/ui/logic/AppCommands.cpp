@@ -111,6 +111,11 @@ void AppCommands::LoadApp() {
     S.Boxes.Message("Выбран неверный тип файла!");
     return;
   }
+  // The loaded application brings its own scenario in place of the one open: edits to that one
+  // are offered a save first, as at a close.
+  bool declined = false;
+  const KeepOrClose scenario = AskToSaveScenario(nullptr, declined);
+  if (scenario == KeepOrClose::Keep || scenario == KeepOrClose::NotSaved) return;
   if (!S.LoadAppFile || S.LoadAppFile(path) < 0) {
     const std::string cause = S.LoadFailure ? S.LoadFailure() : std::string();
     S.Boxes.Message(cause.empty() ? "Не удалось прочитать файл!" : "Не удалось прочитать файл!\n" + cause);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "calc/tau2.h"
+#include "calc/uCoreHelper.h"
 #include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -147,6 +149,15 @@ void TuneDynamics::ApplyMV() {
     r.T = TypedFloat(MVGrid.Cell(5, k));
     r.Den = LagDenominator(MVGrid.Cell(5, k), r.T);
     rows.push_back(std::move(r));
+  }
+  // A lag the model cannot step (T = -1 step divides by zero) is refused before anything is stored,
+  // at the period the application's next run steps with.
+  {
+    const TApp *app = proc.App();
+    SamplePeriodScope period(app ? app->TimeStep : SamplePeriod());
+    for (const Row &r : rows)
+      if (const std::string fault = TransferFunctionFault("1", r.Den, 1, 0); !fault.empty())
+        throw Error(fault + " (постоянная времени T переменной " + r.Var->Name + ")");
   }
   // Changed names pass the variable page's rule, also against the other rows' new names.
   for (const Row &r : rows) {

@@ -46,6 +46,8 @@ protected:
       DeleteApp(0);
     }
     S().ClearSelection();
+    // The edits of the case before go with it, unasked.
+    E().DropEdits();
     std::filesystem::remove_all(files.Path());
     std::filesystem::create_directories(files.Path());
     appPath = files.Write("stabilizer.json", ExampleBytes());
@@ -321,6 +323,44 @@ TEST_F(ScenarioEditsTest, TheScenarioIsAskedAboutBeforeItsApplicationAndOnlyWhen
   ASSERT_EQ(AppCount(), 1);
   boxes.YesNoCancelAnswers = {YesNoCancel::Cancel};
   EXPECT_EQ(CloseAppAt(0), std::vector<std::string>{question});
+}
+
+// A load brings the loaded application's scenario in place of the edited one: asked first.
+TEST_F(ScenarioEditsTest, AnEditedScenarioIsOfferedASaveBeforeALoadReplacesIt) {
+  const std::string question = "? Сохранить изменения в сценарии Рост загрузки?";
+  DeleteRow(1);
+  // "Отмена": nothing is loaded and the edits stay.
+  boxes.YesNoCancelAnswers = {YesNoCancel::Cancel};
+  boxes.OpenPaths.push_back(appPath);
+  logic->Commands.LoadApp();
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{question});
+  EXPECT_EQ(AppCount(), 1);
+  EXPECT_EQ(E().Scenario.ActionCount(), 5);
+  EXPECT_TRUE(E().NeedsSave());
+
+  // "Да": the edits are written, then the second application loads the file it names.
+  boxes.Boxes.clear();
+  boxes.YesNoCancelAnswers = {YesNoCancel::Yes};
+  LoadSecond();
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{question});
+  EXPECT_EQ(AppCount(), 2);
+  EXPECT_EQ(E().Scenario.ActionCount(), 5);
+  EXPECT_FALSE(E().NeedsSave());
+
+  // "Нет": the file stays as it was and the load brings it back.
+  Fresh();
+  DeleteRow(1);
+  boxes.YesNoCancelAnswers = {YesNoCancel::No};
+  LoadSecond();
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{question});
+  EXPECT_EQ(Bytes(scnPath), ExampleScenarioBytes());
+  EXPECT_EQ(E().Scenario.ActionCount(), 6);
+
+  // An unedited scenario is replaced without a question.
+  boxes.Boxes.clear();
+  Fresh();
+  LoadSecond();
+  EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 } // namespace

@@ -83,6 +83,29 @@ TEST_F(TunePageTest, ApplyMVStoresLimitsNamesAndTheLagOfEveryRow) {
   EXPECT_TRUE(AppAt(0)->PrepareNeeded);
 }
 
+// A lag of minus one step divides the block by zero: refused with the model's reason, nothing stored.
+TEST_F(TunePageTest, ApplyMVRefusesALagTheModelCannotStep) {
+  TTune &t = Standard();
+  AppAt(0)->TimeStep = 2;
+  Open();
+  StringTable &g = Dynamics().MVGrid;
+  g.SetCell(2, 1, "7");
+  g.SetCell(5, 1, "-2");
+  try {
+    Dynamics().ApplyMV();
+    ADD_FAILURE() << "a lag of -2 at a step of 2 was stored";
+  } catch (const Error &e) {
+    EXPECT_THAT(e.what(), ::testing::StartsWith("Ошибка: передаточная функция"));
+    EXPECT_THAT(e.what(), ::testing::EndsWith("(постоянная времени T переменной MV1)"));
+  }
+  EXPECT_EQ(t.T[1], 0);
+  EXPECT_NE(mv1->MaxMoveUp, 7);
+  // The same lag at another step is one the model can use.
+  AppAt(0)->TimeStep = 1;
+  Dynamics().ApplyMV();
+  EXPECT_EQ(t.T[1], -2);
+}
+
 TEST_F(TunePageTest, ApplyMVReadsEveryRowBeforeStoringAndSkipsMovedRows) {
   TTune &t = Standard();
   Open();
