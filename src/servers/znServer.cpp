@@ -75,6 +75,11 @@ TVar *LinkedVar(const TZantLink &link) noexcept {
 
 } // namespace
 
+std::string LinkItemKey(const TZantLink &link) {
+  return link.TagText() + '\n' + IntToText(link.ComponentType) + '\n' + IntToText(link.ComponentOrder) +
+         '\n' + LowerLatin(link.Attr);
+}
+
 std::string ServerStatusText(std::uint8_t status) {
   static const char *const texts[] = {
       "Статус не определен", "Работает",         "Вышел из строя", "Не сконфигурирован",
@@ -119,10 +124,12 @@ TOPCGroup::~TOPCGroup() {
 }
 
 bool TOPCGroup::AddVar(TZantLink *link) {
+  if (link != nullptr) Joined[link] = LinkItemKey(*link);
   return Server.AddVar(*this, link);
 }
 
 bool TOPCGroup::ClearGroup() {
+  Joined.clear();
   while (!Items.empty()) {
     if (TZantLink *link = Items.back()->Link) {
       if (link->Value != "-") link->Value = CutUtf8("(" + link->Value + ")", kMaxText);
@@ -179,6 +186,7 @@ bool TOPCGroup::GroupHealthy() const {
 }
 
 std::size_t TOPCGroup::DropLink(const TZantLink *link) {
+  Joined.erase(link);
   const auto before = Items.size();
   Items.erase(
       std::remove_if(Items.begin(), Items.end(), [link](const auto &item) { return item->Link == link; }),
@@ -311,9 +319,12 @@ const TOPCServer::PassGroups TOPCServer::kWriteGroups = {
 bool TOPCServer::Pass(std::int32_t mode, const PassGroups &groups, bool read) {
   PassFailures = 0;
   if (!Connected && !AutoReconnect) return Unanswered(mode, read);
-  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
+  // With the switch off too: a server that went away, or whose address was edited, is found again
+  // by the exchange itself.
+  if (Status != ssRunning) TryReconnect();
   if (Status != ssRunning) return Unanswered(mode, read);
   Answered();
+  SyncGroups();
   if (mode == 0) {
     // Every group goes whatever the others answered.
     bool any = false;
@@ -365,13 +376,67 @@ bool TOPCServer::Reconnect() {
 }
 
 bool TOPCServer::TryReconnect() {
+  // Too early: nothing is tried and nothing changes.
+  if (AutoReconnect && ctx().MonotonicNs() < RetryAt) return false;
   const bool ok = AutoReconnect && Reconnect();
-  if (!ok && AutoReconnect) {
-    SetRetryCount(static_cast<std::uint8_t>(RetryCount + 1));
-    Status = ssNoConnection;
-  }
+  if (AutoReconnect && !ok) Status = ssNoConnection;
+  // A connection that opens and does not answer failed as well.
+  if (AutoReconnect && Status != ssRunning) NoteFailedConnect();
   SetConnected(ok);
   return ok;
+}
+
+void TOPCServer::NoteFailedConnect() {
+  if (RetryCount < 255) ++RetryCount;
+  RetryAt = ctx().MonotonicNs() + kReconnectSpacingNs;
+}
+
+void TOPCServer::NoteConnectionLost() {
+  Status = ssNoConnection;
+  RetryAt = ctx().MonotonicNs() + kReconnectSpacingNs;
+}
+
+void TOPCServer::SyncGroups() {
+  if (!Connected || Proc == nullptr) return;
+  std::array<std::vector<TZantLink *>, kGroupCount> wanted;
+  RouteLinks([&](TGroupIndex group, TZantLink &link) { wanted[group].push_back(&link); });
+  const auto wants = [&](std::size_t group, const TZantLink *link) {
+    return std::find(wanted[group].begin(), wanted[group].end(), link) != wanted[group].end();
+  };
+  // Every leave before any join, so that a link moving between groups ends in its new state.
+  bool left = false;
+  for (std::size_t g = 0; g < kGroupCount; ++g) {
+    TOPCGroup &group = *Groups[g];
+    std::vector<TZantLink *> leaving;
+    for (const auto &[link, key] : group.Joined)
+      if (!wants(g, link) || key != LinkItemKey(*link)) leaving.push_back(const_cast<TZantLink *>(link));
+    for (TZantLink *link : leaving) {
+      group.DropLink(link);
+      left = true;
+      // A link now served by another server is that server's to show.
+      if (link->ServerID != Index && link->ServerID >= 0) continue;
+      link->Value = Wrapped(link->Value);
+      link->LinkHealth = lhUnset;
+      link->ToldFault.clear();
+    }
+  }
+  // A freed item clears its variable's flags, which other items (of any server) may still hold.
+  if (left)
+    for (const auto &server : Proc->Servers)
+      for (const auto &group : server->Groups)
+        for (const auto &item : group->Items)
+          if (item->Link != nullptr) MarkVarLinked(*item->Link);
+  for (std::size_t g = 0; g < kGroupCount; ++g)
+    for (TZantLink *link : wanted[g]) {
+      if (Groups[g]->Joined.count(link) != 0) continue;
+      try {
+        Groups[g]->AddVar(link);
+      } catch (...) {
+        link->Value = "-";
+        link->LinkHealth = lhFailed;
+        TellLinkFault(*link, CurrentErrorText());
+      }
+    }
 }
 
 void TOPCServer::SetConnected(bool value) {
