@@ -93,7 +93,7 @@ bool AddScalar(UA_Server *server, const char *name, UA_UInt32 typeIndex, T value
 }
 
 UA_StatusCode ReadSessionCount(UA_Server *server, const UA_NodeId *, void *, const UA_NodeId *, void *,
-                                UA_Boolean, const UA_NumericRange *, UA_DataValue *value) {
+                               UA_Boolean, const UA_NumericRange *, UA_DataValue *value) {
   const UA_UInt32 count = static_cast<UA_UInt32>(UA_Server_getStatistics(server).ss.currentSessionCount);
   const UA_StatusCode rc = UA_Variant_setScalarCopy(&value->value, &count, &UA_TYPES[UA_TYPES_UINT32]);
   value->hasValue = rc == UA_STATUSCODE_GOOD;
@@ -108,11 +108,12 @@ bool AddSessionCount(UA_Server *server) {
   attr.accessLevel = UA_ACCESSLEVELMASK_READ;
   attr.userAccessLevel = UA_ACCESSLEVELMASK_READ;
   UA_DataSource source{ReadSessionCount, nullptr};
-  return UA_Server_addDataSourceVariableNode(
-             server, UA_NODEID_STRING(2, const_cast<char *>("Sessions")), UA_NODEID_NUMERIC(0, UA_NS0ID_OBJECTSFOLDER),
-             UA_NODEID_NUMERIC(0, UA_NS0ID_ORGANIZES), UA_QUALIFIEDNAME(2, const_cast<char *>("Sessions")),
-             UA_NODEID_NUMERIC(0, UA_NS0ID_BASEDATAVARIABLETYPE), attr, source, nullptr, nullptr) ==
-         UA_STATUSCODE_GOOD;
+  return UA_Server_addDataSourceVariableNode(server, UA_NODEID_STRING(2, const_cast<char *>("Sessions")),
+                                             UA_NODEID_NUMERIC(0, UA_NS0ID_OBJECTSFOLDER),
+                                             UA_NODEID_NUMERIC(0, UA_NS0ID_ORGANIZES),
+                                             UA_QUALIFIEDNAME(2, const_cast<char *>("Sessions")),
+                                             UA_NODEID_NUMERIC(0, UA_NS0ID_BASEDATAVARIABLETYPE), attr,
+                                             source, nullptr, nullptr) == UA_STATUSCODE_GOOD;
 }
 
 bool AddNodes(UA_Server *server) {

@@ -497,6 +497,8 @@ TEST_F(UAServerTest, ALinkThatCannotReadIsToldOnceByNameAndItsVariableKeepsItsVa
   TZantLink &missing = NewLink(level, "ProcValue", ldFromServer, "ns=2;s=NoSuchNode");
   TVar &unset = ActiveVar("UNSET", vrCV);
   TZantLink &noNode = NewLink(unset, "ProcValue", ldFromServer, "no node");
+  TVar &hidden = ActiveVar("HIDDEN", vrCV);
+  TZantLink &refused = NewLink(hidden, "ProcValue", ldFromServer, "ns=2;s=Unreadable");
   Hold("String", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_STRING>(v, "136,5"); });
   SwitchOn();
   const std::vector<std::string> atConnect = {
@@ -521,8 +523,13 @@ TEST_F(UAServerTest, ALinkThatCannotReadIsToldOnceByNameAndItsVariableKeepsItsVa
       EXPECT_EQ(link->LinkHealth, lhFailed);
     }
     EXPECT_EQ(level.StatusText(), "(43) Плохое соединение");
+    // A read the server refuses brings nothing either.
+    EXPECT_EQ(refused.LinkHealth, lhNotReadable);
+    EXPECT_EQ(hidden.StatusText(), "(43) Плохое соединение");
   }
   std::vector<std::string> told = atConnect;
+  told.push_back("Ошибка: связь HIDDEN.ProcValue (ns=2;s=Unreadable, Server UA): значение не прочитано: "
+                 "803A0000:BadNotReadable");
   told.push_back(
       "Ошибка: связь TI_FEED.ProcValue (ns=2;s=String, Server UA): значение \"abc\" не является числом");
   EXPECT_EQ(Told, told);
@@ -669,8 +676,8 @@ TEST_F(UAServerTest, LinksAndWatchdogsAddedOrEditedWhileConnectedJoinTheNextExch
   TZantLink &isAlive = *proc->WDProc->IsAliveLink;
   TZantLink &heIsAlive = *proc->WDProc->HeIsAliveLink;
   ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=UInt32", isAlive.ns, isAlive.NodeIDType, isAlive.i, isAlive.s));
-  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=UInt16", heIsAlive.ns, heIsAlive.NodeIDType, heIsAlive.i,
-                                     heIsAlive.s));
+  ASSERT_TRUE(
+      TZantLink::ParseNodeId("ns=2;s=UInt16", heIsAlive.ns, heIsAlive.NodeIDType, heIsAlive.i, heIsAlive.s));
   proc->Calculate();
   EXPECT_EQ(wd.ValueLink->Value, "10");
   EXPECT_EQ(wd.ValueLink->LinkHealth, lhOk);

@@ -105,7 +105,8 @@ void Give(Flow &flow, Clock::time_point now) {
 
 } // namespace
 
-TDelayProxy::TDelayProxy(int targetPort, std::chrono::milliseconds delay) : target_(targetPort), delay_(delay) {
+TDelayProxy::TDelayProxy(int targetPort, std::chrono::milliseconds delay)
+    : target_(targetPort), delay_(delay) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw std::runtime_error("proxy socket: " + std::string(std::strerror(errno)));
   sockaddr_in addr{};
