@@ -596,7 +596,8 @@ void TOPCServer::TellLinkFault(TZantLink &link, const std::string &reason) const
       link.Proc != nullptr ? link.Proc->ComponentByOrder(link.ComponentOrder) : nullptr;
   const std::string text = "Ошибка: связь " + (component != nullptr ? component->Name : std::string("?")) +
                            "." + link.Attr + " (" + link.TagText() + ", " + Alias + "): " + reason;
-  if (text == link.ToldFault) return;
+  // One line per run of failures: a value that changes at every step must not make a line each.
+  if (!link.ToldFault.empty()) return;
   link.ToldFault = text;
   ctx().ExchangePrn.Print(text);
 }

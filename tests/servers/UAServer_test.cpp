@@ -621,13 +621,20 @@ TEST_F(UAServerTest, LinksAndWatchdogsAddedOrEditedWhileConnectedJoinTheNextExch
   TVar &level = ActiveVar("LEVEL", vrCV);
   TZantLink &works = NewLink(level, "ProcValue", ldFromServer, "ns=2;i=100");
   TZantLink &written = NewLink(reflux, "Comment", ldToServer, "ns=2;s=String");
+  // A value the node's type cannot take, another at every step.
+  TVar &steam = ActiveVar("FC_STEAM", vrMV);
+  TZantLink &fraction = NewLink(steam, "Comment", ldToServer, "ns=2;s=Int64");
   const std::vector<std::string> told = {
       "Ошибка: связь FI_FEED.ProcValue (ns=1;s=NoSuchTag, Server UA): узла нет на сервере",
       "Ошибка: связь FC_REFLUX.Comment (ns=2;s=ReadOnly, Server UA): значение не записано: "
-      "803B0000:BadNotWritable"};
+      "803B0000:BadNotWritable",
+      "Ошибка: связь FC_STEAM.Comment (ns=2;s=Int64, Server UA): Ошибка преобразования: '8,5' не является "
+      "целым числом"};
   for (int step = 0; step < 3; ++step) {
     SCOPED_TRACE(step);
+    steam.SetComment(std::to_string(8 + step) + ",5");
     proc->Calculate();
+    EXPECT_EQ(fraction.LinkHealth, lhFailed);
     EXPECT_EQ(missing.Value, "-");
     EXPECT_EQ(missing.LinkHealth, lhFailed);
     // The feed keeps the value it had, no longer taken for good.
