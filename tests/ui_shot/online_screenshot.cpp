@@ -27,7 +27,6 @@
 #include "model/znVar.h"
 #include "servers/uOPCUA.h"
 #include "support/UATestServer.h"
-#include "ui/IntegrationForms.h"
 #include "ui/logic/IntegrationPage.h"
 
 using namespace zr;
@@ -58,8 +57,9 @@ int main(int argc, char *argv[]) {
   shot::ShotWindow shot(1280, 800, argv[1]);
   if (!shot.Load()) return 1;
   MainWindow &window = *shot.Window;
-  TProc &proc = *AppAt(0)->Processors[0];
-  if (!shot::SelectNode(window, QString::fromStdString(proc.Name))) return 1;
+  TProc *first = shot::ShowFirstProcessor(window);
+  if (!first) return 1;
+  TProc &proc = *first;
 
   test::TUATestServer plant;
   test::TUATestServer other;
@@ -67,11 +67,7 @@ int main(int argc, char *argv[]) {
   other.Kill(); // nothing listens there until it is started again
   IntegrationPage &page = window.Integration();
   std::function<void(QDialog &)> user;
-  window.IntegrationForms().Exec = [&](QDialog &dialog) {
-    dialog.setResult(QDialog::Accepted);
-    if (user) user(dialog);
-    return dialog.result();
-  };
+  shot::PlayIntegrationForms(window, user);
   user = [&](QDialog &) {
     page.Server.Name = "Стенд OPC UA";
     page.Server.Protocol = scUA;
