@@ -1,6 +1,7 @@
 #include "servers/znServer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -398,10 +399,19 @@ void TOPCServer::NoteConnectionLost() {
 
 void TOPCServer::SyncGroups() {
   if (!Connected || Proc == nullptr) return;
+  // What each group should hold, in the order the links join.
   std::array<std::vector<TZantLink *>, kGroupCount> wanted;
-  RouteLinks([&](TGroupIndex group, TZantLink &link) { wanted[group].push_back(&link); });
-  const auto wants = [&](std::size_t group, const TZantLink *link) {
-    return std::find(wanted[group].begin(), wanted[group].end(), link) != wanted[group].end();
+  std::array<std::unordered_set<const TZantLink *>, kGroupCount> wants;
+  RouteLinks([&](TGroupIndex group, TZantLink &link) {
+    wanted[group].push_back(&link);
+    wants[group].insert(&link);
+  });
+  // A link that moved to another server which took it already is that server's to show.
+  const auto takenElsewhere = [this](const TZantLink &link) {
+    if (link.ServerID == Index || link.ServerID < 0 || link.ServerID >= Proc->ServerCount()) return false;
+    const auto &groups = Proc->Servers[static_cast<std::size_t>(link.ServerID)]->Groups;
+    return std::any_of(groups.begin(), groups.end(),
+                       [&](const auto &g) { return g->Joined.count(&link) != 0; });
   };
   // Every leave before any join, so that a link moving between groups ends in its new state.
   bool left = false;
@@ -409,12 +419,12 @@ void TOPCServer::SyncGroups() {
     TOPCGroup &group = *Groups[g];
     std::vector<TZantLink *> leaving;
     for (const auto &[link, key] : group.Joined)
-      if (!wants(g, link) || key != LinkItemKey(*link)) leaving.push_back(const_cast<TZantLink *>(link));
+      if (wants[g].count(link) == 0 || key != LinkItemKey(*link))
+        leaving.push_back(const_cast<TZantLink *>(link));
     for (TZantLink *link : leaving) {
       group.DropLink(link);
       left = true;
-      // A link now served by another server is that server's to show.
-      if (link->ServerID != Index && link->ServerID >= 0) continue;
+      if (takenElsewhere(*link)) continue;
       link->Value = Wrapped(link->Value);
       link->LinkHealth = lhUnset;
       link->ToldFault.clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "model/znConvert.h"
 #include "servers/ServerFixture.h"
@@ -240,6 +241,44 @@ TEST_F(ServerBaseTest, VariableFlagsFollowTheItems) {
   EXPECT_EQ(r.Value, "-"); // a requested value stays as it is
   EXPECT_EQ(r.LinkHealth, lhUnset);
   EXPECT_EQ(s.Status, ssNoConnection);
+}
+
+TEST_F(ServerBaseTest, ALinkMovedWhileConnectedIsExchangedWhereItNowBelongsOnly) {
+  TServerDouble &a = NewServer();
+  TServerDouble &b = NewServer();
+  a.Values["T"] = "1";
+  b.Values["T"] = "2";
+  TVar &in = NewVar("In");
+  TZantLink &link = NewLink(in, "ProcValue", ldFromServer, "T", 0);
+  ASSERT_TRUE(proc->ConnectServers());
+  struct Case {
+    const char *what;
+    std::function<void()> edit;
+    const char *value; // the link's text after a read of both servers
+    std::size_t inA;   // items of the link's kind in each server
+    std::size_t inB;
+    bool linkedRead;
+  };
+  const Case cases[] = {
+      {"read on the first", [] {}, "1", 1, 0, true},
+      // Later in the server order, earlier in it: either way the new server shows it.
+      {"moved to the second", [&] { link.SetServerIndex(1); }, "2", 0, 1, true},
+      {"moved back", [&] { link.SetServerIndex(0); }, "1", 1, 0, true},
+      {"made a control link", [&] { link.ControlLink = true; }, "1", 1, 0, true},
+      {"made a write", [&] { link.SetLinkDir(ldToServer); }, "1", 1, 0, false},
+      {"made a cross link", [&] { link.SetOutProcOrder(proc->Order); }, "(1)", 0, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.edit();
+    proc->ReadServers(0);
+    proc->WriteServers(0);
+    EXPECT_EQ(link.Value, c.value);
+    EXPECT_EQ(test::ItemCount(a), c.inA);
+    EXPECT_EQ(test::ItemCount(b), c.inB);
+    EXPECT_EQ(in.LinkedRead, c.linkedRead);
+  }
+  EXPECT_EQ(link.LinkHealth, lhUnset);
 }
 
 TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
