@@ -1,7 +1,6 @@
 #include "servers/znServer.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -76,9 +75,15 @@ TVar *LinkedVar(const TZantLink &link) noexcept {
 
 } // namespace
 
-std::string LinkItemKey(const TZantLink &link) {
-  return link.TagText() + '\n' + IntToText(link.ComponentType) + '\n' + IntToText(link.ComponentOrder) +
-         '\n' + LowerLatin(link.Attr);
+TLinkAddress::TLinkAddress(const TZantLink &link)
+    : Protocol(link.Protocol), Tag(link.Tag), Ns(link.ns), NodeIdType(link.NodeIDType), NumericId(link.i),
+      StringId(link.s), ComponentType(link.ComponentType), ComponentOrder(link.ComponentOrder),
+      Attr(link.Attr) {}
+
+bool TLinkAddress::Same(const TZantLink &link) const {
+  return Protocol == link.Protocol && Tag == link.Tag && Ns == link.ns && NodeIdType == link.NodeIDType &&
+         NumericId == link.i && StringId == link.s && ComponentType == link.ComponentType &&
+         ComponentOrder == link.ComponentOrder && Attr == link.Attr;
 }
 
 std::string ServerStatusText(std::uint8_t status) {
@@ -125,7 +130,7 @@ TOPCGroup::~TOPCGroup() {
 }
 
 bool TOPCGroup::AddVar(TZantLink *link) {
-  if (link != nullptr) Joined[link] = LinkItemKey(*link);
+  if (link != nullptr) Joined.insert_or_assign(link, TJoined{TLinkAddress(*link)});
   return Server.AddVar(*this, link);
 }
 
@@ -399,12 +404,15 @@ void TOPCServer::NoteConnectionLost() {
 
 void TOPCServer::SyncGroups() {
   if (!Connected || Proc == nullptr) return;
-  // What each group should hold, in the order the links join.
-  std::array<std::vector<TZantLink *>, kGroupCount> wanted;
-  std::array<std::unordered_set<const TZantLink *>, kGroupCount> wants;
+  const std::uint64_t stamp = ++SyncCount;
+  // What no group holds as it is now, in the order the links join.
+  std::vector<std::pair<TGroupIndex, TZantLink *>> joining;
   RouteLinks([&](TGroupIndex group, TZantLink &link) {
-    wanted[group].push_back(&link);
-    wants[group].insert(&link);
+    const auto it = Group(group).Joined.find(&link);
+    if (it != Group(group).Joined.end() && it->second.Address.Same(link))
+      it->second.Seen = stamp;
+    else
+      joining.emplace_back(group, &link);
   });
   // A link that moved to another server which took it already is that server's to show.
   const auto takenElsewhere = [this](const TZantLink &link) {
@@ -415,14 +423,12 @@ void TOPCServer::SyncGroups() {
   };
   // Every leave before any join, so that a link moving between groups ends in its new state.
   bool left = false;
-  for (std::size_t g = 0; g < kGroupCount; ++g) {
-    TOPCGroup &group = *Groups[g];
+  for (const auto &group : Groups) {
     std::vector<TZantLink *> leaving;
-    for (const auto &[link, key] : group.Joined)
-      if (wants[g].count(link) == 0 || key != LinkItemKey(*link))
-        leaving.push_back(const_cast<TZantLink *>(link));
+    for (const auto &[link, joined] : group->Joined)
+      if (joined.Seen != stamp) leaving.push_back(const_cast<TZantLink *>(link));
     for (TZantLink *link : leaving) {
-      group.DropLink(link);
+      group->DropLink(link);
       left = true;
       if (takenElsewhere(*link)) continue;
       link->Value = Wrapped(link->Value);
@@ -436,17 +442,15 @@ void TOPCServer::SyncGroups() {
       for (const auto &group : server->Groups)
         for (const auto &item : group->Items)
           if (item->Link != nullptr) MarkVarLinked(*item->Link);
-  for (std::size_t g = 0; g < kGroupCount; ++g)
-    for (TZantLink *link : wanted[g]) {
-      if (Groups[g]->Joined.count(link) != 0) continue;
-      try {
-        Groups[g]->AddVar(link);
-      } catch (...) {
-        link->Value = "-";
-        link->LinkHealth = lhFailed;
-        TellLinkFault(*link, CurrentErrorText());
-      }
+  for (const auto &[group, link] : joining) {
+    try {
+      Group(group).AddVar(link);
+    } catch (...) {
+      link->Value = "-";
+      link->LinkHealth = lhFailed;
+      TellLinkFault(*link, CurrentErrorText());
     }
+  }
 }
 
 void TOPCServer::SetConnected(bool value) {

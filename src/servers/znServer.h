@@ -57,9 +57,23 @@ constexpr std::size_t kGroupCount = 8;
 // connect time-out at most once in that time.
 inline constexpr std::int64_t kReconnectSpacingNs = 5'000'000'000;
 
-// What a group item stands for: the link's address and the attribute it feeds. An item whose link
-// now says otherwise was edited and joins its group again.
-std::string LinkItemKey(const TZantLink &link);
+// What a group took a link for: its address and the attribute it feeds. A link that now says
+// otherwise was edited and joins its group again.
+struct TLinkAddress {
+  explicit TLinkAddress(const TZantLink &link);
+  // Compares field by field, so that a pass over unchanged links makes no text.
+  bool Same(const TZantLink &link) const;
+
+  std::uint8_t Protocol;
+  std::string Tag;
+  std::int32_t Ns;
+  std::uint8_t NodeIdType;
+  std::int32_t NumericId;
+  std::string StringId;
+  std::uint8_t ComponentType;
+  std::int32_t ComponentOrder;
+  std::string Attr;
+};
 
 // One tag of a group. Refers to its link without owning it; freeing it clears the linked variable's flags.
 class TOPCItem {
@@ -87,8 +101,13 @@ public:
   std::uint8_t Direction; // 1 read, 0 write
   std::vector<std::unique_ptr<TOPCItem>> Items;
 
-  // Every link the group took (whether or not its add succeeded), with its key at that time.
-  std::unordered_map<const TZantLink *, std::string> Joined;
+  // A link the group took (whether or not its add succeeded): its address then, and the last
+  // synchronisation that found it still wanted as it was.
+  struct TJoined {
+    TLinkAddress Address;
+    std::uint64_t Seen = 0;
+  };
+  std::unordered_map<const TZantLink *, TJoined> Joined;
 
   // The server kind's add; the link counts as joined either way.
   bool AddVar(TZantLink *link);
@@ -132,6 +151,8 @@ public:
   std::int32_t PassFailures = 0;
   // No automatic connect before this time (the context's monotonic clock, ns); 0: at the next pass.
   std::int64_t RetryAt = 0;
+  // Counts the synchronisations of the groups with the links.
+  std::uint64_t SyncCount = 0;
   std::array<std::unique_ptr<TOPCGroup>, kGroupCount> Groups;
 
   TOPCGroup &Group(TGroupIndex index) { return *Groups[index]; }
