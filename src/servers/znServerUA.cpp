@@ -444,14 +444,14 @@ bool TUAServer::AddVar(TOPCGroup &group, TZantLink *link) {
   link->Value = "-";
   auto &var =
       static_cast<TOPCUAVar &>(AppendItem(group, std::make_unique<TOPCUAVar>(group, link, uaGroup->Client)));
+  // The variable is bound to the plant even when its node fails: it keeps its last value rather than
+  // going on as simulated.
+  MarkVarLinked(*link);
   if (!LinkNode(*link, var.NodeId)) {
     link->LinkHealth = lhFailed;
     TellLinkFault(*link, "адрес узла не задан");
     return false;
   }
-  // The variable is bound to the plant even when its node fails: it keeps its last value rather than
-  // going on as simulated.
-  MarkVarLinked(*link);
   if (Lost) {
     link->LinkHealth = lhFailed;
     return false;

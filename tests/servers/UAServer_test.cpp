@@ -614,6 +614,7 @@ TEST_F(UAServerTest, LinksAndWatchdogsAddedOrEditedWhileConnectedJoinTheNextExch
   // Added while connected: a read the server lacks, a write it refuses, and reads and writes that work.
   TVar &feed = ActiveVar("FI_FEED", vrDV);
   feed.SetParam("procvalue", "120");
+  feed.CalcValue = 130; // what a simulation would go on with
   TZantLink &missing = NewLink(feed, "ProcValue", ldFromServer, "ns=1;s=NoSuchTag");
   TVar &reflux = ActiveVar("FC_REFLUX", vrMV);
   reflux.SetComment("70");
@@ -637,7 +638,7 @@ TEST_F(UAServerTest, LinksAndWatchdogsAddedOrEditedWhileConnectedJoinTheNextExch
     EXPECT_EQ(fraction.LinkHealth, lhFailed);
     EXPECT_EQ(missing.Value, "-");
     EXPECT_EQ(missing.LinkHealth, lhFailed);
-    // The feed keeps the value it had, no longer taken for good.
+    // The feed keeps the value it had, neither simulated on nor taken for good.
     EXPECT_DOUBLE_EQ(feed.ProcValue, 120);
     EXPECT_EQ(feed.StatusText(), "(43) Плохое соединение");
     EXPECT_EQ(refused.Value, "(70)");
