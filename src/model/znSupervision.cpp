@@ -517,7 +517,8 @@ void MarkBadConnections(TProc &proc) {
       TVar &v = static_cast<TVar &>(*c);
       // A DV read from the plant feeds the solver as a CV or an MV does.
       if (v.Role != vrCV && v.Role != vrMV && v.Role != vrDV) return;
-      if (link.LinkHealth != lhBadQuality && link.LinkHealth != lhFailed) return;
+      const std::uint8_t state = link.LinkHealth;
+      if (state != lhBadQuality && state != lhFailed && state != lhNotReadable) return;
       if (IsVarStatusFault(v.Status) || IsVarStatusShed(v.Status) || IsVarStatusOffReason(v.Status)) return;
       v.SetStatus(vsBadConnection);
     });

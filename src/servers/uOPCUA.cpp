@@ -1,7 +1,9 @@
 #include "servers/uOPCUA.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -74,7 +76,7 @@ UA_Client *UANewClient() {
   }
   Silence(*config);
   // Set after the defaults, which bring their own time-out.
-  config->timeout = 500;
+  config->timeout = kUACallTimeoutMs;
   config->securityMode = UA_MESSAGESECURITYMODE_NONE;
   return client;
 }
@@ -88,12 +90,52 @@ void UAFreeClient(UA_Client *&client) {
 }
 
 UA_StatusCode UAConnect(UA_Client *client, const std::string &address) {
+  using Clock = std::chrono::steady_clock;
   const TOPCUALibrary &lib = Lib();
   UA_ClientConfig *config = lib.UA_Client_getConfig(client);
   config->noSession = false;
   lib.UA_clear(&config->endpointUrl, Type(UA_TYPES_STRING));
   config->endpointUrl = lib.UA_String_fromChars(address.c_str());
-  return lib.__UA_Client_connect(client, false);
+  // The library's own limit on each handshake request lies beyond both of ours, so that it never
+  // gives up between a session made and the session activated.
+  config->timeout = kUAConnectTimeoutMs + kUASessionGraceMs + kUACallTimeoutMs;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point beforeSession = start + std::chrono::milliseconds(kUAConnectTimeoutMs);
+  const Clock::time_point withSession = beforeSession + std::chrono::milliseconds(kUASessionGraceMs);
+  UA_StatusCode rc = lib.__UA_Client_connect(client, true);
+  while (rc == UA_STATUSCODE_GOOD) {
+    UA_SecureChannelState channel = UA_SECURECHANNELSTATE_CLOSED;
+    UA_SessionState session = UA_SESSIONSTATE_CLOSED;
+    UA_StatusCode connect = UA_STATUSCODE_GOOD;
+    lib.UA_Client_getState(client, &channel, &session, &connect);
+    if (connect != UA_STATUSCODE_GOOD) {
+      rc = connect;
+      break;
+    }
+    if (channel == UA_SECURECHANNELSTATE_OPEN && session == UA_SESSIONSTATE_ACTIVATED) break;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point end = session >= UA_SESSIONSTATE_CREATE_REQUESTED ? withSession : beforeSession;
+    if (now >= end) {
+      rc = UA_STATUSCODE_BADTIMEOUT;
+      break;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    lib.UA_Client_run_iterate(client, static_cast<UA_UInt32>(std::min<long long>(left, 50)));
+  }
+  config->timeout = kUACallTimeoutMs;
+  // Whatever the attempt opened goes: the connection, and a session that was activated.
+  if (rc != UA_STATUSCODE_GOOD) lib.UA_Client_disconnect(client);
+  return rc;
+}
+
+bool UAClientUsable(UA_Client *client) {
+  if (client == nullptr) return false;
+  UA_SecureChannelState channel = UA_SECURECHANNELSTATE_CLOSED;
+  UA_SessionState session = UA_SESSIONSTATE_CLOSED;
+  UA_StatusCode connect = UA_STATUSCODE_GOOD;
+  Lib().UA_Client_getState(client, &channel, &session, &connect);
+  return connect == UA_STATUSCODE_GOOD && channel == UA_SECURECHANNELSTATE_OPEN &&
+         session == UA_SESSIONSTATE_ACTIVATED;
 }
 
 UA_StatusCode UAConnectUsername(UA_Client *client, const std::string &address, const std::string &userName,
@@ -115,16 +157,19 @@ UA_StatusCode UAConnectUsername(UA_Client *client, const std::string &address, c
 
 UA_StatusCode UAReadValue(UA_Client *client, const UA_NodeId &node, UA_Variant &value) {
   Lib().UA_clear(&value, Type(UA_TYPES_VARIANT));
+  if (!UAClientUsable(client)) return UA_STATUSCODE_BADCONNECTIONCLOSED;
   return Lib().__UA_Client_readAttribute(client, &node, UA_ATTRIBUTEID_VALUE, &value, Type(UA_TYPES_VARIANT));
 }
 
 UA_StatusCode UAReadDataType(UA_Client *client, const UA_NodeId &node, UA_NodeId &dataType) {
   Lib().UA_clear(&dataType, Type(UA_TYPES_NODEID));
+  if (!UAClientUsable(client)) return UA_STATUSCODE_BADCONNECTIONCLOSED;
   return Lib().__UA_Client_readAttribute(client, &node, UA_ATTRIBUTEID_DATATYPE, &dataType,
                                          Type(UA_TYPES_NODEID));
 }
 
 UA_StatusCode UAWriteValue(UA_Client *client, const UA_NodeId &node, const UA_Variant &value) {
+  if (!UAClientUsable(client)) return UA_STATUSCODE_BADCONNECTIONCLOSED;
   return Lib().__UA_Client_writeAttribute(client, &node, UA_ATTRIBUTEID_VALUE, &value,
                                           Type(UA_TYPES_VARIANT));
 }

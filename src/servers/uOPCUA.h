@@ -35,15 +35,29 @@ void CopyStringsWithObjects(const TStringsWithObjects &lines, ListControl &list)
 // "<code in upper-case hexadecimal>:<library name of the code>", e.g. "803A0000:BadNotReadable".
 std::string UAStatusText(UA_StatusCode code);
 
+// How long one read or write call waits for the server.
+inline constexpr UA_UInt32 kUACallTimeoutMs = 500;
+// How long a connect waits for the server before it asks for a session: the channel and the
+// endpoints. A network with 20 ms each way takes about 0.35 s for the whole handshake.
+inline constexpr UA_UInt32 kUAConnectTimeoutMs = 2000;
+// How much longer a connect waits once it asked for a session: the server is answering, and a
+// session it made is finished so that it can be closed, never left behind.
+inline constexpr UA_UInt32 kUASessionGraceMs = 2000;
+
 // A client ready to connect: application name "Morvane Client" (locale "ru-RU"), time-out 500 ms,
 // security mode None with every server certificate accepted, library log silenced. All client
 // settings live here. Null when the library cannot make one.
 UA_Client *UANewClient();
-// Disconnects and deletes the client, leaving null.
+// Disconnects (closing an activated session) and deletes the client, leaving null.
 void UAFreeClient(UA_Client *&client);
 
-// Anonymous session with the server at address (a synchronous connect).
+// Anonymous session with the server at address, waited for here within the connect time-outs
+// above. A connect that fails closes what it opened on the server, as far as the server answers.
 UA_StatusCode UAConnect(UA_Client *client, const std::string &address);
+// The client has an open channel with an activated session. Only then do the attribute services
+// below call the server: on any other client they answer BadConnectionClosed at once, so that no
+// call reconnects on its own and blocks.
+bool UAClientUsable(UA_Client *client);
 // User-name session. A password never travels over a channel that is not encrypted: unless the
 // client's security mode is SignAndEncrypt it answers BadSecurityModeInsufficient and sends nothing.
 UA_StatusCode UAConnectUsername(UA_Client *client, const std::string &address, const std::string &userName,

@@ -42,7 +42,7 @@ public:
   std::uint8_t NodeIDType = kNodeIdUnset;
   std::int32_t i = -1;
   std::string s;
-  // The failure last told for this link, so that a failure that repeats every step is told once;
+  // The failure told for this link, so that failures that repeat every step are told once;
   // emptied by an exchange that succeeds and when the link leaves its group. Run time only.
   std::string ToldFault;
 

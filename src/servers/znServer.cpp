@@ -75,6 +75,17 @@ TVar *LinkedVar(const TZantLink &link) noexcept {
 
 } // namespace
 
+TLinkAddress::TLinkAddress(const TZantLink &link)
+    : Protocol(link.Protocol), Tag(link.Tag), Ns(link.ns), NodeIdType(link.NodeIDType), NumericId(link.i),
+      StringId(link.s), ComponentType(link.ComponentType), ComponentOrder(link.ComponentOrder),
+      Attr(link.Attr) {}
+
+bool TLinkAddress::Same(const TZantLink &link) const {
+  return Protocol == link.Protocol && Tag == link.Tag && Ns == link.ns && NodeIdType == link.NodeIDType &&
+         NumericId == link.i && StringId == link.s && ComponentType == link.ComponentType &&
+         ComponentOrder == link.ComponentOrder && Attr == link.Attr;
+}
+
 std::string ServerStatusText(std::uint8_t status) {
   static const char *const texts[] = {
       "Статус не определен", "Работает",         "Вышел из строя", "Не сконфигурирован",
@@ -119,10 +130,12 @@ TOPCGroup::~TOPCGroup() {
 }
 
 bool TOPCGroup::AddVar(TZantLink *link) {
+  if (link != nullptr) Joined.insert_or_assign(link, TJoined{TLinkAddress(*link)});
   return Server.AddVar(*this, link);
 }
 
 bool TOPCGroup::ClearGroup() {
+  Joined.clear();
   while (!Items.empty()) {
     if (TZantLink *link = Items.back()->Link) {
       if (link->Value != "-") link->Value = CutUtf8("(" + link->Value + ")", kMaxText);
@@ -179,6 +192,7 @@ bool TOPCGroup::GroupHealthy() const {
 }
 
 std::size_t TOPCGroup::DropLink(const TZantLink *link) {
+  Joined.erase(link);
   const auto before = Items.size();
   Items.erase(
       std::remove_if(Items.begin(), Items.end(), [link](const auto &item) { return item->Link == link; }),
@@ -311,9 +325,12 @@ const TOPCServer::PassGroups TOPCServer::kWriteGroups = {
 bool TOPCServer::Pass(std::int32_t mode, const PassGroups &groups, bool read) {
   PassFailures = 0;
   if (!Connected && !AutoReconnect) return Unanswered(mode, read);
-  if (ctx().ExtraChecks && Status != ssRunning) TryReconnect();
+  // With the switch off too: a server that went away, or whose address was edited, is found again
+  // by the exchange itself.
+  if (Status != ssRunning) TryReconnect();
   if (Status != ssRunning) return Unanswered(mode, read);
   Answered();
+  SyncGroups();
   if (mode == 0) {
     // Every group goes whatever the others answered.
     bool any = false;
@@ -365,13 +382,75 @@ bool TOPCServer::Reconnect() {
 }
 
 bool TOPCServer::TryReconnect() {
+  // Too early: nothing is tried and nothing changes.
+  if (AutoReconnect && ctx().MonotonicNs() < RetryAt) return false;
   const bool ok = AutoReconnect && Reconnect();
-  if (!ok && AutoReconnect) {
-    SetRetryCount(static_cast<std::uint8_t>(RetryCount + 1));
-    Status = ssNoConnection;
-  }
+  if (AutoReconnect && !ok) Status = ssNoConnection;
+  // A connection that opens and does not answer failed as well.
+  if (AutoReconnect && Status != ssRunning) NoteFailedConnect();
   SetConnected(ok);
   return ok;
+}
+
+void TOPCServer::NoteFailedConnect() {
+  if (RetryCount < 255) ++RetryCount;
+  RetryAt = ctx().MonotonicNs() + kReconnectSpacingNs;
+}
+
+void TOPCServer::NoteConnectionLost() {
+  Status = ssNoConnection;
+  RetryAt = ctx().MonotonicNs() + kReconnectSpacingNs;
+}
+
+void TOPCServer::SyncGroups() {
+  if (!Connected || Proc == nullptr) return;
+  const std::uint64_t stamp = ++SyncCount;
+  // What no group holds as it is now, in the order the links join.
+  std::vector<std::pair<TGroupIndex, TZantLink *>> joining;
+  RouteLinks([&](TGroupIndex group, TZantLink &link) {
+    const auto it = Group(group).Joined.find(&link);
+    if (it != Group(group).Joined.end() && it->second.Address.Same(link))
+      it->second.Seen = stamp;
+    else
+      joining.emplace_back(group, &link);
+  });
+  // A link that moved to another server which took it already is that server's to show.
+  const auto takenElsewhere = [this](const TZantLink &link) {
+    if (link.ServerID == Index || link.ServerID < 0 || link.ServerID >= Proc->ServerCount()) return false;
+    const auto &groups = Proc->Servers[static_cast<std::size_t>(link.ServerID)]->Groups;
+    return std::any_of(groups.begin(), groups.end(),
+                       [&](const auto &g) { return g->Joined.count(&link) != 0; });
+  };
+  // Every leave before any join, so that a link moving between groups ends in its new state.
+  bool left = false;
+  for (const auto &group : Groups) {
+    std::vector<TZantLink *> leaving;
+    for (const auto &[link, joined] : group->Joined)
+      if (joined.Seen != stamp) leaving.push_back(const_cast<TZantLink *>(link));
+    for (TZantLink *link : leaving) {
+      group->DropLink(link);
+      left = true;
+      if (takenElsewhere(*link)) continue;
+      link->Value = Wrapped(link->Value);
+      link->LinkHealth = lhUnset;
+      link->ToldFault.clear();
+    }
+  }
+  // A freed item clears its variable's flags, which other items (of any server) may still hold.
+  if (left)
+    for (const auto &server : Proc->Servers)
+      for (const auto &group : server->Groups)
+        for (const auto &item : group->Items)
+          if (item->Link != nullptr) MarkVarLinked(*item->Link);
+  for (const auto &[group, link] : joining) {
+    try {
+      Group(group).AddVar(link);
+    } catch (...) {
+      link->Value = "-";
+      link->LinkHealth = lhFailed;
+      TellLinkFault(*link, CurrentErrorText());
+    }
+  }
 }
 
 void TOPCServer::SetConnected(bool value) {
@@ -531,7 +610,8 @@ void TOPCServer::TellLinkFault(TZantLink &link, const std::string &reason) const
       link.Proc != nullptr ? link.Proc->ComponentByOrder(link.ComponentOrder) : nullptr;
   const std::string text = "Ошибка: связь " + (component != nullptr ? component->Name : std::string("?")) +
                            "." + link.Attr + " (" + link.TagText() + ", " + Alias + "): " + reason;
-  if (text == link.ToldFault) return;
+  // One line per run of failures: a value that changes at every step must not make a line each.
+  if (!link.ToldFault.empty()) return;
   link.ToldFault = text;
   ctx().ExchangePrn.Print(text);
 }

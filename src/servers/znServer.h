@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/znVocabulary.h"
@@ -51,6 +52,29 @@ enum TGroupIndex : std::uint8_t {
 };
 constexpr std::size_t kGroupCount = 8;
 
+// The least time between two automatic connects of a server that does not answer, counted from the
+// end of the last one: a server that takes the connection and says nothing blocks the window for a
+// connect time-out at most once in that time.
+inline constexpr std::int64_t kReconnectSpacingNs = 5'000'000'000;
+
+// What a group took a link for: its address and the attribute it feeds. A link that now says
+// otherwise was edited and joins its group again.
+struct TLinkAddress {
+  explicit TLinkAddress(const TZantLink &link);
+  // Compares field by field, so that a pass over unchanged links makes no text.
+  bool Same(const TZantLink &link) const;
+
+  std::uint8_t Protocol;
+  std::string Tag;
+  std::int32_t Ns;
+  std::uint8_t NodeIdType;
+  std::int32_t NumericId;
+  std::string StringId;
+  std::uint8_t ComponentType;
+  std::int32_t ComponentOrder;
+  std::string Attr;
+};
+
 // One tag of a group. Refers to its link without owning it; freeing it clears the linked variable's flags.
 class TOPCItem {
 public:
@@ -77,7 +101,15 @@ public:
   std::uint8_t Direction; // 1 read, 0 write
   std::vector<std::unique_ptr<TOPCItem>> Items;
 
-  // The server kind's add.
+  // A link the group took (whether or not its add succeeded): its address then, and the last
+  // synchronisation that found it still wanted as it was.
+  struct TJoined {
+    TLinkAddress Address;
+    std::uint64_t Seen = 0;
+  };
+  std::unordered_map<const TZantLink *, TJoined> Joined;
+
+  // The server kind's add; the link counts as joined either way.
   bool AddVar(TZantLink *link);
   // From the last item: the value text marked stale, the state unset, the item freed.
   bool ClearGroup();
@@ -117,6 +149,10 @@ public:
   // Links whose exchange failed in the last read or write pass, those that never joined their group
   // for want of their node included.
   std::int32_t PassFailures = 0;
+  // No automatic connect before this time (the context's monotonic clock, ns); 0: at the next pass.
+  std::int64_t RetryAt = 0;
+  // Counts the synchronisations of the groups with the links.
+  std::uint64_t SyncCount = 0;
   std::array<std::unique_ptr<TOPCGroup>, kGroupCount> Groups;
 
   TOPCGroup &Group(TGroupIndex index) { return *Groups[index]; }
@@ -159,8 +195,16 @@ public:
 
   // When connected or allowed to reconnect: Disconnect, and when that succeeds, Connect.
   bool Reconnect();
-  // One attempt; a failure ends automatic reconnection for good and sets status 7.
+  // One attempt when one is due; a failure sets status 7 and puts the next attempt
+  // kReconnectSpacingNs later. Automatic reconnection goes on as long as AutoReconnect is set.
   bool TryReconnect();
+  // A connect failed: the next automatic one waits its spacing.
+  void NoteFailedConnect();
+  // The open connection stopped answering: status 7, and the first new attempt after the spacing.
+  void NoteConnectionLost();
+  // Links added, edited or moved since the groups were filled leave and join them; each joins
+  // once per address, so that a failure is told once. Only on a server that answers.
+  void SyncGroups();
   void SetConnected(bool value);
   void SetRetryCount(std::uint8_t count);
   bool RebuildGroups();

@@ -341,8 +341,9 @@ void TUAServer::SetParams(const std::string &name, const std::string &address) {
   const bool wasConnected = Connected;
   if (wasConnected) Disconnect();
   SetAlias(name);
+  if (address != ServerAddress) RetryAt = 0;
   ServerAddress = address;
-  if (wasConnected) Connect();
+  if (wasConnected && !Connect()) NoteFailedConnect();
 }
 
 std::string TUAServer::StatusResultText(UA_StatusCode code) const {
@@ -379,6 +380,7 @@ bool TUAServer::Connect() {
       Disconnect();
       return false;
     }
+    Lost = false;
     SetConnected(true);
     UpdateStatus();
     PrepareGroups();
@@ -397,6 +399,7 @@ bool TUAServer::Disconnect() {
   UAFreeClient(Client);
   ClientConfig = nullptr;
   HandClient(nullptr);
+  Lost = false;
   Status = ssNoConnection;
   SetConnected(false);
   return true;
@@ -405,8 +408,24 @@ bool TUAServer::Disconnect() {
 void TUAServer::UpdateStatus() {
   Status = ssUndefined;
   if (Client == nullptr || !LibLoaded) return;
+  // A connection known lost is not asked again: only a new connect, at its time, may block.
+  if (Lost) {
+    Status = ssNoConnection;
+    return;
+  }
   TUAVariant now;
-  Status = UAReadValue(Client, StatusNode, now.Get()) == UA_STATUSCODE_GOOD ? ssRunning : ssNoConnection;
+  if (UAReadValue(Client, StatusNode, now.Get()) == UA_STATUSCODE_GOOD) {
+    Status = ssRunning;
+    return;
+  }
+  Lost = true;
+  NoteConnectionLost();
+}
+
+void TUAServer::ConnectionLost() {
+  Lost = true;
+  NoteConnectionLost();
+  NoteOutage();
 }
 
 bool TUAServer::PrepareGroups() {
@@ -425,18 +444,28 @@ bool TUAServer::AddVar(TOPCGroup &group, TZantLink *link) {
   link->Value = "-";
   auto &var =
       static_cast<TOPCUAVar &>(AppendItem(group, std::make_unique<TOPCUAVar>(group, link, uaGroup->Client)));
+  // The variable is bound to the plant even when its node fails: it keeps its last value rather than
+  // going on as simulated.
+  MarkVarLinked(*link);
   if (!LinkNode(*link, var.NodeId)) {
     link->LinkHealth = lhFailed;
     TellLinkFault(*link, "адрес узла не задан");
+    return false;
+  }
+  if (Lost) {
+    link->LinkHealth = lhFailed;
     return false;
   }
   TUANodeId dataType;
   var.Status = UAReadDataType(var.Client, var.NodeId.Get(), dataType.Get());
   if (var.Status != UA_STATUSCODE_GOOD) {
     link->LinkHealth = lhFailed;
-    TellLinkFault(*link, var.Status == UA_STATUSCODE_BADNODEIDUNKNOWN
-                             ? std::string("узла нет на сервере")
-                             : "тип узла не прочитан: " + UAStatusText(var.Status));
+    if (UAConnectionLost(var.Status))
+      ConnectionLost();
+    else
+      TellLinkFault(*link, var.Status == UA_STATUSCODE_BADNODEIDUNKNOWN
+                               ? std::string("узла нет на сервере")
+                               : "тип узла не прочитан: " + UAStatusText(var.Status));
     return false;
   }
   var.Valid = true;
@@ -448,7 +477,6 @@ bool TUAServer::AddVar(TOPCGroup &group, TZantLink *link) {
     const int index = UAFindDataTypeIndex(dataType.Get());
     var.DataTypeIndex = static_cast<std::uint16_t>(index >= 0 ? index : UA_TYPES_VARIANT);
   }
-  MarkVarLinked(*link);
   return true;
 }
 
@@ -461,12 +489,16 @@ bool TUAServer::ReadItem(TOPCItem &item) {
   link.Value = "-";
   var->Variant.Clear();
   if (var->Client == nullptr) return false;
+  if (Lost) {
+    link.LinkHealth = lhFailed;
+    return false;
+  }
   var->Status = UAReadValue(var->Client, var->NodeId.Get(), var->Variant.Get());
   if (var->Status != UA_STATUSCODE_GOOD) {
     link.LinkHealth = UALinkState(var->Status);
     // A lost connection is the server's outage, told once for all its links.
     if (UAConnectionLost(var->Status))
-      NoteOutage();
+      ConnectionLost();
     else
       TellLinkFault(link, "значение не прочитано: " + UAStatusText(var->Status));
     return false;
@@ -517,6 +549,11 @@ bool TUAServer::WriteItem(TOPCItem &item) {
   if (link.LinkDir != ldToServer) throw Error(kWriteDirection);
   const std::string text = ValueToWrite(*var);
   if (var->Client == nullptr) return false;
+  if (Lost) {
+    link.Value = CutUtf8("(" + link.Value + ")", kMaxText);
+    link.LinkHealth = lhFailed;
+    return false;
+  }
   // Nothing to send: tested before any conversion, so that no node type turns it into an error.
   if (text.empty() || text == "null") {
     var->Variant.Clear();
@@ -529,7 +566,7 @@ bool TUAServer::WriteItem(TOPCItem &item) {
     link.Value = CutUtf8("(" + link.Value + ")", kMaxText);
     link.LinkHealth = UALinkState(var->Status);
     if (UAConnectionLost(var->Status))
-      NoteOutage();
+      ConnectionLost();
     else
       TellLinkFault(link, "значение не записано: " + UAStatusText(var->Status));
     return false;

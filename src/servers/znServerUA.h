@@ -92,11 +92,14 @@ public:
   bool LibLoaded = false;
   // Status code of the last connect call.
   UA_StatusCode LastStatus = UA_STATUSCODE_GOOD;
+  // The connection stopped answering: nothing more is asked of it until it is opened anew.
+  bool Lost = false;
 
   TOPCUAGroup &UAGroup(TGroupIndex index);
 
   // When the name or the address differs: an open connection is closed, both are stored, and the
-  // connection is opened again.
+  // connection is opened again. A new address is tried at the next exchange when the server is
+  // not connected; a reconnection that fails waits its spacing as any other.
   void SetParams(const std::string &name, const std::string &address);
   // "Результат: [<hex>] <name of the code>"; "No Client - no status" without a client.
   std::string StatusResultText(UA_StatusCode code) const;
@@ -114,6 +117,8 @@ public:
 
 private:
   void HandClient(UA_Client *client);
+  // A call answered with a code of a lost connection: told once as the server's outage.
+  void ConnectionLost();
   // Carries the value of a successful read into the link and the component; false for a value that
   // does not convert.
   bool DeliverRead(TOPCUAVar &var);

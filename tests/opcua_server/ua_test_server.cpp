@@ -13,6 +13,7 @@
 //   NoValue        BaseDataType without a value
 //   i=100          Double 2.5, numeric identifier
 //   i=1            BaseDataType holding Int32 4242, writable by anyone: it must never change
+//   Sessions       UInt32, read only: the sessions the server holds now, the reader's own included
 #include <open62541/plugin/log.h>
 #include <open62541/server.h>
 #include <open62541/server_config_default.h>
@@ -91,6 +92,30 @@ bool AddScalar(UA_Server *server, const char *name, UA_UInt32 typeIndex, T value
   return Add(server, UA_NODEID_STRING(2, const_cast<char *>(name)), name, typeIndex, v, access);
 }
 
+UA_StatusCode ReadSessionCount(UA_Server *server, const UA_NodeId *, void *, const UA_NodeId *, void *,
+                               UA_Boolean, const UA_NumericRange *, UA_DataValue *value) {
+  const UA_UInt32 count = static_cast<UA_UInt32>(UA_Server_getStatistics(server).ss.currentSessionCount);
+  const UA_StatusCode rc = UA_Variant_setScalarCopy(&value->value, &count, &UA_TYPES[UA_TYPES_UINT32]);
+  value->hasValue = rc == UA_STATUSCODE_GOOD;
+  return rc;
+}
+
+bool AddSessionCount(UA_Server *server) {
+  UA_VariableAttributes attr = UA_VariableAttributes_default;
+  attr.displayName = UA_LOCALIZEDTEXT(const_cast<char *>("en-US"), const_cast<char *>("Sessions"));
+  attr.dataType = UA_TYPES[UA_TYPES_UINT32].typeId;
+  attr.valueRank = UA_VALUERANK_SCALAR;
+  attr.accessLevel = UA_ACCESSLEVELMASK_READ;
+  attr.userAccessLevel = UA_ACCESSLEVELMASK_READ;
+  UA_DataSource source{ReadSessionCount, nullptr};
+  return UA_Server_addDataSourceVariableNode(server, UA_NODEID_STRING(2, const_cast<char *>("Sessions")),
+                                             UA_NODEID_NUMERIC(0, UA_NS0ID_OBJECTSFOLDER),
+                                             UA_NODEID_NUMERIC(0, UA_NS0ID_ORGANIZES),
+                                             UA_QUALIFIEDNAME(2, const_cast<char *>("Sessions")),
+                                             UA_NODEID_NUMERIC(0, UA_NS0ID_BASEDATAVARIABLETYPE), attr,
+                                             source, nullptr, nullptr) == UA_STATUSCODE_GOOD;
+}
+
 bool AddNodes(UA_Server *server) {
   if (UA_Server_addNamespace(server, "urn:morvane-zr:test") != 2) return false;
   // 2024-03-05 10:15:00 UTC, fields from the nanoseconds up to the year.
@@ -139,7 +164,8 @@ bool AddNodes(UA_Server *server) {
              rw, UA_VALUERANK_ANY) &&
          Add(server, UA_NODEID_NUMERIC(2, 100), "Numeric", UA_TYPES_DOUBLE, numericValue, rw) &&
          Add(server, UA_NODEID_NUMERIC(2, 1), "Sentinel", UA_TYPES_VARIANT, sentinelValue, rw,
-             UA_VALUERANK_ANY);
+             UA_VALUERANK_ANY) &&
+         AddSessionCount(server);
 }
 
 // A server listening on 127.0.0.1:port with every node in place, or null.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "model/znConvert.h"
 #include "servers/ServerFixture.h"
@@ -69,7 +70,9 @@ TEST_F(ServerBaseTest, GatesAndModes) {
     EXPECT_EQ(Exchanged(s), c.calls) << c.mode << c.read;
   }
 
-  // A status other than "works" stops both passes, and so does a closed server that may not reconnect.
+  // While no reconnection is due, a status other than "works" stops both passes, and so does a
+  // closed server that may not reconnect.
+  s.NoteFailedConnect();
   s.Status = ssNoAccess;
   s.Calls.clear();
   EXPECT_FALSE(s.ReadData(0));
@@ -84,33 +87,57 @@ TEST_F(ServerBaseTest, GatesAndModes) {
   EXPECT_TRUE(s.ReadData(2));
 }
 
-TEST_F(ServerBaseTest, OneReconnectionAttemptOnly) {
-  TServerDouble &s = NewServer();
-  s.ConnectResult = false;
-  EXPECT_FALSE(s.ReadData(0)); // switch off: no attempt, status 0
-  EXPECT_TRUE(s.Calls.empty());
+TEST_F(ServerBaseTest, AServerThatDoesNotAnswerIsTriedAgainAfterItsSpacingWithTheSwitchOnOrOff) {
+  for (const bool checks : {false, true}) {
+    SCOPED_TRACE(checks ? "switch on" : "switch off");
+    ExtraChecksGuard guard(checks);
+    TServerDouble &s = NewServer();
+    s.ConnectResult = false;
+    EXPECT_FALSE(s.ReadData(0));
+    EXPECT_EQ(s.Calls, (std::vector<std::string>{"Disconnect", "Connect"}));
+    EXPECT_EQ(s.Status, ssNoConnection);
+    EXPECT_EQ(s.RetryCount, 1);
+    // Within the spacing nothing is tried, by either pass.
+    s.Calls.clear();
+    MonotonicNow += kReconnectSpacingNs - 1;
+    EXPECT_FALSE(s.WriteData(0));
+    EXPECT_FALSE(s.ReadData(0));
+    EXPECT_TRUE(s.Calls.empty());
+    // Then once more, and again after each spacing: automatic reconnection never gives up.
+    MonotonicNow += 1;
+    EXPECT_FALSE(s.ReadData(0));
+    EXPECT_FALSE(s.WriteData(0));
+    EXPECT_EQ(s.Calls, (std::vector<std::string>{"Disconnect", "Connect"}));
+    EXPECT_TRUE(s.AutoReconnect);
+    EXPECT_EQ(s.RetryCount, 2);
+    EXPECT_EQ(s.GetStatusText(), "Нет соединения");
 
-  ExtraChecksGuard on(true);
-  EXPECT_FALSE(s.ReadData(0));
-  EXPECT_EQ(s.Calls, (std::vector<std::string>{"Disconnect", "Connect"}));
-  EXPECT_FALSE(s.AutoReconnect);
-  EXPECT_EQ(s.RetryCount, 0);
-  EXPECT_EQ(s.Status, ssNoConnection);
-  s.Calls.clear();
-  s.ConnectResult = true;
-  EXPECT_FALSE(s.WriteData(0));
-  EXPECT_FALSE(s.ReadData(0));
-  EXPECT_TRUE(s.Calls.empty()); // never again
-  EXPECT_EQ(s.GetStatusText(), "Нет соединения");
+    // A connection that opens and does not answer waits its spacing as well.
+    s.ConnectResult = true;
+    s.Answering = false;
+    SpacingPassed();
+    s.Calls.clear();
+    EXPECT_FALSE(s.ReadData(0));
+    EXPECT_TRUE(s.Connected);
+    EXPECT_FALSE(s.ReadData(0));
+    EXPECT_EQ(std::count(s.Calls.begin(), s.Calls.end(), "Connect"), 1);
 
-  // A working reconnection brings the server back for this very pass.
-  TServerDouble &t = NewServer();
-  t.Connected = true;
-  t.Status = ssNoConnection;
-  EXPECT_TRUE(t.TryReconnect());
-  EXPECT_TRUE(t.Connected);
-  EXPECT_EQ(t.Status, ssRunning);
-  EXPECT_TRUE(t.AutoReconnect);
+    // The server answers: the first pass after the spacing brings it back, in that very pass.
+    s.Answering = true;
+    SpacingPassed();
+    EXPECT_TRUE(s.ReadData(0) || s.Status == ssRunning);
+    EXPECT_TRUE(s.Connected);
+    EXPECT_EQ(s.Status, ssRunning);
+    EXPECT_EQ(s.RetryCount, 0);
+  }
+
+  // Without the permission nothing is tried at all.
+  TServerDouble &off = NewServer();
+  off.AutoReconnect = false;
+  EXPECT_FALSE(off.ReadData(0));
+  EXPECT_FALSE(off.TryReconnect());
+  EXPECT_TRUE(off.Calls.empty() || off.Calls == std::vector<std::string>{"Disconnect"});
+  EXPECT_EQ(off.RetryCount, 0);
 }
 
 TEST_F(ServerBaseTest, CodesOutOfRangeAreIgnored) {
@@ -214,6 +241,44 @@ TEST_F(ServerBaseTest, VariableFlagsFollowTheItems) {
   EXPECT_EQ(r.Value, "-"); // a requested value stays as it is
   EXPECT_EQ(r.LinkHealth, lhUnset);
   EXPECT_EQ(s.Status, ssNoConnection);
+}
+
+TEST_F(ServerBaseTest, ALinkMovedWhileConnectedIsExchangedWhereItNowBelongsOnly) {
+  TServerDouble &a = NewServer();
+  TServerDouble &b = NewServer();
+  a.Values["T"] = "1";
+  b.Values["T"] = "2";
+  TVar &in = NewVar("In");
+  TZantLink &link = NewLink(in, "ProcValue", ldFromServer, "T", 0);
+  ASSERT_TRUE(proc->ConnectServers());
+  struct Case {
+    const char *what;
+    std::function<void()> edit;
+    const char *value; // the link's text after a read of both servers
+    std::size_t inA;   // items of the link's kind in each server
+    std::size_t inB;
+    bool linkedRead;
+  };
+  const Case cases[] = {
+      {"read on the first", [] {}, "1", 1, 0, true},
+      // Later in the server order, earlier in it: either way the new server shows it.
+      {"moved to the second", [&] { link.SetServerIndex(1); }, "2", 0, 1, true},
+      {"moved back", [&] { link.SetServerIndex(0); }, "1", 1, 0, true},
+      {"made a control link", [&] { link.ControlLink = true; }, "1", 1, 0, true},
+      {"made a write", [&] { link.SetLinkDir(ldToServer); }, "1", 1, 0, false},
+      {"made a cross link", [&] { link.SetOutProcOrder(proc->Order); }, "(1)", 0, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.edit();
+    proc->ReadServers(0);
+    proc->WriteServers(0);
+    EXPECT_EQ(link.Value, c.value);
+    EXPECT_EQ(test::ItemCount(a), c.inA);
+    EXPECT_EQ(test::ItemCount(b), c.inB);
+    EXPECT_EQ(in.LinkedRead, c.linkedRead);
+  }
+  EXPECT_EQ(link.LinkHealth, lhUnset);
 }
 
 TEST_F(ServerBaseTest, EachItemIsGuardedOnItsOwn) {
@@ -348,6 +413,8 @@ TEST_F(ServerFailureTest, AnUnansweredPassFailsTheLinksOfItsModeAndTheOutageIsTo
                                           proc->WDProc->IsAliveLink.get()};
   s.Answering = false;
   s.UpdateStatus();
+  // A reconnection was just tried: none is due during these passes.
+  s.NoteFailedConnect();
   struct Case {
     std::int32_t mode;
     bool read;

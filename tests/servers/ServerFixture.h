@@ -1,6 +1,7 @@
 #pragma once
-// An application with one processor, the shipped parameter tables, a captured main log,
-// and helpers that add variables, test-double servers and links.
+// An application with one processor, the shipped parameter tables, a captured main log, a monotonic
+// clock that moves only when the test says so, and helpers that add variables, test-double servers
+// and links.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ protected:
   void SetUp() override {
     ContextTest::SetUp();
     ctx().LogPrn.SetCallback([this](const std::string &line) { Log.push_back(line); });
+    ctx().MonotonicNs = [this] { return MonotonicNow; };
     LoadParameterTables(std::string(ZR_SETTINGS_DIR) + "/");
     app = std::make_unique<TApp>();
     proc = app->AddProcessor();
@@ -66,9 +68,13 @@ protected:
     return link;
   }
 
+  // Moves the clock on to where every reconnection put off so far is due.
+  void SpacingPassed() { MonotonicNow += kReconnectSpacingNs; }
+
   std::unique_ptr<TApp> app;
   TProc *proc = nullptr;
   std::vector<std::string> Log;
+  std::int64_t MonotonicNow = 1'000'000'000;
 };
 
 } // namespace zr::test

@@ -78,13 +78,14 @@ TEST_F(ServerKindsTest, DAAnswersAreFixed) {
   EXPECT_EQ(ErrorOf([&] { da.Group(gOPCRead).AddVar(nullptr); }),
             "Ошибка при добавлении переменной OPC в группу OPCGroupRead: не определена связь.");
 
-  // Reads and writes answer false; with the switch on the first makes one failed reconnection.
+  // Reads and writes answer false; the first makes a failed reconnection, the next waits its spacing.
   EXPECT_FALSE(da.ReadData(0));
+  EXPECT_EQ(da.Status, ssNoConnection);
+  EXPECT_EQ(da.RetryCount, 1);
   ExtraChecksGuard on(true);
   EXPECT_FALSE(da.WriteData(0));
-  EXPECT_EQ(da.Status, ssNoConnection);
-  EXPECT_FALSE(da.AutoReconnect);
   EXPECT_FALSE(da.ReadData(0));
+  EXPECT_EQ(da.RetryCount, 1);
 
   TDAServer made("Котёл", "{CLSID}", "host1");
   EXPECT_EQ(made.Alias, "Котёл");

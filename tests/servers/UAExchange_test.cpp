@@ -1,8 +1,11 @@
 // The binding's entry points against the loopback test server: connect, read, write and the
 // refusals a real server gives.
 #include "UALibraryTest.h"
+#include "servers/znServerUA.h"
+#include "support/DelayProxy.h"
 #include "support/UATestServer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -169,6 +172,35 @@ TEST_F(UAExchangeTest, LostServerGivesBadStatusNotACrash) {
   UA_Client *late = UANewClient();
   EXPECT_TRUE(UA_StatusCode_isBad(UAConnect(late, address)));
   UAFreeClient(late);
+}
+
+TEST_F(UAExchangeTest, ConnectsOverSlowLinksFinishTheirSessionOrLeaveNoneBehind) {
+  ASSERT_EQ(UAConnectWhenReady(client_, server_->Address()), UA_STATUSCODE_GOOD); // counts the sessions
+  struct Case {
+    int delayMs; // each way
+    int connects;
+    bool connected;
+  };
+  const Case cases[] = {
+      {20, 5, true},   // a plant network
+      {45, 1, true},   // a handshake longer than the 500 ms of a call
+      {150, 1, true},  // the session asked for late: it is finished, not dropped half made
+      {700, 1, false}, // too slow for the channel: given up before any session is asked for
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.delayMs);
+    TDelayProxy proxy(server_->Port(), std::chrono::milliseconds(c.delayMs));
+    for (int k = 0; k < c.connects; ++k) {
+      TUAServer probe("Проба", proxy.Address());
+      EXPECT_EQ(probe.Connect(), c.connected) << UAStatusText(probe.LastStatus);
+      ASSERT_EQ(probe.Client != nullptr, c.connected);
+      // Reads and writes keep their own time-out.
+      if (probe.Client) {
+        EXPECT_EQ(OPCUALib().UA_Client_getConfig(probe.Client)->timeout, kUACallTimeoutMs);
+      }
+    }
+    EXPECT_EQ(OtherSessions(client_, 0), 0);
+  }
 }
 
 } // namespace

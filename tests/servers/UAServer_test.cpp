@@ -3,8 +3,10 @@
 #include "UALibraryTest.h"
 #include "servers/ServerFixture.h"
 #include "servers/znServerUA.h"
+#include "support/DelayProxy.h"
 #include "support/UATestServer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -66,6 +68,7 @@ protected:
   }
   std::string Held(std::string_view node) { return Held(UANodeIdString(2, node).Get()); }
   std::string HeldSentinel() { return Held(UANodeIdNumeric(2, 1).Get()); }
+  int OtherSessions(int expected) { return test::OtherSessions(side_, expected); }
   void Hold(std::string_view node, const std::function<UA_StatusCode(UA_Variant &)> &set) {
     TUAVariant value;
     ASSERT_EQ(set(value.Get()), UA_STATUSCODE_GOOD);
@@ -304,7 +307,7 @@ TEST_F(UAServerTest, WritesEveryScalarTypeAndEachRefusal) {
   EXPECT_EQ(Held("DateTime"), "12:" + march6Ticks);
 }
 
-TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
+TEST_F(UAServerTest, AServerStoppedMidRunIsAskedNothingAndTriedAgainAfterEachSpacing) {
   ctx().DecimalMark = ',';
   TCountingUAServer &ua = NewUA<TCountingUAServer>(server_->Address());
   TZantLink &read = CommentLink("ns=2;i=100", ldFromServer, "");
@@ -320,15 +323,18 @@ TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
   ua.UpdateStatus();
   EXPECT_EQ(ua.Status, ssNoConnection);
   const int connects = ua.Connects;
-  EXPECT_FALSE(ua.ReadData(0)); // the switch off: no reconnection
-  EXPECT_EQ(ua.Connects, connects);
-  EXPECT_TRUE(ua.Connected);
+  for (const bool checks : {false, true}) {
+    ExtraChecksGuard guard(checks);
+    EXPECT_FALSE(ua.ReadData(0));
+    EXPECT_FALSE(ua.WriteData(0));
+  }
+  EXPECT_EQ(ua.Connects, connects); // within the spacing nothing is tried
 
-  ExtraChecksGuard on(true);
+  SpacingPassed();
   EXPECT_FALSE(ua.ReadData(0));
   EXPECT_EQ(ua.Connects, connects + 1);
-  EXPECT_FALSE(ua.AutoReconnect);
-  EXPECT_EQ(ua.RetryCount, 0);
+  EXPECT_TRUE(ua.AutoReconnect);
+  EXPECT_EQ(ua.RetryCount, 1);
   EXPECT_EQ(ua.Status, ssNoConnection);
   EXPECT_FALSE(ua.Connected);
   EXPECT_EQ(ua.Client, nullptr);
@@ -338,7 +344,15 @@ TEST_F(UAServerTest, ServerStoppedMidRunGivesNoConnectionAndOneReconnection) {
   EXPECT_FALSE(ua.WriteData(0));
   EXPECT_FALSE(ua.ReadData(0));
   EXPECT_EQ(ua.Connects, connects + 1);
-  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
+
+  // Back on its port: the next attempt that is due finds it, with the switch off as well.
+  server_->Restart();
+  SpacingPassed();
+  EXPECT_TRUE(ua.ReadData(0));
+  EXPECT_EQ(ua.Connects, connects + 2);
+  EXPECT_EQ(read.Value, "2,5");
+  EXPECT_EQ(read.LinkHealth, lhOk);
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage, kBack}));
 }
 
 TEST_F(UAServerTest, TwoServersShareOneLoadAndOutliveEachOther) {
@@ -436,8 +450,10 @@ TEST_F(UAServerTest, AKilledServerFailsItsLinksAndMarksTheirVariablesUntilItAnsw
   side_ = UANewClient();
   ASSERT_EQ(UAConnectWhenReady(side_, server_->Address()), UA_STATUSCODE_GOOD);
   Hold("Double", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_DOUBLE>(v, 4.5); });
-  for (int step = 0; step < 20 && read.LinkHealth != lhOk; ++step)
+  for (int step = 0; step < 20 && read.LinkHealth != lhOk; ++step) {
+    SpacingPassed();
     proc->Calculate();
+  }
   EXPECT_FALSE(ua.Outage);
   EXPECT_EQ(read.Value, "4,5");
   EXPECT_DOUBLE_EQ(top.ProcValue, 4.5);
@@ -481,6 +497,8 @@ TEST_F(UAServerTest, ALinkThatCannotReadIsToldOnceByNameAndItsVariableKeepsItsVa
   TZantLink &missing = NewLink(level, "ProcValue", ldFromServer, "ns=2;s=NoSuchNode");
   TVar &unset = ActiveVar("UNSET", vrCV);
   TZantLink &noNode = NewLink(unset, "ProcValue", ldFromServer, "no node");
+  TVar &hidden = ActiveVar("HIDDEN", vrCV);
+  TZantLink &refused = NewLink(hidden, "ProcValue", ldFromServer, "ns=2;s=Unreadable");
   Hold("String", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_STRING>(v, "136,5"); });
   SwitchOn();
   const std::vector<std::string> atConnect = {
@@ -505,8 +523,13 @@ TEST_F(UAServerTest, ALinkThatCannotReadIsToldOnceByNameAndItsVariableKeepsItsVa
       EXPECT_EQ(link->LinkHealth, lhFailed);
     }
     EXPECT_EQ(level.StatusText(), "(43) Плохое соединение");
+    // A read the server refuses brings nothing either.
+    EXPECT_EQ(refused.LinkHealth, lhNotReadable);
+    EXPECT_EQ(hidden.StatusText(), "(43) Плохое соединение");
   }
   std::vector<std::string> told = atConnect;
+  told.push_back("Ошибка: связь HIDDEN.ProcValue (ns=2;s=Unreadable, Server UA): значение не прочитано: "
+                 "803A0000:BadNotReadable");
   told.push_back(
       "Ошибка: связь TI_FEED.ProcValue (ns=2;s=String, Server UA): значение \"abc\" не является числом");
   EXPECT_EQ(Told, told);
@@ -516,6 +539,200 @@ TEST_F(UAServerTest, ALinkThatCannotReadIsToldOnceByNameAndItsVariableKeepsItsVa
   EXPECT_DOUBLE_EQ(feed.ProcValue, 137);
   EXPECT_EQ(feed.StatusText(), "(3) Ok");
   EXPECT_EQ(Told, told);
+}
+
+TEST_F(UAServerTest, AnAddressEditedWhileConnectedIsFollowedByTheExchangeAsAfterAnOutage) {
+  ctx().DecimalMark = ',';
+  TUAServer &ua = NewUA(server_->Address());
+  TVar &top = ActiveVar("TI_TOP", vrCV);
+  TZantLink &read = NewLink(top, "ProcValue", ldFromServer, "ns=2;s=Double");
+  SwitchOn();
+  proc->Calculate();
+  ASSERT_EQ(read.Value, "3,25");
+  TUATestServer second;
+  const std::string secondAddress = second.Address();
+  second.Kill(); // its port takes no connection now
+
+  // Edited to the port where nothing listens: the outage as after a server that went away.
+  ua.SetParams(ua.Alias, secondAddress);
+  EXPECT_FALSE(ua.Connected);
+  for (int step = 0; step < 2; ++step)
+    proc->Calculate();
+  EXPECT_EQ(read.Value, "-");
+  EXPECT_EQ(read.LinkHealth, lhFailed);
+  EXPECT_EQ(top.StatusText(), "(43) Плохое соединение");
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
+
+  // A server started there is found by the exchange itself, once the spacing has passed.
+  second.Restart();
+  {
+    UA_Client *waker = UANewClient();
+    ASSERT_EQ(UAConnectWhenReady(waker, secondAddress), UA_STATUSCODE_GOOD);
+    UAFreeClient(waker);
+  }
+  proc->Calculate();
+  EXPECT_EQ(read.LinkHealth, lhFailed);
+  SpacingPassed();
+  proc->Calculate();
+  EXPECT_TRUE(ua.Connected);
+  EXPECT_EQ(read.Value, "3,25");
+  EXPECT_EQ(read.LinkHealth, lhOk);
+  EXPECT_EQ(top.StatusText(), "(3) Ok");
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage, kBack}));
+
+  // Another live server while connected: the edit itself connects it.
+  Hold("Double", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_DOUBLE>(v, 4.5); });
+  ua.SetParams(ua.Alias, server_->Address());
+  EXPECT_TRUE(ua.Connected);
+  proc->Calculate();
+  EXPECT_EQ(read.Value, "4,5");
+
+  // Edited to a dead port and back while the outage lasts: the address set back is tried at the
+  // next step, without waiting for the spacing.
+  second.Kill();
+  ua.SetParams(ua.Alias, secondAddress);
+  proc->Calculate();
+  EXPECT_EQ(read.LinkHealth, lhFailed);
+  ua.SetParams(ua.Alias, server_->Address());
+  EXPECT_FALSE(ua.Connected);
+  proc->Calculate();
+  EXPECT_EQ(read.Value, "4,5");
+  EXPECT_EQ(read.LinkHealth, lhOk);
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage, kBack, kOutage, kBack}));
+  EXPECT_EQ(OtherSessions(1), 1); // the connection's own one, none from the failed connects
+}
+
+TEST_F(UAServerTest, LinksAndWatchdogsAddedOrEditedWhileConnectedJoinTheNextExchange) {
+  ctx().DecimalMark = ',';
+  NewUA(server_->Address());
+  TVar &top = ActiveVar("TI_TOP", vrCV);
+  TZantLink &first = NewLink(top, "ProcValue", ldFromServer, "ns=2;s=Double");
+  SwitchOn();
+  proc->Calculate();
+  ASSERT_EQ(first.LinkHealth, lhOk);
+
+  // Added while connected: a read the server lacks, a write it refuses, and reads and writes that work.
+  TVar &feed = ActiveVar("FI_FEED", vrDV);
+  feed.SetParam("procvalue", "120");
+  feed.CalcValue = 130; // what a simulation would go on with
+  TZantLink &missing = NewLink(feed, "ProcValue", ldFromServer, "ns=1;s=NoSuchTag");
+  TVar &reflux = ActiveVar("FC_REFLUX", vrMV);
+  reflux.SetComment("70");
+  TZantLink &refused = NewLink(reflux, "Comment", ldToServer, "ns=2;s=ReadOnly");
+  TVar &level = ActiveVar("LEVEL", vrCV);
+  TZantLink &works = NewLink(level, "ProcValue", ldFromServer, "ns=2;i=100");
+  TZantLink &written = NewLink(reflux, "Comment", ldToServer, "ns=2;s=String");
+  // A value the node's type cannot take, another at every step.
+  TVar &steam = ActiveVar("FC_STEAM", vrMV);
+  TZantLink &fraction = NewLink(steam, "Comment", ldToServer, "ns=2;s=Int64");
+  const std::vector<std::string> told = {
+      "Ошибка: связь FI_FEED.ProcValue (ns=1;s=NoSuchTag, Server UA): узла нет на сервере",
+      "Ошибка: связь FC_REFLUX.Comment (ns=2;s=ReadOnly, Server UA): значение не записано: "
+      "803B0000:BadNotWritable",
+      "Ошибка: связь FC_STEAM.Comment (ns=2;s=Int64, Server UA): Ошибка преобразования: '8,5' не является "
+      "целым числом"};
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    steam.SetComment(std::to_string(8 + step) + ",5");
+    proc->Calculate();
+    EXPECT_EQ(fraction.LinkHealth, lhFailed);
+    EXPECT_EQ(missing.Value, "-");
+    EXPECT_EQ(missing.LinkHealth, lhFailed);
+    // The feed keeps the value it had, neither simulated on nor taken for good.
+    EXPECT_DOUBLE_EQ(feed.ProcValue, 120);
+    EXPECT_EQ(feed.StatusText(), "(43) Плохое соединение");
+    EXPECT_EQ(refused.Value, "(70)");
+    EXPECT_EQ(refused.LinkHealth, lhNotWritable);
+    EXPECT_EQ(works.Value, "2,5");
+    EXPECT_DOUBLE_EQ(level.ProcValue, 2.5);
+    EXPECT_EQ(written.LinkHealth, lhOk);
+    EXPECT_EQ(Told, told); // each failure once, by name
+  }
+  EXPECT_EQ(Held("String"), "11:70");
+
+  // A node edited while connected is read from the next step on; the old one no longer.
+  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=Float", first.ns, first.NodeIDType, first.i, first.s));
+  proc->Calculate();
+  EXPECT_EQ(first.Value, "1,5");
+  EXPECT_DOUBLE_EQ(top.ProcValue, 1.5);
+  // Mended, the missing one delivers; its failure may be told again should it come back.
+  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=Int32", missing.ns, missing.NodeIDType, missing.i, missing.s));
+  proc->Calculate();
+  EXPECT_EQ(missing.LinkHealth, lhOk);
+  EXPECT_DOUBLE_EQ(feed.ProcValue, -123456);
+  EXPECT_EQ(feed.StatusText(), "(3) Ok");
+  // Turned into a write of another attribute, a link leaves the read group for the write group.
+  works.SetLinkDir(ldToServer);
+  works.SetAttr("Comment");
+  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=Int16", works.ns, works.NodeIDType, works.i, works.s));
+  level.SetComment("12");
+  proc->Calculate();
+  EXPECT_EQ(works.LinkHealth, lhOk);
+  EXPECT_EQ(Held("Int16"), "3:12");
+
+  // An MV watchdog and the processor watchdog set up while connected: read and written next step.
+  Hold("Int32", [](UA_Variant &v) { return UAVariantSet<UA_TYPES_INT32>(v, 10); });
+  proc->AddWDLink();
+  TWDLink &wd = *proc->WDLinks.back();
+  wd.SetServerIndex(0);
+  wd.SetVarOrder(reflux.Order);
+  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=Int32", wd.ValueLink->ns, wd.ValueLink->NodeIDType,
+                                     wd.ValueLink->i, wd.ValueLink->s));
+  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=Byte", wd.ReqModeLink->ns, wd.ReqModeLink->NodeIDType,
+                                     wd.ReqModeLink->i, wd.ReqModeLink->s));
+  proc->SetWDServerID(0);
+  TZantLink &isAlive = *proc->WDProc->IsAliveLink;
+  TZantLink &heIsAlive = *proc->WDProc->HeIsAliveLink;
+  ASSERT_TRUE(TZantLink::ParseNodeId("ns=2;s=UInt32", isAlive.ns, isAlive.NodeIDType, isAlive.i, isAlive.s));
+  ASSERT_TRUE(
+      TZantLink::ParseNodeId("ns=2;s=UInt16", heIsAlive.ns, heIsAlive.NodeIDType, heIsAlive.i, heIsAlive.s));
+  proc->Calculate();
+  EXPECT_EQ(wd.ValueLink->Value, "10");
+  EXPECT_EQ(wd.ValueLink->LinkHealth, lhOk);
+  EXPECT_EQ(wd.ReqModeLink->LinkHealth, lhOk);
+  EXPECT_EQ(Held("Byte"), "2:" + std::to_string(reflux.ReqMode));
+  EXPECT_EQ(isAlive.LinkHealth, lhOk);
+  EXPECT_EQ(heIsAlive.Value, "65535");
+
+  // Deleted while connected, a link is simply gone from the exchange.
+  proc->DeleteLink(refused.ListIndex());
+  proc->Calculate();
+  EXPECT_EQ(Told, told);
+}
+
+TEST_F(UAServerTest, AServerThatTakesTheConnectionAndSaysNothingIsAskedOnceASpacingAndKeepsNoSessionOfOurs) {
+  ctx().DecimalMark = ',';
+  TDelayProxy door(server_->Port(), std::chrono::milliseconds(0)); // counts what the client sends
+  NewUA(door.Address());
+  TVar &top = ActiveVar("TI_TOP", vrCV);
+  TZantLink &read = NewLink(top, "ProcValue", ldFromServer, "ns=2;s=Double");
+  SwitchOn();
+  proc->Calculate();
+  ASSERT_EQ(read.LinkHealth, lhOk);
+  ASSERT_EQ(OtherSessions(1), 1);
+
+  server_->Freeze();
+  const int asked = door.ClientReads();
+  const int connections = door.Accepted();
+  // Twelve steps a second apart: the status read that finds it silent, then one connect that the
+  // server takes and never answers per spacing, not a question a step.
+  for (int step = 0; step < 12; ++step) {
+    MonotonicNow += 1'000'000'000;
+    proc->Calculate();
+    EXPECT_EQ(read.LinkHealth, lhFailed);
+  }
+  EXPECT_EQ(door.Accepted() - connections, 2);
+  EXPECT_LT(door.ClientReads() - asked, 12);
+  EXPECT_EQ(Told, (std::vector<std::string>{kOutage}));
+
+  // Going on, it holds only the session of the connection made then: the earlier one was closed.
+  server_->Thaw();
+  SpacingPassed();
+  proc->Calculate();
+  EXPECT_EQ(read.LinkHealth, lhOk);
+  EXPECT_EQ(OtherSessions(1), 1);
+  proc->DisconnectServers();
+  EXPECT_EQ(OtherSessions(0), 0);
 }
 
 } // namespace

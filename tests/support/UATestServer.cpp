@@ -107,9 +107,19 @@ void TUATestServer::Kill() {
   Stop(SIGKILL);
 }
 
+void TUATestServer::Freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void TUATestServer::Thaw() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 void TUATestServer::Stop(int signal) {
   if (pid_ <= 0) return;
   kill(pid_, signal);
+  // A frozen server takes its signal only once it runs again.
+  kill(pid_, SIGCONT);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (waitpid(pid_, nullptr, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -126,6 +136,17 @@ bool LibraryStillOpen(const std::string &path) {
   void *again = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (again) dlclose(again);
   return again != nullptr;
+}
+
+int OtherSessions(UA_Client *reader, int expected) {
+  int count = -1;
+  for (int attempt = 0; attempt < 50 && count != expected; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TUAVariant value;
+    if (UAReadValue(reader, UANodeIdString(2, "Sessions").Get(), value.Get()) != UA_STATUSCODE_GOOD) continue;
+    if (const auto held = UAVariantGet<UA_TYPES_UINT32>(value.Get())) count = static_cast<int>(*held) - 1;
+  }
+  return count;
 }
 
 UA_StatusCode UAConnectWhenReady(UA_Client *&client, const std::string &address) {

@@ -27,6 +27,10 @@ public:
   void Kill();
   // After Kill: a fresh server on the same port, with every node at its first value.
   void Restart();
+  // Stops the process (SIGSTOP): its port still takes connections, and nothing answers on them.
+  void Freeze();
+  // Lets a frozen server go on (SIGCONT).
+  void Thaw();
 
 private:
   void Start(int port);
@@ -42,6 +46,11 @@ namespace zr::test {
 
 // Whether the shared library at path is mapped in this process (without opening it).
 bool LibraryStillOpen(const std::string &path);
+
+// The sessions the test server holds besides the reader's own, read through the reader from the
+// server's node ns=2;s=Sessions. A session closed just before may be counted for a moment, so the
+// count is read again until it equals expected or five seconds pass; -1 when it cannot be read.
+int OtherSessions(UA_Client *reader, int expected);
 
 // The first connect to a test server just started. On a loaded machine its first answers may
 // come later than the client's time-out, so a fresh client tries again a few times; every later

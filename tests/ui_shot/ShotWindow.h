@@ -2,6 +2,7 @@
 // What every screenshot driver does: the main window under fake dialogs, started on the clone's
 // settings from a scratch program folder, a node chosen as a click chooses it, and a picture saved.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QString>
@@ -15,6 +16,7 @@
 #include "model/znApp.h"
 #include "model/znProc.h"
 #include "support/UiFakes.h"
+#include "ui/IntegrationForms.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 
@@ -64,6 +66,24 @@ inline bool SelectNode(ui::MainWindow &window, const QString &caption) {
   window.Logic().State.SyncSelection();
   window.Logic().State.RefreshWindow();
   return true;
+}
+
+// The first application's first processor, its page shown as a click on its node shows it; null
+// when there is none.
+inline TProc *ShowFirstProcessor(ui::MainWindow &window) {
+  if (AppCount() == 0 || AppAt(0)->Processors.empty()) return nullptr;
+  TProc &proc = *AppAt(0)->Processors[0];
+  return SelectNode(window, QString::fromStdString(proc.Name)) ? &proc : nullptr;
+}
+
+// The servers, links and watchdog forms closed with OK, each after the step `user` holds when it
+// opens (none: at once), instead of a person.
+inline void PlayIntegrationForms(ui::MainWindow &window, const std::function<void(QDialog &)> &user) {
+  window.IntegrationForms().Exec = [&user](QDialog &dialog) {
+    dialog.setResult(QDialog::Accepted);
+    if (user) user(dialog);
+    return dialog.result();
+  };
 }
 
 // Shows the processor's page and opens the first variable of its list whose row pick accepts, as a

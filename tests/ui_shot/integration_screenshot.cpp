@@ -19,7 +19,6 @@
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "support/UATestServer.h"
-#include "ui/IntegrationForms.h"
 #include "ui/StringGridView.h"
 #include "ui/logic/IntegrationPage.h"
 #include "ui/logic/WatchdogPages.h"
@@ -40,9 +39,9 @@ int main(int argc, char *argv[]) {
   shot::ShotWindow shot(1280, 800, argv[1]);
   if (!shot.Load()) return 1;
   MainWindow &window = *shot.Window;
-  // The first processor's page, as a click on its node shows it.
-  TProc &proc = *AppAt(0)->Processors[0];
-  if (!shot::SelectNode(window, QString::fromStdString(proc.Name))) return 1;
+  TProc *first = shot::ShowFirstProcessor(window);
+  if (!first) return 1;
+  TProc &proc = *first;
   U1intf &s = window.Logic().State;
 
   test::TUATestServer uaServer;
@@ -50,11 +49,7 @@ int main(int argc, char *argv[]) {
   WatchdogPages &watchdogs = window.Watchdogs();
   // Each form is played by the step given here instead of a user.
   std::function<void(QDialog &)> user;
-  window.IntegrationForms().Exec = [&](QDialog &dialog) {
-    dialog.setResult(QDialog::Accepted);
-    if (user) user(dialog);
-    return dialog.result();
-  };
+  shot::PlayIntegrationForms(window, user);
   const auto addServer = [&](const char *name, int protocol, const std::string &address) {
     user = [&, name, protocol, address](QDialog &) {
       page.Server.Name = name;
