@@ -140,6 +140,14 @@ std::vector<std::string> ReferenceFaults(const TProc &p) {
   return Check(p, false);
 }
 
+void ReportLinkFaults(const TProc &p, std::size_t position) {
+  if (position >= p.Links.size()) return;
+  Findings out(true);
+  CheckLink(p, *p.Links[position], position, out);
+  for (const std::string &line : out.Take())
+    ctx().CalcPrn.Print(line);
+}
+
 void ReportDanglingReferences(const TProc &p) {
   for (const std::string &line : Check(p, true))
     ctx().CalcPrn.Print(line);

@@ -19,4 +19,7 @@ std::vector<std::string> ReferenceFaults(const TProc &p);
 // an attribute no link may write.
 void ReportDanglingReferences(const TProc &p);
 
+// Prints on CalcPrn the lines of that check for the processor's link at `position` (from 0) alone.
+void ReportLinkFaults(const TProc &p, std::size_t position);
+
 } // namespace zr

@@ -11,6 +11,7 @@
 #include "calc/znTune.h"
 #include "diag/znDiagnostic.h"
 #include "model/znApp.h"
+#include "model/znConvert.h"
 #include "model/znContext.h"
 #include "model/znEF.h"
 #include "model/znProc.h"
@@ -574,6 +575,35 @@ TEST_F(CycleTest, ACrossLinkOntoAReadOnlyAttributeWritesNothingAndIsToldOncePerP
     EXPECT_EQ(l->LinkHealth, lhNotWritable);
   }
   EXPECT_FALSE(p->TransferCrossLinks());
+}
+
+TEST_F(CycleTest, AWorkingCrossLinkWhoseSourceIsDeletedWhileRunningIsMarkedFailedAndToldOnce) {
+  TProc *src = app->AddProcessor();
+  TVar &source = AddVar(vrCV, cmActive, src);
+  source.SetName("TI_TOP");
+  source.ProcValue = 7;
+  const std::int32_t sourceOrder = source.Order;
+  TVar &target = AddVar(vrCV);
+  p->AddLink();
+  TZantLink &l = *p->Links.back();
+  l.SetOutProcOrder(src->Order);
+  l.OutOrder = sourceOrder;
+  l.SetLinkDir(ldFromAttr);
+  l.SetComponentType(ctVar);
+  l.SetComponentOrder(target.Order);
+  l.SetAttr("ProcValue");
+  l.OutAttr = "ProcValue";
+  ASSERT_TRUE(p->TransferCrossLinks());
+  ASSERT_EQ(l.LinkHealth, lhOk);
+  Calc.clear();
+  src->DeleteVar(src->VarIndexByName("TI_TOP"));
+  for (int step = 0; step < 3; ++step)
+    EXPECT_FALSE(p->TransferCrossLinks());
+  EXPECT_EQ(l.Value, "-");
+  EXPECT_EQ(l.LinkHealth, lhFailed);
+  EXPECT_EQ(Calc, Calls{"Ошибка: источник: связь 1 процессора P1 ссылается на отсутствующий компонент "
+                        "(порядковый номер " +
+                        IntToText(sourceOrder) + ")"});
 }
 
 TEST_F(CycleTest, OnlyLinksReadFromAnAttributeAreTransferred) {
