@@ -54,7 +54,7 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   const QString folder = QString(argv[2]) + "/";
   QDir().mkpath(folder);
-  shot::ShotWindow shot(1280, 800, argv[1]);
+  shot::ShotWindow shot(1280, 720, argv[1]);
   if (!shot.Load()) return 1;
   MainWindow &window = *shot.Window;
   TProc *first = shot::ShowFirstProcessor(window);
