@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev libxkbcommon-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
           libmuparser-dev libliquid-dev libfuzzylite-dev clang libclang-rt-14-dev liblua5.4-dev
-          coinor-libclp-dev zlib1g-dev libssl-dev libeigen3-dev qt6-translations-l10n)
+          coinor-libclp-dev zlib1g-dev libssl-dev libeigen3-dev qt6-translations-l10n openbox)
 
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

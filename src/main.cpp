@@ -19,6 +19,7 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(zr::ui::AppTitle);
   const auto window = zr::ui::StartMainWindow(QCoreApplication::applicationDirPath().toStdString() + "/");
+  window->FitToScreen();
   window->show();
   return QApplication::exec();
 }

@@ -175,7 +175,7 @@ QIcon NodeIcon(const QStyle &style, int image) {
 MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMainWindow(parent) {
   setObjectName("MainForm");
   setWindowTitle(AppTitle);
-  resize(1100, 720);
+  resize(kStartWidth, kStartHeight);
 
   // Dialogs are made once and reused.
   Step_ = new FormStep(this);

@@ -63,6 +63,9 @@ class StringGridView;
 
 // Title of the program and caption of its main window.
 inline constexpr const char *AppTitle = "Morvane ZR";
+// The main window's inner size when the screen has room for it.
+inline constexpr int kStartWidth = 1100;
+inline constexpr int kStartHeight = 720;
 
 class MainWindow : public QMainWindow, private MainView {
   Q_OBJECT
@@ -83,6 +86,10 @@ public:
   void StartUp(const Folders &folders);
   // Lets the applications go, releases the tables and unbinds the sinks; runs once, on close.
   void ShutDown();
+  // Places the window for the program's start, before it is shown: at its own size or as much of it
+  // as fits, with the window manager's frame inside the screen's free area. The frame is guessed
+  // until the window manager has framed the window, then the place is checked once more.
+  void FitToScreen();
 
   // Appends "<date> <time> | <text>" to the log memo and the day's file.
   void LogLine(const QString &text);

@@ -3,16 +3,20 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "ui/EditableGrid.h"
 #include "ui/GridCellPainter.h"
@@ -22,12 +26,18 @@
 #include "ui/UnitXLS.h"
 #include "ui/logic/GridLook.h"
 #include "ui/logic/PageOps.h"
+#include "ui/logic/WindowFit.h"
 
 namespace zr::ui {
 
 namespace {
 
 constexpr int kMinColumnWidth = 40;
+// A title bar and thin borders, until the window manager tells its own.
+const QMargins kFrameGuess(4, 32, 4, 4);
+// How long, at most, the window manager may take to frame the window at start.
+constexpr int kFramePolls = 60;
+constexpr int kFramePollMs = 50;
 
 } // namespace
 
@@ -113,6 +123,33 @@ void MainWindow::BindMinorCommands() {
   button->setObjectName("BitBtnXLS");
   if (QLayout *layout = VarGrid_->parentWidget()->layout()) layout->addWidget(button);
   connect(button, &QPushButton::clicked, this, n33);
+}
+
+void MainWindow::FitToScreen() {
+  QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shown) return;
+  const QRect area = shown->availableGeometry();
+  const QMargins told = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const bool framed = !told.isNull();
+  const QMargins m = framed ? told : kFrameGuess;
+  const QSize least = minimumSizeHint().expandedTo(minimumSize());
+  const ScreenRect r =
+      FitWindow({area.x(), area.y(), area.width(), area.height()}, {m.left(), m.top(), m.right(), m.bottom()},
+                kStartWidth, kStartHeight, least.width(), least.height());
+  resize(r.Width, r.Height);
+  // A window's position is that of its frame.
+  move(r.X - m.left(), r.Y - m.top());
+  if (framed) return;
+  auto *poll = new QTimer(this);
+  poll->setInterval(kFramePollMs);
+  connect(poll, &QTimer::timeout, this, [this, poll, area, tries = 0]() mutable {
+    const bool told = windowHandle() && !windowHandle()->frameMargins().isNull();
+    if (!told && ++tries < kFramePolls) return;
+    poll->deleteLater();
+    poll->stop();
+    if (told && !area.contains(frameGeometry())) FitToScreen();
+  });
+  poll->start();
 }
 
 } // namespace zr::ui

@@ -132,14 +132,14 @@ bool QtScenarioDialogs::AskYesNo(const std::string &title, const std::string &te
 
 bool QtScenarioDialogs::OpenScenarioFile(std::string &path) {
   const QString chosen =
-      QFileDialog::getOpenFileName(Parent_, "Загрузить сценарий", QString(), kScenarioFilter);
+      QFileDialog::getOpenFileName(Parent_, "Загрузить сценарий", FromUtf8(path), kScenarioFilter);
   if (chosen.isEmpty()) return false;
   path = chosen.toStdString();
   return true;
 }
 
 bool QtScenarioDialogs::SaveScenarioFile(std::string &path) {
-  QFileDialog dialog(Parent_, "Сохранить сценарий", QString(), kScenarioFilter);
+  QFileDialog dialog(Parent_, "Сохранить сценарий", FromUtf8(path), kScenarioFilter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // The name is completed by the scenario's own rule, never by the dialog.
   dialog.setDefaultSuffix(QString());

@@ -75,6 +75,16 @@ SimPageWidgets::SimPageWidgets(QMainWindow &window, U1intf &state, RunControl &r
   S.Hook.RefillAllVarAttributes = [this] {
     if (AttrSet_->currentIndex() >= 0) RefreshAttributes();
   };
+  S.ProcReleasing.push_back([this](const TProc *proc) {
+    if (proc != AttrProc_) return;
+    AttrProc_ = nullptr;
+    RefillAttributes();
+  });
+  // The clear at an application's close leaves the other applications' processors.
+  S.Hook.SetGridHeaders = [this, clear = std::move(S.Hook.SetGridHeaders)] {
+    if (clear) clear();
+    RefillAttributes();
+  };
 }
 
 SimPageWidgets::~SimPageWidgets() = default;
@@ -216,6 +226,17 @@ void SimPageWidgets::BuildAttributesTab() {
 void SimPageWidgets::RefreshAttributes() {
   ShowAllVarAttributes(S.CurProcessor, AttrSet_->currentIndex(), AttrKind_->currentText().toStdString(),
                        S.GridTable("StringGrid15"), Boxes_);
+  AttrProc_ = S.CurProcessor;
+  AttrGrid_->Reload();
+}
+
+void SimPageWidgets::RefillAttributes() {
+  StringTable &grid = S.GridTable("StringGrid15");
+  const int set = AttrSet_->currentIndex();
+  if (AttrProc_ && set >= 0 && set < AttrProc_->VarSetCount())
+    ShowAllVarAttributes(AttrProc_, set, AttrKind_->currentText().toStdString(), grid, Boxes_);
+  else
+    grid.Clear(); // as at start: nothing is shown until "Обновить"
   AttrGrid_->Reload();
 }
 

@@ -45,6 +45,9 @@ private:
   void BuildAttributesTab();
   // "Обновить" of the all-attributes tab: its table for the chosen set and kind.
   void RefreshAttributes();
+  // The table again for the processor it was filled for, after the window's grids were cleared;
+  // emptied when that processor is gone.
+  void RefillAttributes();
   StringGridView *GridOf(SimGrid grid) const;
   template <class W> W *Find(const char *name) const;
 
@@ -62,6 +65,8 @@ private:
   QComboBox *Columns_ = nullptr;
   QComboBox *AttrKind_ = nullptr;
   QComboBox *AttrSet_ = nullptr;
+  // The processor the all-attributes table shows; null once it is gone.
+  TProc *AttrProc_ = nullptr;
   QLabel *TrendSet_ = nullptr;
   QLabel *TrendTime_ = nullptr;
   QLabel *TrendUnit_ = nullptr;

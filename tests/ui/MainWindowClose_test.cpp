@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -372,6 +373,56 @@ TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLine
         << memo->objectName().toStdString();
   }
   EXPECT_TRUE(messages->toPlainText().endsWith("Приложение загружено с ошибками!"));
+}
+
+// What the grids of each page show, tab by tab, page by page of the tree.
+std::map<std::string, std::string> GridTexts(QTreeWidget &tree, QStackedWidget &pages) {
+  std::map<std::string, std::string> texts;
+  for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+    tree.scrollToItem(*it);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(*it).center());
+    for (const StringGridView *grid : pages.currentWidget()->findChildren<StringGridView *>()) {
+      const QAbstractItemModel &m = *grid->model();
+      std::string &text = texts[(*it)->text(0).toStdString() + " / " + grid->objectName().toStdString()];
+      for (int r = 0; r < m.rowCount(); ++r) {
+        for (int c = 0; c < m.columnCount(); ++c)
+          text += m.index(r, c).data().toString().toStdString() + "|";
+        text += "\n";
+      }
+    }
+  }
+  return texts;
+}
+
+// Closing one application clears the window's grids; the other's pages, and the scenario it
+// brought, show what they hold afterwards as they did before.
+TEST_F(CloseWindowTest, ClosingAnotherApplicationLeavesEveryGridShowingWhatItHolds) {
+  Load(file);
+  ASSERT_EQ(AppCount(), 1);
+  auto *tree = find<QTreeWidget>("TreeView1");
+  auto *pages = find<QStackedWidget>("PageControl1");
+  // A first walk fills what a page fills only when another page was shown.
+  GridTexts(*tree, *pages);
+  const std::map<std::string, std::string> before = GridTexts(*tree, *pages);
+  const std::string scenarioRows = before.at("Симуляция / StringGrid7");
+  ASSERT_NE(scenarioRows.find("FI_FEED"), std::string::npos) << scenarioRows;
+
+  boxes->NewAppAnswers = {true};
+  boxes->NewAppName = "Новое";
+  Click("ButtonNewApp");
+  ASSERT_EQ(AppCount(), 2);
+  ClickNode("Новое");
+  boxes->Boxes.clear();
+  boxes->YesNoCancelAnswers = {YesNoCancel::No};
+  window->findChild<QAction *>("N35")->trigger();
+  ASSERT_EQ(AppCount(), 1);
+  EXPECT_EQ(boxes->Boxes, std::vector<std::string>{"? Сохранить изменения в приложении Новое?"});
+
+  const std::map<std::string, std::string> after = GridTexts(*tree, *pages);
+  for (const auto &[grid, text] : before) {
+    ASSERT_TRUE(after.contains(grid)) << grid;
+    EXPECT_EQ(after.at(grid), text) << grid;
+  }
 }
 
 } // namespace

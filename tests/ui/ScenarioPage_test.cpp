@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "UserInput.h"
@@ -74,6 +77,45 @@ TEST_F(ScenarioPageTest, TheTabCarriesItsDesignerNamesAndAThrowingSlotGivesOneBo
   ASSERT_EQ(boxes.Errors().size(), 1u);
   EXPECT_EQ(engine.ScenarioPath, "");
   w.ShutDown();
+}
+
+// Qt's own file dialog opens where the last one was unless it is told where: after a dialog that
+// visited one folder, the scenario's dialogs still open in the folder they are given.
+TEST_F(ScenarioPageTest, TheScenarioFileDialogsOpenInTheFolderTheyAreGiven) {
+  test::TempDir work, home;
+  FormStep step;
+  FormNewScenario fresh;
+  QtScenarioDialogs dialogs(nullptr, step, fresh);
+  QStringList opened;
+  QString typed;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    opened.push_back(dialog->directory().absolutePath());
+    if (typed.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    dialog->selectFile(typed);
+    // As the dialog's own button does.
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  user.start(5);
+  const QString workFolder = QString::fromStdString(work.Path().string());
+  const QString homeFolder = QString::fromStdString(home.Path().string());
+
+  std::string path = work.Path().string();
+  EXPECT_FALSE(dialogs.OpenScenarioFile(path));
+  path = home.Path().string();
+  typed = "new";
+  ASSERT_TRUE(dialogs.SaveScenarioFile(path));
+  EXPECT_EQ(path, (home.Path() / "new").string());
+  path = home.Path().string();
+  typed.clear();
+  EXPECT_FALSE(dialogs.OpenScenarioFile(path));
+  user.stop();
+  EXPECT_EQ(opened, (QStringList{workFolder, homeFolder, homeFolder}));
 }
 
 class FormStepTest : public ScenarioPageTest {

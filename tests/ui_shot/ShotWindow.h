@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +20,23 @@
 #include "ui/IntegrationForms.h"
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
+#include "ui/QtPorts.h"
 
 namespace zr::shot {
+
+// The window's own boxes and dialogs, but for the application's open dialog, which answers with
+// the paths queued.
+class ShotDialogs : public ui::QtDialogs {
+public:
+  using QtDialogs::QtDialogs;
+  std::deque<std::string> Paths;
+  bool OpenAppFile(std::string &path) override {
+    if (Paths.empty()) return false;
+    path = Paths.front();
+    Paths.pop_front();
+    return true;
+  }
+};
 
 struct ShotWindow {
   // Owned by the window; the drivers read and script the boxes through it.

@@ -28,20 +28,9 @@
 #include "ui/Program.h"
 #include "ui/QtPorts.h"
 #include "ui/StringGridView.h"
+#include "ShotWindow.h"
 
 namespace {
-
-class ShotDialogs : public zr::ui::QtDialogs {
-public:
-  using QtDialogs::QtDialogs;
-  std::deque<std::string> Paths;
-  bool OpenAppFile(std::string &path) override {
-    if (Paths.empty()) return false;
-    path = Paths.front();
-    Paths.pop_front();
-    return true;
-  }
-};
 
 // While the next modal box is open: a picture of the screen, then the button with the text.
 void ShootNextBox(const QString &file, const QString &button, int ms = 700) {
@@ -58,7 +47,7 @@ void ShootNextBox(const QString &file, const QString &button, int ms = 700) {
 // The scenario question: the application's copy loaded with its scenario, a step deleted with
 // clicks on the tab, then "Закрыть приложение" answered "Да"; prints the copy's steps before and
 // after. Gives the copy of the application.
-QString ScenarioQuestion(zr::ui::MainWindow &window, ShotDialogs &boxes, const std::string &application,
+QString ScenarioQuestion(zr::ui::MainWindow &window, zr::shot::ShotDialogs &boxes, const std::string &application,
                          const QString &work, const QString &out) {
   QDir(work).removeRecursively();
   QDir().mkpath(work);
@@ -114,8 +103,8 @@ int main(int argc, char *argv[]) {
   const QString out = argv[3];
   QDir().mkpath(out);
   zr::ui::LoadQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-  auto dialogs = std::make_unique<ShotDialogs>(nullptr, nullptr);
-  ShotDialogs *boxes = dialogs.get();
+  auto dialogs = std::make_unique<zr::shot::ShotDialogs>(nullptr, nullptr);
+  zr::shot::ShotDialogs *boxes = dialogs.get();
   zr::ui::MainWindow window(nullptr, std::move(dialogs));
   const QString program = QDir::temp().filePath("close-shot/");
   QDir().mkpath(program);

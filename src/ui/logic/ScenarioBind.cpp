@@ -19,8 +19,13 @@ void BindScenario(U1intf &state, ScenarioEngine &engine) {
   h.SaveScenario = [&engine] { return engine.SaveBeforeClose(); };
   h.DropScenarioEdits = [&engine] { engine.DropEdits(); };
   state.AppReleasing.push_back([&engine](const TApp *app) { engine.AppReleasing(app); });
-  // The grid headers hook clears the table and writes its headers with every other grid's.
+  // The grid headers hook clears the table and writes its headers with every other grid's; the
+  // scenario outlives the application whose close cleared it, so its rows are written again.
   state.BindGrid("StringGrid7", &engine.Table);
+  h.SetGridHeaders = [&engine, clear = std::move(h.SetGridHeaders)] {
+    if (clear) clear();
+    engine.FillTable();
+  };
 }
 
 } // namespace zr::ui

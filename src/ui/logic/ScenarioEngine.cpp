@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/znApp.h"
+#include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
@@ -49,6 +50,11 @@ void ScenarioEngine::ShowLabel(const std::string &text, bool visible) {
 }
 
 void ScenarioEngine::TableChange() {
+  FillTable();
+  OrdRefresh();
+}
+
+void ScenarioEngine::FillTable() {
   Scenario.Rebuild();
   const std::int32_t n = Scenario.ActionCount();
   Table.SetRowCount(n + 1);
@@ -67,7 +73,6 @@ void ScenarioEngine::TableChange() {
       Table.SetCell(c, k, cells[c]);
   }
   if (View) View->ShowActions();
-  OrdRefresh();
 }
 
 void ScenarioEngine::OrdRefresh() {
@@ -145,7 +150,11 @@ void ScenarioEngine::LoadAppScenario() {
   ScenarioPath = app ? AppScenarioPath(*app) : std::string();
   bool loaded = false;
   std::error_code ec;
-  if (!ScenarioPath.empty() && std::filesystem::is_regular_file(ScenarioPath, ec)) {
+  const bool found = !ScenarioPath.empty() && std::filesystem::is_regular_file(ScenarioPath, ec);
+  // Only the name is stored: a scenario kept elsewhere is lost to the application, so say which.
+  if (!ScenarioPath.empty() && !found)
+    ctx().LogPrn.Print("Сценарий приложения " + app->Name + " не найден: нет файла " + ScenarioPath);
+  if (found) {
     TScenario read = Scenario;
     try {
       read.LoadFile(ScenarioPath);
@@ -208,7 +217,7 @@ void ScenarioEngine::CreateClick() {
 
 void ScenarioEngine::LoadClick() {
   if (!AskReplace() || !Boxes) return;
-  std::string path;
+  std::string path = AppFolder();
   const bool chosen = Boxes->OpenScenarioFile(path);
   if (chosen) {
     TScenario read = Scenario;
@@ -232,10 +241,29 @@ void ScenarioEngine::SaveClick() {
     Boxes->Information(kNoScenarioText);
     return;
   }
-  std::string path;
+  std::string path = AppFolder();
   if (Boxes->SaveScenarioFile(path)) WriteFile(path, true);
   TableChange();
   Refresh();
+}
+
+std::string ScenarioEngine::AppFolder() const {
+  const TApp *app = CurrentApp ? CurrentApp() : nullptr;
+  if (!app || app->filestr.empty()) return {};
+  return std::filesystem::path(app->filestr).parent_path().string();
+}
+
+void ScenarioEngine::TellIfOutsideAppFolder(const std::string &path) {
+  const TApp *app = CurrentApp ? CurrentApp() : nullptr;
+  const std::string folder = AppFolder();
+  if (!app || folder.empty() || !Boxes) return;
+  std::error_code ec, ec2;
+  const auto chosen = std::filesystem::weakly_canonical(std::filesystem::path(path).parent_path(), ec);
+  const auto home = std::filesystem::weakly_canonical(folder, ec2);
+  if (!ec && !ec2 && chosen == home) return;
+  Boxes->Information("Сценарий сохранен в файл " + path + ", но приложение " + app->Name +
+                     " ищет свой сценарий только в папке своего файла (" + folder +
+                     "): при загрузке приложения этот сценарий не будет найден.");
 }
 
 void ScenarioEngine::MatchesFile(const std::string &path) {
@@ -251,6 +279,7 @@ void ScenarioEngine::WriteFile(std::string path, bool chosen) {
   MatchesFile(path);
   if (TApp *app = CurrentApp ? CurrentApp() : nullptr; app && chosen)
     app->ScenarioFileName = std::filesystem::path(path).filename().string();
+  if (chosen) TellIfOutsideAppFolder(path);
 }
 
 bool ScenarioEngine::NeedsSave() const {
@@ -265,10 +294,10 @@ std::string ScenarioEngine::UnsavedName(const TApp *closing) const {
 }
 
 bool ScenarioEngine::SaveBeforeClose() {
-  std::string path = ScenarioPath;
   // A file chosen by the engineer is completed and named as "Сохранить сценарий" does; the file
   // the scenario came from is written back as it is named.
   const bool choose = !HasFile_;
+  std::string path = choose ? AppFolder() : ScenarioPath;
   if (choose && !(Boxes && Boxes->SaveScenarioFile(path))) return false;
   try {
     WriteFile(path, choose);

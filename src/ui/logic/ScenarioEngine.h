@@ -37,7 +37,8 @@ public:
   virtual ~ScenarioDialogs() = default;
   // Yes and No; true on Yes.
   virtual bool AskYesNo(const std::string &title, const std::string &text) = 0;
-  // File dialogs over ".scn" files; false on Cancel.
+  // File dialogs over ".scn" files; false on Cancel. The path comes in as the folder to start in
+  // (empty: the dialog's own choice) and goes out as the file chosen.
   virtual bool OpenScenarioFile(std::string &path) = 0;
   virtual bool SaveScenarioFile(std::string &path) = 0;
   virtual void Information(const std::string &text) = 0;
@@ -80,6 +81,9 @@ public:
   void SetGridHeaders();
   // Run order, activation times and table rebuilt, then the next action searched.
   void TableChange();
+  // The table filled again from the scenario as it stands, the next action left alone: after
+  // the window's grids were cleared.
+  void FillTable();
   void OrdRefresh();
   // Shows the next action and applies it when due at the time; at most one per call.
   void List(double time);
@@ -135,6 +139,11 @@ private:
   void MoveSelected(bool up);
   int SelectedRow() const;
   bool AskReplace();
+  // The folder of the current application's file, where it looks for its scenario; empty when it
+  // has no file.
+  std::string AppFolder() const;
+  // Says so when a file the engineer chose lies where the application will not look for it.
+  void TellIfOutsideAppFolder(const std::string &path);
 
   // What a save wrote or a load gave, as a save would write it; empty for a scenario never saved.
   std::string FileText_;

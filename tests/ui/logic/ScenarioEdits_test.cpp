@@ -325,6 +325,79 @@ TEST_F(ScenarioEditsTest, TheScenarioIsAskedAboutBeforeItsApplicationAndOnlyWhen
   EXPECT_EQ(CloseAppAt(0), std::vector<std::string>{question});
 }
 
+// The application keeps only its scenario's file name and looks for it beside its own file: the
+// scenario's dialogs start there, a save elsewhere is told at once, and a load that misses the file
+// names it in the report while the application loads as before.
+TEST_F(ScenarioEditsTest, AScenarioIsSavedWhereItsApplicationLooksForIt) {
+  struct Report {
+    std::vector<std::string> lines;
+    Report() {
+      ctx().LogPrn.SetCallback([this](const std::string &text) { lines.push_back(text); });
+    }
+    ~Report() { ctx().LogPrn.SetCallback({}); }
+  } report;
+  const std::string folder = files.Path().string();
+  dialogs.YesNo = {true};
+  E().LoadClick();
+  E().SaveClick();
+  EXPECT_EQ(dialogs.OpenStarts, std::vector<std::string>{folder});
+  EXPECT_EQ(dialogs.SaveStarts, std::vector<std::string>{folder});
+
+  // A new scenario saved at the application's close, beside it or in the program's folder.
+  for (const bool beside : {true, false}) {
+    Fresh();
+    E().NewScenario("Новый", "");
+    AddStep("150", "4");
+    dialogs.SaveStarts.clear();
+    const std::string target = ((beside ? files.Path() : program.Path()) / "new.scn").string();
+    dialogs.SavePaths = {target};
+    boxes.YesNoCancelAnswers = {YesNoCancel::Yes, YesNoCancel::Yes};
+    CloseAppAt(0);
+    ASSERT_EQ(AppCount(), 0) << beside;
+    EXPECT_EQ(dialogs.SaveStarts, std::vector<std::string>{folder}) << beside;
+    EXPECT_TRUE(std::filesystem::is_regular_file(target)) << beside;
+    if (beside) {
+      EXPECT_TRUE(dialogs.Boxes.empty());
+    } else {
+      const std::string told = "! Сценарий сохранен в файл " + target +
+                               ", но приложение Стабилизатор ищет свой сценарий только в папке своего "
+                               "файла (" +
+                               folder + "): при загрузке приложения этот сценарий не будет найден.";
+      EXPECT_EQ(dialogs.Boxes, std::vector<std::string>{told});
+    }
+
+    report.lines.clear();
+    E().NewScenario("", "");
+    Load(appPath);
+    ASSERT_EQ(AppCount(), 1);
+    EXPECT_EQ(E().Scenario.ActionCount(), beside ? 1 : 0) << beside;
+    std::vector<std::string> expected{"Приложение загружено!"};
+    if (!beside)
+      expected.push_back("Сценарий приложения Стабилизатор не найден: нет файла " +
+                         (files.Path() / "new.scn").string());
+    EXPECT_EQ(report.lines, expected);
+  }
+}
+
+// The grids' reset at an application's close leaves the scenario, which outlives it, on the table.
+TEST_F(ScenarioEditsTest, ClosingAnotherApplicationLeavesTheScenarioOnItsTable) {
+  const auto cells = [&] {
+    std::vector<std::string> all;
+    for (int r = 0; r < E().Table.RowCount(); ++r)
+      for (int c = 0; c < E().Table.ColCount(); ++c)
+        all.push_back(E().Table.Cell(c, r));
+    return all;
+  };
+  const std::vector<std::string> before = cells();
+  ASSERT_EQ(E().Table.Cell(1, 1), "FI_FEED");
+  Create("Новое");
+  boxes.YesNoCancelAnswers = {YesNoCancel::No};
+  CloseAppAt(1);
+  ASSERT_EQ(AppCount(), 1);
+  EXPECT_EQ(cells(), before);
+  EXPECT_EQ(E().NextAction, 1);
+}
+
 // A load brings the loaded application's scenario in place of the edited one: asked first.
 TEST_F(ScenarioEditsTest, AnEditedScenarioIsOfferedASaveBeforeALoadReplacesIt) {
   const std::string question = "? Сохранить изменения в сценарии Рост загрузки?";

@@ -48,6 +48,8 @@ public:
   std::deque<bool> YesNo;
   std::deque<std::string> OpenPaths; // "" cancels
   std::deque<std::string> SavePaths; // "" cancels
+  // The folder each file dialog was opened in.
+  std::vector<std::string> OpenStarts, SaveStarts;
   // Every box in order with its kind: "?" question (with its title), "!" information, "x" error.
   std::vector<std::string> Boxes;
   // The new-scenario dialog's texts; "Применить" when true, else "Отмена".
@@ -63,10 +65,12 @@ public:
     return Take(YesNo, false);
   }
   bool OpenScenarioFile(std::string &path) override {
+    OpenStarts.push_back(path);
     path = Take(OpenPaths, std::string());
     return !path.empty();
   }
   bool SaveScenarioFile(std::string &path) override {
+    SaveStarts.push_back(path);
     path = Take(SavePaths, std::string());
     return !path.empty();
   }

@@ -1,0 +1,195 @@
+// The program's first start and a new scenario saved at an application's close, in the window's
+// own dialogs: start_screenshot <application.json> <folder>. Run it under a window manager
+// (scripts/screenshot-start.sh) so that the window has a title bar.
+//
+// 1. The window placed as main() places it; the whole screen saved as first-start.png, with the
+//    window's inner and outer rectangles and the screen's free area printed.
+// 2. From a working folder apart from the application's: Qt's file dialog visits the working folder
+//    first ("Загрузить сценарий" with no application, cancelled), then a copy of the application and
+//    its scenario is loaded, "Создать сценарий" makes a scenario, a step is added, and "Закрыть приложение" is
+//    answered "Да": the save dialog (scenario-save-dialog.png) and the folder it opened in. The
+//    scenario is saved there, the application too; loaded again, its scenario's steps are printed.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "files/znScenario.h"
+#include "model/znApp.h"
+#include "model/znCreate.h"
+#include "model/znProc.h"
+#include "ui/FormStep.h"
+#include "ui/MainWindow.h"
+#include "ui/Program.h"
+#include "ui/QtPorts.h"
+#include "ShotWindow.h"
+
+namespace {
+
+QString Rect(const QRect &r) {
+  return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A person at the screen: each modal box or dialog, once it has shown for a moment, gets the next
+// step in turn.
+class User : public QObject {
+public:
+  std::deque<std::function<void(QWidget &)>> Steps;
+
+  User() {
+    connect(&Timer_, &QTimer::timeout, this, [this] {
+      QWidget *modal = QApplication::activeModalWidget();
+      if (Steps.empty() || !modal || !modal->isVisible() || modal == Handled_) return;
+      if (modal != Seen_) {
+        Seen_ = modal;
+        Since_.start();
+        return;
+      }
+      if (Since_.elapsed() < 400) return;
+      Handled_ = modal;
+      auto step = std::move(Steps.front());
+      Steps.pop_front();
+      step(*modal);
+    });
+    Timer_.start(20);
+  }
+
+private:
+  QTimer Timer_;
+  QPointer<QWidget> Seen_, Handled_;
+  QElapsedTimer Since_;
+};
+
+bool Press(QWidget &box, const QString &text) {
+  for (auto *b : box.findChildren<QPushButton *>())
+    if (b->text().remove('&') == text) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return true;
+    }
+  return false;
+}
+
+// A box after the save dialog: printed, then "Да", or "OK" where it only tells.
+void Answer(QWidget &box) {
+  const auto *label = box.findChild<QLabel *>("qt_msgbox_label");
+  std::printf("box: %s\n", label ? label->text().toUtf8().data() : "?");
+  if (!Press(box, "Да")) Press(box, "OK");
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  QApplication qt(argc, argv);
+  // Each line as it comes: the steps wait on dialogs, and a stuck one must show how far it got.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc < 3) {
+    std::fprintf(stderr, "start_screenshot <application.json> <folder>\n");
+    return 2;
+  }
+  const QString out = QDir(argv[2]).absolutePath();
+  QDir().mkpath(out);
+  const QString program = QDir::temp().filePath("start-shot");
+  const QString appFolder = program + "/application";
+  QDir(program).removeRecursively();
+  QDir().mkpath(appFolder);
+  const QString json = appFolder + "/stabilizer.json";
+  QFile::copy(QString::fromLocal8Bit(argv[1]), json);
+  QFile::copy(QString::fromLocal8Bit(argv[1]).chopped(5) + ".scn", appFolder + "/stabilizer.scn");
+  // The program runs from its own folder, apart from the application's.
+  QDir::setCurrent(program);
+
+  zr::ui::LoadQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  auto dialogs = std::make_unique<zr::shot::ShotDialogs>(nullptr, nullptr);
+  zr::shot::ShotDialogs *boxes = dialogs.get();
+  zr::ui::MainWindow window(nullptr, std::move(dialogs));
+  window.StartUp({ZR_SHOT_SETTINGS, (program + "/").toStdString()});
+  window.FitToScreen();
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  // The window manager frames the window, and the window checks its place once more.
+  QTest::qWait(3500);
+  QScreen *screen = QGuiApplication::primaryScreen();
+  std::printf("screen %s, free area %s, window %s, with its frame %s\n", Rect(screen->geometry()).toUtf8().data(),
+              Rect(screen->availableGeometry()).toUtf8().data(), Rect(window.geometry()).toUtf8().data(),
+              Rect(window.frameGeometry()).toUtf8().data());
+  screen->grabWindow(0).save(out + "/first-start.png");
+  std::printf("%s\n", (out + "/first-start.png").toUtf8().data());
+
+  User user;
+  const auto folderOf = [](QWidget &dialog, const char *what) {
+    auto *files = qobject_cast<QFileDialog *>(&dialog);
+    std::printf("%s opened in %s\n", what,
+                files ? files->directory().absolutePath().toUtf8().data() : "(no file dialog)");
+    return files;
+  };
+  // Qt's file dialog visits the working folder.
+  user.Steps.push_back([&](QWidget &dialog) {
+    folderOf(dialog, "\"Загрузить сценарий\" without an application");
+    static_cast<QDialog &>(dialog).reject();
+  });
+  QTest::mouseClick(window.findChild<QPushButton *>("ButtonScenarioLoad"), Qt::LeftButton);
+
+  boxes->Paths.push_back(json.toStdString());
+  window.Logic().Commands.LoadApp();
+  // "Создать сценарий": the current one goes, a new one is named.
+  user.Steps.push_back([](QWidget &box) { Press(box, "Да"); });
+  user.Steps.push_back([](QWidget &dialog) {
+    auto *form = qobject_cast<zr::ui::FormNewScenario *>(&dialog);
+    if (!form) return;
+    form->NameEdit()->setText("Новый");
+    Press(dialog, "Применить");
+  });
+  QTest::mouseClick(window.findChild<QPushButton *>("ButtonScenarioNew"), Qt::LeftButton);
+  zr::TAction step;
+  step.VarSetName = "Основной режим";
+  step.RoleName = "DV";
+  step.VarName = "FI_FEED";
+  step.ParamName = "Value";
+  step.ParamValue = 150;
+  step.StepDelay = 4;
+  step.StepNo = 1;
+  step.VarIndex = zr::AppAt(0)->Processors[0]->VarIndexByName("FI_FEED");
+  window.Logic().Scenario.ActionAdd(step);
+
+  // "Закрыть приложение": "Да" to the scenario, its save dialog pictured and answered with a name,
+  // then "Да" to the application.
+  user.Steps.push_back([](QWidget &box) { Press(box, "Да"); });
+  user.Steps.push_back([&](QWidget &dialog) {
+    screen->grabWindow(0).save(out + "/scenario-save-dialog.png");
+    std::printf("%s\n", (out + "/scenario-save-dialog.png").toUtf8().data());
+    if (QFileDialog *files = folderOf(dialog, "the scenario's save dialog at the close")) {
+      // Typed into the name box, then Enter, as a person saves.
+      if (auto *name = files->findChild<QLineEdit *>("fileNameEdit")) {
+        QTest::keyClicks(name, "new-scenario");
+        QTest::keyClick(name, Qt::Key_Return);
+      }
+    }
+  });
+  user.Steps.push_back(Answer);
+  user.Steps.push_back(Answer);
+  window.findChild<QAction *>("N35")->trigger();
+  std::printf("applications open after the close: %d; scenario file %s\n", zr::AppCount(),
+              QFile::exists(appFolder + "/new-scenario.scn") ? "beside the application" : "not beside it");
+
+  boxes->Paths.push_back(json.toStdString());
+  window.Logic().Commands.LoadApp();
+  const zr::TScenario &loaded = window.Logic().Scenario.Scenario;
+  std::printf("loaded again: scenario \"%s\" with %d steps\n", loaded.ScenarioName.c_str(), loaded.ActionCount());
+  window.ShutDown();
+  return 0;
+}
