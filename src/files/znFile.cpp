@@ -647,14 +647,20 @@ void TZantAppFile::ReadProc() {
       p, "EFs", ctEF, ItemIndex, "Ошибка чтения параметров косвенного измерения!",
       [&](TZantComponent &c, bool) { Register(app, c); },
       [&](TZantComponent &c) { ReadFormula(Doc, static_cast<TEF &>(c), ReadVersion_); });
+  TuneElementsMet met;
   ReadItems(
       p, "TUNs", ctTune, ItemIndex, "Ошибка чтения параметров конфигурации!",
       [&](TZantComponent &c, bool) {
+        auto &t = static_cast<TTune &>(c);
         // Read or failed, a tune has every element its rows use.
-        CompleteTuneElements(static_cast<TTune &>(c));
+        CompleteTuneElements(t);
         Register(app, c);
+        // The keys lost first: an element may be lost through one of them (a flag row).
+        ReportDrops(t.Name);
+        for (const std::string &what : LostTuneElements(t, met))
+          ReportLoss(Doc.Path(), t.Name, what + "; " + Dropped);
       },
-      [&](TZantComponent &c) { ReadTune(Doc, static_cast<TTune &>(c)); });
+      [&](TZantComponent &c) { ReadTune(Doc, static_cast<TTune &>(c), &met); });
   ReadItems(
       p, "RuleSets", ctRuleSet, ItemIndex, "Ошибка чтения параметров набора правил!",
       [&](TZantComponent &c, bool) { Register(app, c); },

@@ -1,6 +1,7 @@
 #include "files/znFileTunes.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "calc/uCoreHelper.h"
@@ -99,6 +100,51 @@ void ReadElement(TJSONDoc &doc, TETF &e, bool pair) {
   if (GetText(doc, "expression", text) && e.expression) e.expression->Expression = text;
 }
 
+// The flag and gain rows, the per-input and per-output lists, and the checks of the role lists.
+void ReadMatrixRows(TJSONDoc &doc, TTune &t) {
+  std::int32_t rows = 0;
+  if (GetBoundedInt(doc, "Ctrl", 0, MaxTuneSize, rows))
+    for (std::int32_t i = 1; i <= rows; ++i) {
+      IntVector v;
+      std::int32_t count = 0;
+      if (!GetIntList(doc, "Ctrl" + IntToText(i), v, count)) continue;
+      for (std::int32_t j = 1; j <= count; ++j) {
+        if (v[j] < 0 || v[j] > 255) throw Error("Ошибка чтения: флаг элемента вне пределов 0..255");
+        t.Ctrl(i, j) = static_cast<std::uint8_t>(v[j]);
+      }
+    }
+  if (GetBoundedInt(doc, "Kmodel", 0, MaxTuneSize, rows))
+    for (std::int32_t i = 1; i <= rows; ++i) {
+      NumVector v;
+      std::int32_t count = 0;
+      if (!GetNumList(doc, "Kmodel" + IntToText(i), v, count)) continue;
+      for (std::int32_t j = 1; j <= count; ++j)
+        t.Kmodel(i, j) = v[j];
+    }
+  ReadNumLine(doc, "T", t.T);
+  ReadNumLine(doc, "K0", t.K0);
+  ReadNumLine(doc, "KK", t.KK);
+  ReadIntLine(doc, "HVID", t.HVID);
+  ReadIntLine(doc, "VVID", t.VVID);
+  ReadIntLine(doc, "HVOrder", t.HVOrder);
+  ReadIntLine(doc, "VVOrder", t.VVOrder);
+  ReadIntLine(doc, "MVI", t.MVI);
+  ReadIntLine(doc, "CVI", t.CVI);
+  ReadIntLine(doc, "DVI", t.DVI);
+  // The position lists are rebuilt when the tune is prepared: one saved before that holds -1.
+  t.CheckCounts(false);
+  CheckPositions(t.MVI, t.MVN, t.HVN, "MVI");
+  CheckPositions(t.DVI, t.DVN, t.HVN, "DVI");
+  CheckPositions(t.CVI, t.CVN, t.VVN, "CVI");
+}
+
+std::string InputBeyond(std::int32_t i, std::int32_t hvn) {
+  return "номер входа " + IntToText(i) + " больше HVN = " + IntToText(hvn);
+}
+std::string OutputBeyond(std::int32_t j, std::int32_t vvn) {
+  return "номер выхода " + IntToText(j) + " больше VVN = " + IntToText(vvn);
+}
+
 } // namespace
 
 void WriteTune(TJSONDoc &doc, TTune &t) {
@@ -164,7 +210,10 @@ void WriteTune(TJSONDoc &doc, TTune &t) {
   doc.CloseArray("TF");
 }
 
-void ReadTune(TJSONDoc &doc, TTune &t) {
+void ReadTune(TJSONDoc &doc, TTune &t, TuneElementsMet *given) {
+  TuneElementsMet unused;
+  TuneElementsMet &met = given != nullptr ? *given : unused;
+  met = {};
   std::string text;
   if (GetText(doc, "Name", text)) t.SetName(text);
   if (GetText(doc, "Comment", text)) t.SetComment(text);
@@ -190,43 +239,12 @@ void ReadTune(TJSONDoc &doc, TTune &t) {
   if (GetTolerantInt(doc, "Order", order)) t.SetOrder(order);
   GetBool(doc, "IRegulatorOn", t.IRegulatorOn);
   GetBool(doc, "CorrectorOn", t.CorrectorOn);
-  if (t.HVN + t.VVN <= 0) return;
-  std::int32_t rows = 0;
-  if (GetBoundedInt(doc, "Ctrl", 0, MaxTuneSize, rows))
-    for (std::int32_t i = 1; i <= rows; ++i) {
-      IntVector v;
-      std::int32_t count = 0;
-      if (!GetIntList(doc, "Ctrl" + IntToText(i), v, count)) continue;
-      for (std::int32_t j = 1; j <= count; ++j) {
-        if (v[j] < 0 || v[j] > 255) throw Error("Ошибка чтения: флаг элемента вне пределов 0..255");
-        t.Ctrl(i, j) = static_cast<std::uint8_t>(v[j]);
-      }
-    }
-  if (GetBoundedInt(doc, "Kmodel", 0, MaxTuneSize, rows))
-    for (std::int32_t i = 1; i <= rows; ++i) {
-      NumVector v;
-      std::int32_t count = 0;
-      if (!GetNumList(doc, "Kmodel" + IntToText(i), v, count)) continue;
-      for (std::int32_t j = 1; j <= count; ++j)
-        t.Kmodel(i, j) = v[j];
-    }
-  ReadNumLine(doc, "T", t.T);
-  ReadNumLine(doc, "K0", t.K0);
-  ReadNumLine(doc, "KK", t.KK);
-  ReadIntLine(doc, "HVID", t.HVID);
-  ReadIntLine(doc, "VVID", t.VVID);
-  ReadIntLine(doc, "HVOrder", t.HVOrder);
-  ReadIntLine(doc, "VVOrder", t.VVOrder);
-  ReadIntLine(doc, "MVI", t.MVI);
-  ReadIntLine(doc, "CVI", t.CVI);
-  ReadIntLine(doc, "DVI", t.DVI);
-  // The position lists are rebuilt when the tune is prepared: one saved before that holds -1.
-  t.CheckCounts(false);
-  CheckPositions(t.MVI, t.MVN, t.HVN, "MVI");
-  CheckPositions(t.DVI, t.DVN, t.HVN, "DVI");
-  CheckPositions(t.CVI, t.CVN, t.VVN, "CVI");
+  // Without inputs and outputs the rows and elements are not read; the items are still met, as lost.
+  const bool matrix = t.HVN + t.VVN > 0;
+  if (matrix) ReadMatrixRows(doc, t);
   if (doc.FindArray("MVTF")) {
     const std::int32_t count = doc.ItemCount;
+    met.MVTFItems = count;
     for (std::int32_t i = 1; i <= t.HVN; ++i) {
       if (i - 1 >= count) {
         doc.LeaveArray();
@@ -249,10 +267,46 @@ void ReadTune(TJSONDoc &doc, TTune &t) {
         doc.LeaveArray();
         throw Error("Ошибка чтения: у элемента \"TF\" нет \"i\" или \"j\"");
       }
-      ReadElement(doc, t.CreateElement(i, j), true);
+      met.TF.emplace_back(i, j);
+      if (matrix) ReadElement(doc, t.CreateElement(i, j), true);
     }
     doc.LeaveArray();
   }
+}
+
+std::vector<std::string> LostTuneElements(const TTune &t, const TuneElementsMet &met) {
+  std::vector<std::string> lost;
+  const std::string notUsed = " не используется: ";
+  for (std::int32_t k = std::max(t.HVN, 0) + 1; k <= met.MVTFItems; ++k)
+    lost.push_back("элемент " + IntToText(k) + " массива \"MVTF\"" + notUsed + InputBeyond(k, t.HVN));
+  // A later item of the same (i, j) makes the element afresh: next holds that item, if any.
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> latest(static_cast<std::size_t>((MaxTuneSize + 1) * (MaxTuneSize + 1)), none);
+  std::vector<std::size_t> next(met.TF.size());
+  for (std::size_t n = met.TF.size(); n-- > 0;) {
+    const auto [i, j] = met.TF[n];
+    std::size_t &later = latest[static_cast<std::size_t>(i * (MaxTuneSize + 1) + j)];
+    next[n] = later;
+    later = n;
+  }
+  for (std::size_t n = 0; n < met.TF.size(); ++n) {
+    const auto [i, j] = met.TF[n];
+    const std::string pair = "(" + IntToText(i) + "," + IntToText(j) + ")";
+    std::string why;
+    if (next[n] != none)
+      why = "его заменяет следующий элемент " + pair + " этого массива, TF[" +
+            IntToText(static_cast<std::int32_t>(next[n])) + "]";
+    else if (i > t.HVN)
+      why = InputBeyond(i, t.HVN) + (j > t.VVN ? ", " + OutputBeyond(j, t.VVN) : "");
+    else if (j > t.VVN)
+      why = OutputBeyond(j, t.VVN);
+    else if (t.Ctrl(i, j) == 0)
+      why = "его флаг в строке \"Ctrl" + IntToText(i) + "\" равен 0";
+    else
+      continue;
+    lost.push_back("элемент " + pair + " массива \"TF\"" + notUsed + why);
+  }
+  return lost;
 }
 
 void CompleteTuneElements(TTune &t) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,28 @@ TEST_F(FileTunes, OlderKeysBoundsAndFailures) {
     TTune &r = NewTune();
     EXPECT_THROW(ReadTune(d, r), Error) << text;
   }
+}
+
+TEST_F(FileTunes, ItemsOfATuneWithoutInputsOrOutputsAreMetAndLost) {
+  TJSONDoc doc;
+  ASSERT_TRUE(doc.LoadFromText(R"({"HVN":"0","VVN":"0","MVTF":[{},{}],"TF":[{"i":"2","j":"1","k":"x"}]})"));
+  TTune &t = NewTune();
+  TuneElementsMet met;
+  ReadTune(doc, t, &met);
+  EXPECT_FALSE(t.MVTF[1]);
+  EXPECT_FALSE(t.TF(2, 1)) << "met, not read";
+  const std::vector<std::string> lost = {
+      "элемент 1 массива \"MVTF\" не используется: номер входа 1 больше HVN = 0",
+      "элемент 2 массива \"MVTF\" не используется: номер входа 2 больше HVN = 0",
+      "элемент (2,1) массива \"TF\" не используется: номер входа 2 больше HVN = 0, "
+      "номер выхода 1 больше VVN = 0"};
+  EXPECT_EQ(LostTuneElements(t, met), lost);
+
+  TJSONDoc unnamed;
+  ASSERT_TRUE(unnamed.LoadFromText(R"({"HVN":"0","VVN":"0","TF":[{"i":"1"}]})"));
+  TTune &u = NewTune();
+  EXPECT_THROW(ReadTune(unnamed, u, &met), Error) << "an item without its place fails as with a matrix";
+  EXPECT_EQ(LostTuneElements(u, met), std::vector<std::string>{}) << "met afresh";
 }
 
 TEST_F(FileTunes, FormulasTheirListsAndOlderOutputs) {

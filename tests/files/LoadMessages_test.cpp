@@ -1,18 +1,26 @@
 // What a load says: a refused text is told in Russian at its byte in the file, a number out of
-// range names its key and place, and the lines of a load that lost something end as they should.
+// range names its key and place, the lines of a load that lost something end as they should, and
+// every model element a tune will not keep is told.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "AppFileFixture.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
+#include "support/TempDir.h"
 
 namespace zr {
 namespace {
 
 using test::AppFile;
+using test::ExampleText;
+using test::ReadBytes;
 
 const std::string Mark = "\xEF\xBB\xBF";
 
@@ -149,6 +157,104 @@ TEST_F(AppFile, APreparationsLinesComeOnceEachBeforeTheLoadsLastLine) {
     for (const auto &line : log)
       EXPECT_EQ(line.find("Ошибка: Ошибка"), std::string::npos) << line;
     if (index >= 0) DeleteApp(index);
+  }
+}
+
+// The example's tune has 4 inputs and 3 outputs, flags in every place but (3,2), (4,2) and (4,3),
+// and one "TF" item per flag: nine, the last (4,1).
+TEST_F(AppFile, EveryModelElementATuneDoesNotKeepIsALoss) {
+  using nlohmann::json;
+  const std::string place = "Ошибка чтения: процессор \"К-1\", TUNs[0] \"Модель колонны\"";
+  const std::string tune = place + ": ";
+  auto element = [&](const std::string &which, const std::string &why) {
+    return tune + "элемент " + which + " не используется: " + why + "; элемент пропущен";
+  };
+  const std::string flag41 = element("(4,1) массива \"TF\"", "его флаг в строке \"Ctrl4\" равен 0");
+  auto item = [](const char *i, const char *j) { return json{{"i", i}, {"j", j}, {"ETFtyp", "2"}}; };
+  const struct {
+    const char *what;
+    std::function<void(json &)> edit;
+    std::vector<std::string> losses;
+  } rows[] = {
+      {"as shipped", [](json &) {}, {}},
+      {"a flag without its item gets an empty element", [](json &t) { t["TF"].erase(8); }, {}},
+      {"the flag row empty", [](json &t) { t["Ctrl4"] = ""; }, {flag41}},
+      {"the flag row unreadable", [](json &t) { t["Ctrl4"] = "NaN"; }, {flag41}},
+      {"the flag 0", [](json &t) { t["Ctrl4"] = "0 0 0 "; }, {flag41}},
+      {"the flag row missing", [](json &t) { t.erase("Ctrl4"); }, {flag41}},
+      {"the flag row beyond the rows read", [](json &t) { t["Ctrl"] = "3"; }, {flag41}},
+      {"the flag row no text: its key is told first",
+       [](json &t) { t["Ctrl4"] = 2; },
+       {tune + "ключ \"Ctrl4\" не прочитан: значение — число, а не строка", flag41}},
+      {"an item beyond the inputs, then beyond both",
+       [&](json &t) {
+         t["TF"].push_back(item("5", "1"));
+         t["TF"].push_back(item("7", "9"));
+         t["Ctrl"] = "5";
+         t["Ctrl5"] = "1 1 1 ";
+       },
+       {element("(5,1) массива \"TF\"", "номер входа 5 больше HVN = 4"),
+        element("(7,9) массива \"TF\"", "номер входа 7 больше HVN = 4, номер выхода 9 больше VVN = 3")}},
+      {"fewer outputs: the third column's items",
+       [](json &t) {
+         t["VVN"] = "2";
+         t["CVN"] = "2";
+       },
+       {element("(1,3) массива \"TF\"", "номер выхода 3 больше VVN = 2"),
+        element("(2,3) массива \"TF\"", "номер выхода 3 больше VVN = 2"),
+        element("(3,3) массива \"TF\"", "номер выхода 3 больше VVN = 2")}},
+      {"an item repeated twice: the last one stays",
+       [](json &t) {
+         t["TF"].push_back(t["TF"][4]);
+         t["TF"].push_back(t["TF"][4]);
+       },
+       {element("(2,2) массива \"TF\"", "его заменяет следующий элемент (2,2) этого массива, TF[9]"),
+        element("(2,2) массива \"TF\"", "его заменяет следующий элемент (2,2) этого массива, TF[10]")}},
+      {"more \"MVTF\" items than inputs",
+       [](json &t) {
+         t["MVTF"].push_back(t["MVTF"][0]);
+         t["MVTF"].push_back(t["MVTF"][0]);
+       },
+       {element("5 массива \"MVTF\"", "номер входа 5 больше HVN = 4"),
+        element("6 массива \"MVTF\"", "номер входа 6 больше HVN = 4")}},
+      {"a tune that fails at the item it will lose",
+       [](json &t) {
+         t["Ctrl4"] = "";
+         t["TF"][8]["inputID"] = "x";
+       },
+       {flag41,
+        place + ", TF[8]: значение \"x\" ключа \"inputID\" не целое число; элемент прочитан частично"}},
+  };
+  test::TempDir dir;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string example = ExampleText();
+    json doc = json::parse(example.substr(example.rfind(Mark, 0) == 0 ? Mark.size() : 0));
+    row.edit(doc["Procs"][0]["TUNs"][0]);
+    const std::string original = doc.dump();
+    const std::string file = dir.Write("plant.json", original);
+    std::filesystem::remove(file + ".bak");
+    Clear();
+    const std::int32_t index = File().LoadApp(file);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(File().LoadLosses, row.losses);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), row.losses.empty() ? "Приложение загружено!" : "Приложение загружено с ошибками!");
+    for (const std::string &line : row.losses)
+      EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << "on the log: " << line;
+
+    ASSERT_TRUE(File().SaveApp(index, file));
+    DeleteApp(index);
+    EXPECT_EQ(std::filesystem::exists(file + ".bak"), !row.losses.empty());
+    if (!row.losses.empty()) {
+      EXPECT_EQ(ReadBytes(file + ".bak"), original) << "what was lost is kept";
+    }
+    Clear();
+    const std::int32_t again = File().LoadApp(file);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(File().LoadLosses, std::vector<std::string>{}) << "what was saved loses nothing";
+    EXPECT_EQ(log.back(), "Приложение загружено!");
+    DeleteApp(again);
   }
 }
 
