@@ -36,6 +36,31 @@ private:
   std::uint8_t state_ = 0; // 0 none, 1 the run's first step, 2 a later one
 };
 
+// As TNotFiniteRun for a value asked for many times in a step, where trial inputs make it finite
+// and not by turns: a finite value inside the step does not end the run, only a step whose every
+// mark was finite does. A step that marked nothing leaves the run as it was.
+class TNotFiniteStepRun {
+public:
+  void Mark(bool finite) {
+    seen_ |= finite ? kFinite : kFault;
+    if (!finite)
+      state_ = state_ == 0 ? 1 : 2;
+    else if (state_ == 1)
+      state_ = 2;
+  }
+  void EndStep() {
+    if (seen_ == kFinite) state_ = 0;
+    seen_ = 0;
+  }
+  bool Began() const { return state_ == 1; }
+  bool Active() const { return state_ != 0; }
+
+private:
+  static constexpr std::uint8_t kFinite = 1, kFault = 2;
+  std::uint8_t state_ = 0; // as in TNotFiniteRun
+  std::uint8_t seen_ = 0;  // the marks of this step
+};
+
 // Most places a delay ring may have; a longer delay leaves the block passing its input through.
 inline constexpr std::int32_t kMaxDelayPlaces = 100000;
 

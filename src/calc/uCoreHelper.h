@@ -86,9 +86,11 @@ public:
   // shapes and not from a history of zeros. Cleared by that step.
   bool SteadyStart = false;
   // Runs of steps whose output is not finite; such a step changes neither the element nor its
-  // variable. Step and AddIncrement mark Fault, SteadyStateIncrement marks SteadyFault.
+  // variable. Step and AddIncrement mark Fault, SteadyStateIncrement marks SteadyFault. The solver
+  // asks for the steady state at many trial inputs in one step, so SteadyFault is judged over the
+  // step, which the tune's Step ends.
   TNotFiniteRun Fault;
-  TNotFiniteRun SteadyFault;
+  TNotFiniteStepRun SteadyFault;
 
   // The defaults, with a new expression.
   void Init(TProc *ownerProc);

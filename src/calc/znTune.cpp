@@ -649,6 +649,12 @@ std::int32_t TTune::OutputAt(std::int32_t k) {
 
 void TTune::Step() {
   if (HVN == 0 || VVN == 0) return;
+  // The tunes step after the solver's trials and the step's short chain: the steady state's
+  // step ends here, even when a rebuild below fails.
+  struct SteadyStepEnd {
+    TTune &tune;
+    ~SteadyStepEnd() { tune.EndSteadyStep(); }
+  } steadyStepEnd{*this};
   CheckCounts();
   OrderOutputs();
   const TProc &proc = Proc();
@@ -656,6 +662,13 @@ void TTune::Step() {
     StepManual();
   else if (proc.controlmode == cmAut)
     StepAutomatic();
+}
+
+void TTune::EndSteadyStep() noexcept {
+  const std::int32_t rows = std::min(HVN, kTuneCapacity), columns = std::min(VVN, kTuneCapacity);
+  for (std::int32_t i = 1; i <= rows; ++i)
+    for (std::int32_t j = 1; j <= columns; ++j)
+      if (TETF *e = TF(i, j).get()) e->SteadyFault.EndStep();
 }
 
 void TTune::StepManual() {

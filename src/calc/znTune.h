@@ -164,6 +164,8 @@ private:
   void PairLoop(std::int32_t h);
   // Tells the first step of a run of outputs that are no number, which leave v as it was.
   void TellNotFinite(const std::string &what, const TVar &v) const;
+  // The end of the processor step for the elements' steady-state faults.
+  void EndSteadyStep() noexcept;
 
   // Scratch of the per-step output ordering, kept so that a step allocates nothing.
   std::unique_ptr<um::IntMatrica> orderLinks_;

@@ -108,7 +108,8 @@ public:
   // One run: resolve when needed, read the bound attributes, interpret, list, write back. A text
   // the compiler refuses runs no line; its report is told once on LogPrn ("Ошибка: скрипт <имя>
   // не выполняется: Строка ...") until it compiles or is marked uncompiled again. So is a script
-  // whose name named a component at compilation and names none after a deletion.
+  // whose name named a component at compilation and names none after a deletion, and one stopped
+  // at the line budget until a run completes or it is compiled again (RunMessage holds it meanwhile).
   virtual void Execute();
   // Compiles again at the next run; the locals restart at 0.
   virtual void MarkUncompiled();
@@ -184,6 +185,8 @@ private:
   std::vector<std::uint8_t> BoundAtResolve_;
   // The first such name that names no component any more, and the one told last.
   std::string Lost_, LostTold_;
+  // The stop at the line budget was told, and no run completed nor compilation came since.
+  bool RunawayTold_ = false;
 };
 
 } // namespace zr

@@ -94,6 +94,7 @@ TZantComponent *TScript::BoundComponent(const TScriptVar &v) const {
 
 void TScript::Execute() {
   if (!IsCompiled) {
+    RunawayTold_ = false; // a changed script may run away anew
     ResolveReferences();
     TellRefusal();
   } else if (Unbound_) {
@@ -110,9 +111,11 @@ void TScript::Execute() {
   if (!completed) {
     RunMessage = "Ошибка: скрипт " + Name + " остановлен: выполнено " +
                  std::to_string(ctx().ScriptLineBudget) + " строк за один расчет";
-    ctx().LogPrn.Print(RunMessage);
+    if (!RunawayTold_) ctx().LogPrn.Print(RunMessage);
+    RunawayTold_ = true;
     return;
   }
+  RunawayTold_ = false;
   RunMessage.clear();
   for (std::int32_t i = 1; i <= VarCount; ++i) {
     const TScriptVar &v = Vars[static_cast<std::size_t>(i)];

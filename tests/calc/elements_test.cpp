@@ -404,14 +404,25 @@ TEST_F(ElementTest, OutputsThatAreNoNumberChangeNothingUntilTheyAreNumbersAgain)
     e->AddIncrement(0);
     EXPECT_TRUE(e->Fault.Began()) << r.name << ": a new run";
 
+    // The steady state's run is judged over steps: a number inside a step with a fault goes on
+    // with the run, a step of numbers only ends it, and a step that asked nothing leaves it.
     u->SSValue = 100;
     EXPECT_FALSE(std::isfinite(e->SteadyStateIncrement())) << r.name;
     EXPECT_TRUE(e->SteadyFault.Began()) << r.name;
-    e->SteadyStateIncrement();
-    EXPECT_FALSE(e->SteadyFault.Began()) << r.name;
     u->SSValue = 0;
+    EXPECT_EQ(e->SteadyStateIncrement(), 0) << r.name;
+    EXPECT_FALSE(e->SteadyFault.Began()) << r.name;
+    e->SteadyFault.EndStep();
+    EXPECT_TRUE(e->SteadyFault.Active()) << r.name;
+    e->SteadyFault.EndStep();
+    EXPECT_TRUE(e->SteadyFault.Active()) << r.name;
     e->SteadyStateIncrement();
+    EXPECT_TRUE(e->SteadyFault.Active()) << r.name;
+    e->SteadyFault.EndStep();
     EXPECT_FALSE(e->SteadyFault.Active()) << r.name;
+    u->SSValue = 100;
+    e->SteadyStateIncrement();
+    EXPECT_TRUE(e->SteadyFault.Began()) << r.name << ": a new run";
   }
 }
 

@@ -611,6 +611,47 @@ TEST_F(TuneSteps, AnOutputThatIsNoNumberIsToldOncePerRunAndWritesNothing) {
   }
 }
 
+// The solver asks for the steady state at many trial MVs before the tune steps, and 1e308 times a
+// move is no number while no move is one: the fault is judged over the whole step, so it is told
+// when it begins and again only after a step whose every steady state was a number.
+TEST_F(TuneSteps, ASteadyStateThatIsNoNumberIsToldOncePerStepsOfFault) {
+  std::vector<std::string> log;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) {
+    if (line.find("установившийся") != std::string::npos) log.push_back(line);
+  });
+  Proc().controlmode = cmMan;
+  t->TF(1, 1)->k = 1e308;
+  struct Row {
+    std::vector<double> trials; // the MV's steady state at each of the solver's trials
+    double stepped;             // and at the tune's own step
+    std::uint8_t mode;
+    std::size_t told;
+  } rows[] = {
+      {{0, 3, 0, 3}, 0, cmMan, 1}, // begins at a trial
+      {{3, 0}, 0, cmMan, 0},       // numbers in a step of fault do not clear it
+      {{}, 3, cmMan, 0},
+      {{}, 0, 7, 0}, // a step that asks for no steady state leaves the fault as it was
+      {{0, 3}, 0, cmMan, 0},
+      {{0, 0}, 0, cmMan, 0}, // numbers only: cleared
+      {{0}, 3, cmMan, 1},    // a new fault
+  };
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    const Row &r = rows[n];
+    log.clear();
+    for (const double ss : r.trials) {
+      mv->SSValue = ss;
+      t->PredictSteadyState();
+    }
+    mv->SSValue = r.stepped;
+    Proc().controlmode = r.mode;
+    t->Step();
+    EXPECT_EQ(log.size(), r.told) << "step " << n + 1;
+    EXPECT_TRUE(std::isfinite(cv->SSValue)) << "step " << n + 1;
+  }
+  EXPECT_EQ(log.at(0), "Ошибка: установившийся выход звена 1-1 конфигурации " + t->Name +
+                           " не является числом, cv сохраняет прежнее значение");
+}
+
 TEST_F(TuneSteps, ViewsAndEdges) {
   EXPECT_EQ(t->InputCount(), 2);
   EXPECT_EQ(t->OutputVar(1), IndexOf(*cv));

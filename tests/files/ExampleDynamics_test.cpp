@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,49 @@ TEST_F(ExampleRun, AnMVElementThatGivesNoNumberIsToldOnceAndTheMVKeepsItsValue) 
   EXPECT_EQ(LinesWith("Ошибка при просчете"), 0u);
   EXPECT_EQ(Values(p).at("FC_REFLUX"), 45);
   EXPECT_GT(Values(p).at("TI_TOP"), topBefore + 0.5) << "the model still answers the feed";
+}
+
+// The solver asks for the steady state at many trial MVs in a step, and with a gain of 1e308 some
+// give a number (no move) and others none: the fault is told once while it lasts, and anew only
+// after a whole step in which the steady state was a number.
+TEST_F(ExampleRun, ASteadyStateThatIsNoNumberIsToldOnceWhileItLasts) {
+  const std::string gain = R"("timeDelay":"2","k":"-0.35")";
+  TApp &app = LoadText(Replaced(test::ExampleText(), gain, R"("timeDelay":"2","k":"1e308")"));
+  TProc &p = *app.Processors[0];
+  TETF &element = *p.Tunes[0]->TF(1, 1);
+  const auto setGain = [&](double k) { // as the element's page applies an edit
+    element.k = k;
+    FullElementResetGuard restart;
+    element.Prepare();
+  };
+  const std::string told = "Ошибка: установившийся выход звена 1-1 конфигурации Модель колонны не "
+                           "является числом, TI_TOP сохраняет прежнее значение";
+  app.PrepareRun();
+  log.clear();
+  calc.clear();
+  Apply(p, "FI_FEED", kParamValue, 140);
+  Apply(p, "RVP_BOT", kParamHighLimit, 58); // the solver has to move the MVs
+  std::vector<int> toldAt;
+  const auto steps = [&](int from, int to) {
+    for (int step = from; step <= to; ++step) {
+      const std::size_t before = LinesWith(told);
+      app.Step();
+      for (std::size_t n = LinesWith(told); n > before; --n)
+        toldAt.push_back(step);
+    }
+  };
+  steps(1, 20);
+  ASSERT_EQ(toldAt.size(), 1u) << "told once while the fault lasts";
+  EXPECT_TRUE(element.SteadyFault.Active());
+  // One step with a sound gain clears the fault; the gain back gives a new fault, told again.
+  setGain(-0.35);
+  steps(21, 21);
+  EXPECT_FALSE(element.SteadyFault.Active());
+  setGain(1e308);
+  steps(22, 40);
+  ASSERT_EQ(toldAt.size(), 2u);
+  EXPECT_EQ(toldAt[1], 22);
+  EXPECT_EQ(LinesWith("Ошибка при просчете"), 0u);
 }
 
 // "Применить" in the dynamics dialog, "На начало", then "На 1 шаг": the first step moves each MV

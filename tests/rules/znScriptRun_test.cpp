@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "model/znVar.h"
 #include "rules/ScriptFixture.h"
@@ -117,6 +120,51 @@ TEST_F(ScriptRunTest, BudgetStopsRunawayRunsAndWritesNothing) {
     EXPECT_EQ(Log[0].rfind("Ошибка", 0), 0u);
     EXPECT_NE(Log[0].find("Runaway"), std::string::npos);
     p->DeleteScript(p->IndexOfComponent(&s));
+  }
+}
+
+// A script that runs away is stopped at every step and keeps its stop message, but the log tells it
+// once: again after a run that completed, after its text was edited and after a run's preparation.
+TEST_F(ScriptRunTest, ARunawayIsToldOnceUntilARunCompletesOrTheScriptChanges) {
+  ScriptLineBudgetGuard budget(1000);
+  TVar &fic = AddVar("FIC101");
+  fic.SetParam("trendmax", "100");
+  p->SetModesActive();
+  TScript &s = AddScript({"if FIC101.trendmax > 50", "for i = 1 : 1000000000000", "end", "end", "k = k + 1"},
+                         "Runaway");
+  const std::string told = "Ошибка: скрипт Runaway остановлен: выполнено 1000 строк за один расчет";
+  struct Row {
+    const char *what;
+    std::function<void()> change;
+    std::vector<std::string> log;
+  } rows[] = {
+      {"the first steps", [] {}, {told}},
+      {"later steps", [] {}, {}},
+      {"after a run that completed",
+       [&] {
+         fic.SetParam("trendmax", "2");
+         p->Calculate();
+         EXPECT_TRUE(s.RunMessage.empty());
+         EXPECT_EQ(Value(s, "k"), 1);
+         fic.SetParam("trendmax", "100");
+       },
+       {told}},
+      {"after an edit",
+       [&] {
+         s.Source[4] = "k = k + 2";
+         s.MarkUncompiled();
+       },
+       {told}},
+      {"after a run's preparation", [&] { p->PrepareRun(); }, {told}},
+  };
+  for (const Row &r : rows) {
+    Log.clear();
+    r.change();
+    for (int step = 0; step < 3; ++step) {
+      p->Calculate();
+      EXPECT_EQ(s.RunMessage, told) << r.what;
+    }
+    EXPECT_EQ(Log, r.log) << r.what;
   }
 }
 
