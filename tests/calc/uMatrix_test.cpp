@@ -167,6 +167,10 @@ TEST(MatrixVectorTest, InsertionsShiftAndStopAtCapacity) {
   EXPECT_EQ(Items(*im), (IntRows{{3, 4, 1}, {0, 0, 5}, {0, 0, 2}}));
 }
 
+// The indices below are refused before any access, but an optimiser that inlines the check still
+// sees the access behind it and reports it out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 TEST(MatrixVectorTest, SizesAndPositionsBeyondCapacityRaise) {
   vector v;
   EXPECT_THROW(v.SetCount(101), Error);
@@ -190,6 +194,7 @@ TEST(MatrixVectorTest, SizesAndPositionsBeyondCapacityRaise) {
     EXPECT_STREQ(e.what(), "Ошибка: размер вектора 101 вне границ 0..100");
   }
 }
+#pragma GCC diagnostic pop
 
 TEST(MatrixVectorTest, InversionAndSingularSystems) {
   auto m = std::make_unique<matrica>(matrica::Of({{0, 1}, {1, 0}}));
