@@ -8,7 +8,8 @@
 //    first ("Загрузить сценарий" with no application, cancelled), then a copy of the application and
 //    its scenario is loaded, "Создать сценарий" makes a scenario, a step is added, and "Закрыть приложение" is
 //    answered "Да": the save dialog (scenario-save-dialog.png) and the folder it opened in. The
-//    scenario is saved there, the application too; loaded again, its scenario's steps are printed.
+//    scenario is saved there, the application too; loaded again, its scenario's steps are printed
+//    and its "Сценарий" tab pictured (scenario-after-reload.png).
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,8 +23,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -190,6 +194,19 @@ int main(int argc, char *argv[]) {
   window.Logic().Commands.LoadApp();
   const zr::TScenario &loaded = window.Logic().Scenario.Scenario;
   std::printf("loaded again: scenario \"%s\" with %d steps\n", loaded.ScenarioName.c_str(), loaded.ActionCount());
+  // The "Сценарий" tab as the application brought it back.
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const auto sim = tree->findItems("Симуляция", Qt::MatchExactly | Qt::MatchRecursive);
+  if (!sim.isEmpty()) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(sim.front()).center());
+    auto *tabs = window.findChild<QTabWidget *>("PageControl4");
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "Сценарий")
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+    QTest::qWait(300);
+    screen->grabWindow(0).save(out + "/scenario-after-reload.png");
+    std::printf("%s\n", (out + "/scenario-after-reload.png").toUtf8().data());
+  }
   window.ShutDown();
   return 0;
 }
