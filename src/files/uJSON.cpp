@@ -521,6 +521,14 @@ bool TJSONDoc::GetValue(std::string_view key) {
   return true;
 }
 
+bool TJSONDoc::HasMember(std::string_view key) const {
+  json *obj = CurrentObject();
+  if (obj == nullptr) return false;
+  // A lookup of its own: the readers' hint stays where the last read left it.
+  std::size_t hint = lastHit_[static_cast<std::size_t>(Level)];
+  return FindMember(*obj, LowerLatin(key), hint) != nullptr;
+}
+
 std::int32_t TJSONDoc::MemberCount() const {
   const json *obj = CurrentObject();
   if (obj == nullptr || !obj->is_object()) return 0;

@@ -58,6 +58,8 @@ public:
   const json &SelectItem(std::int32_t index);
   bool LeaveArray();
   bool GetValue(std::string_view key);
+  // Whether the current object has the member, whatever its type.
+  bool HasMember(std::string_view key) const;
   // Members of the current object (0 without one).
   std::int32_t MemberCount() const;
 

@@ -188,8 +188,7 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     PreSaveCheck();
   } catch (...) {
     // Advice only: an unexpected fault of the check is logged and the save goes on.
-    ctx().LogPrn.Print("Ошибка проверки приложения перед сохранением: " +
-                       CurrentErrorText());
+    ctx().LogPrn.Print("Ошибка проверки приложения перед сохранением: " + CurrentErrorText());
   }
   const std::string name = AppFileName(fileName);
   // A failed save gives back the identifiers it drew: file and application keep one identity.
@@ -276,12 +275,43 @@ void TZantAppFile::WriteProcArrays() {
   WriteArray(Doc, "PVs", p.Vars, PVIndex, [&](TVar &v) { WriteVariable(Doc, v); });
 }
 
+namespace {
+
+// At most this many copies of damaged originals beside one file: ".bak", ".bak2", ...
+constexpr std::int32_t MaxKeptCopies = 1000;
+
+std::string KeptCopyName(const std::string &file, std::int32_t n) {
+  return file + ".bak" + (n > 1 ? IntToText(n) : std::string());
+}
+
+} // namespace
+
 void TZantAppFile::KeepDamagedOriginal(TApp &app, const std::string &target) {
   if (app.DamagedSource.empty()) return;
   std::error_code ec;
   // Another name, or a file gone since: nothing of the loaded file is overwritten.
   if (!std::filesystem::equivalent(target, app.DamagedSource, ec) || ec) return;
-  WriteFileAtomic(target + ".bak", ReadFileBytes(target));
+  const std::string bytes = ReadFileBytes(target);
+  // No copy is ever replaced: the program's own save of a repaired file may load with losses
+  // again, and a save after that must not push the damaged original out.
+  std::string free;
+  bool copied = false;
+  for (std::int32_t n = 1; free.empty() && !copied; ++n) {
+    if (n > MaxKeptCopies)
+      throw Error("Ошибка: рядом с файлом " + target + " уже " + IntToText(MaxKeptCopies) +
+                  " копий, копия не сохранена");
+    const std::string copy = KeptCopyName(target, n);
+    if (!std::filesystem::exists(copy, ec) && !ec)
+      free = copy;
+    else
+      copied = ReadFileBytes(copy) == bytes;
+  }
+  // With an original kept already, a file the program would write back byte for byte is its own
+  // earlier save: it lost nothing when read, so it needs no copy.
+  std::string rewritten;
+  const bool ownSave = !copied && free != KeptCopyName(target, 1) &&
+                       ReadBack(bytes, target, &rewritten).empty() && rewritten == bytes;
+  if (!copied && !ownSave) WriteFileAtomic(free, bytes);
   // Once kept, later saves replace the repaired application only.
   app.DamagedSource.clear();
 }
@@ -454,7 +484,8 @@ std::string TZantAppFile::RefusalCause() const {
   return cause;
 }
 
-std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName) {
+std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName,
+                                   std::string *rewritten) {
   Context &c = ctx();
   // What a load touches beyond its own application goes back as it was: the cursor, the
   // process-wide settings a preparation sets, the colours new processors draw, the sinks.
@@ -480,6 +511,11 @@ std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fil
       if (!Doc.LoadFromText(text)) throw Error(NoDocument);
       ReadAppIdentity(Doc, *app);
       ReadBody(*app, fileName);
+      if (rewritten != nullptr) {
+        Doc.Done();
+        app->Version = FileLayoutVersion;
+        *rewritten = AppText(*app, false);
+      }
     } catch (...) {
       cause = RefusalCause();
     }

@@ -86,8 +86,9 @@ private:
   // Everything after the identity: header, processors, Order repair, preparation, modes.
   void ReadBody(TApp &app, const std::string &fileName);
   // Reads a saved text as a load would, into an application outside the list, silently and with
-  // no effect on the open ones: the reason it would be refused, empty when it loads.
-  std::string ReadBack(std::string_view text, const std::string &fileName);
+  // no effect on the open ones: the reason it would be refused, empty when it loads. rewritten,
+  // when given, gets what a save of the application so read would write (identifiers kept).
+  std::string ReadBack(std::string_view text, const std::string &fileName, std::string *rewritten = nullptr);
   // Inside a catch block: the refusal text of the fault that ended a load, "Ошибка..." and where
   // the reading stood.
   std::string RefusalCause() const;

@@ -35,6 +35,22 @@ std::string NumLine(const TuneLine<double> &line, std::int32_t n) {
   return LineText(line, n, [](double x) { return FloatToText(x); });
 }
 
+// Whether entry k of a position list with count entries is one the reader refuses: it points at no
+// row or column 1..high and is not -1 (not yet prepared).
+bool BadPosition(const TuneLine<std::int32_t> &list, std::int32_t k, std::int32_t count, std::int32_t high) {
+  return k <= count && list[k] != -1 && (list[k] < 1 || list[k] > high);
+}
+
+// A role list with n elements. A tune read in part may hold positions it has no row or column for;
+// they are written as -1, as before the tune is prepared, so the program reads back what it wrote.
+std::string PositionLine(const TuneLine<std::int32_t> &list, std::int32_t n, std::int32_t count,
+                         std::int32_t high) {
+  std::string out;
+  for (std::int32_t k = 1; k <= std::min(n, MaxTuneSize); ++k)
+    out += IntToText(BadPosition(list, k, count, high) ? -1 : list[k]) + ' ';
+  return out;
+}
+
 void ReadNumLine(TJSONDoc &doc, std::string_view key, TuneLine<double> &line) {
   NumVector v;
   std::int32_t count = 0;
@@ -55,7 +71,7 @@ void ReadIntLine(TJSONDoc &doc, std::string_view key, TuneLine<std::int32_t> &li
 void CheckPositions(const TuneLine<std::int32_t> &list, std::int32_t count, std::int32_t high,
                     const char *what) {
   for (std::int32_t k = 1; k <= count; ++k)
-    if (list[k] != -1 && (list[k] < 1 || list[k] > high))
+    if (BadPosition(list, k, count, high))
       throw Error(std::string("Ошибка чтения: ") + what + "[" + IntToText(k) + "] = " + IntToText(list[k]) +
                   " вне 1.." + IntToText(high));
 }
@@ -100,19 +116,70 @@ void ReadElement(TJSONDoc &doc, TETF &e, bool pair) {
   if (GetText(doc, "expression", text) && e.expression) e.expression->Expression = text;
 }
 
-// The flag and gain rows, the per-input and per-output lists, and the checks of the role lists.
+// A key the reader took as missing: absent, or of another type than text.
+FlagKey Unread(const TJSONDoc &doc, const std::string &key) {
+  return doc.HasMember(key) ? FlagKey::NotText : FlagKey::Missing;
+}
+
+bool Blank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The flag rows; met keeps how each stood, for the elements they leave out.
+void ReadFlagRows(TJSONDoc &doc, TTune &t, TuneElementsMet &met) {
+  std::int32_t rows = 0;
+  if (!GetBoundedInt(doc, "Ctrl", 0, MaxTuneSize, rows)) {
+    met.FlagCount = Unread(doc, "Ctrl");
+    return;
+  }
+  met.FlagCount = FlagKey::Read;
+  met.FlagRows = rows;
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    const std::string key = "Ctrl" + IntToText(i);
+    IntVector v;
+    std::int32_t count = 0;
+    if (!GetIntList(doc, key, v, count)) {
+      met.Row[static_cast<std::size_t>(i)] = Unread(doc, key);
+      continue;
+    }
+    met.Row[static_cast<std::size_t>(i)] =
+        count > 0 ? FlagKey::Read : (Blank(doc.Value) ? FlagKey::Blank : FlagKey::NoNumbers);
+    met.RowFlags[static_cast<std::size_t>(i)] = count;
+    for (std::int32_t j = 1; j <= count; ++j) {
+      if (v[j] < 0 || v[j] > 255) throw Error("Ошибка чтения: флаг элемента вне пределов 0..255");
+      t.Ctrl(i, j) = static_cast<std::uint8_t>(v[j]);
+    }
+  }
+}
+
+// Why element (i, j) has no flag, in the terms of the file's flag rows.
+std::string NoFlagCause(const TuneElementsMet &met, std::int32_t i, std::int32_t j) {
+  const std::string count = "\"Ctrl\" (число строк флагов)";
+  const std::string row = "\"Ctrl" + IntToText(i) + "\"";
+  if (met.FlagCount == FlagKey::Missing) return "нет ключа " + count + ", строки флагов не прочитаны";
+  if (met.FlagCount != FlagKey::Read) return "ключ " + count + " не прочитан, строки флагов не прочитаны";
+  if (i > met.FlagRows)
+    return "строка флагов " + row + " не прочитана: число строк \"Ctrl\" равно " + IntToText(met.FlagRows);
+  switch (met.Row[static_cast<std::size_t>(i)]) {
+  case FlagKey::Missing:
+    return "нет строки флагов " + row;
+  case FlagKey::NotText:
+    return "строка флагов " + row + " не прочитана";
+  case FlagKey::Blank:
+    return "строка флагов " + row + " пуста";
+  case FlagKey::NoNumbers:
+    return "в строке флагов " + row + " нет ни одного числа";
+  case FlagKey::Read:
+    break;
+  }
+  if (j > met.RowFlags[static_cast<std::size_t>(i)])
+    return "в строке флагов " + row + " нет флага выхода " + IntToText(j);
+  return "его флаг в строке " + row + " равен 0";
+}
+
+// The gain rows, the per-input and per-output lists, and the checks of the role lists.
 void ReadMatrixRows(TJSONDoc &doc, TTune &t) {
   std::int32_t rows = 0;
-  if (GetBoundedInt(doc, "Ctrl", 0, MaxTuneSize, rows))
-    for (std::int32_t i = 1; i <= rows; ++i) {
-      IntVector v;
-      std::int32_t count = 0;
-      if (!GetIntList(doc, "Ctrl" + IntToText(i), v, count)) continue;
-      for (std::int32_t j = 1; j <= count; ++j) {
-        if (v[j] < 0 || v[j] > 255) throw Error("Ошибка чтения: флаг элемента вне пределов 0..255");
-        t.Ctrl(i, j) = static_cast<std::uint8_t>(v[j]);
-      }
-    }
   if (GetBoundedInt(doc, "Kmodel", 0, MaxTuneSize, rows))
     for (std::int32_t i = 1; i <= rows; ++i) {
       NumVector v;
@@ -161,7 +228,9 @@ void WriteTune(TJSONDoc &doc, TTune &t) {
   PutBool(doc, "IRegulatorOn", t.IRegulatorOn);
   PutBool(doc, "CorrectorOn", t.CorrectorOn);
   t.CheckCounts(false);
-  if (t.HVN <= 0 || t.VVN <= 0) return;
+  // Written whenever the reader reads them: a tune with inputs and no outputs yet, or the
+  // reverse, keeps its variables and the inputs' own dynamics.
+  if (t.HVN + t.VVN <= 0) return;
   PutInt(doc, "Ctrl", t.HVN);
   for (std::int32_t i = 1; i <= t.HVN; ++i) {
     std::string row;
@@ -183,9 +252,9 @@ void WriteTune(TJSONDoc &doc, TTune &t) {
   PutText(doc, "VVID", IntLine(t.VVID, t.VVN));
   PutText(doc, "HVOrder", IntLine(t.HVOrder, t.HVN));
   PutText(doc, "VVOrder", IntLine(t.VVOrder, t.VVN));
-  PutText(doc, "MVI", IntLine(t.MVI, t.HVN));
-  PutText(doc, "CVI", IntLine(t.CVI, t.VVN));
-  PutText(doc, "DVI", IntLine(t.DVI, std::max(t.HVN, t.VVN)));
+  PutText(doc, "MVI", PositionLine(t.MVI, t.HVN, t.MVN, t.HVN));
+  PutText(doc, "CVI", PositionLine(t.CVI, t.VVN, t.CVN, t.VVN));
+  PutText(doc, "DVI", PositionLine(t.DVI, std::max(t.HVN, t.VVN), t.DVN, t.HVN));
   doc.OpenArray();
   for (std::int32_t i = 1; i <= t.HVN; ++i) {
     doc.AddItem();
@@ -241,7 +310,10 @@ void ReadTune(TJSONDoc &doc, TTune &t, TuneElementsMet *given) {
   GetBool(doc, "CorrectorOn", t.CorrectorOn);
   // Without inputs and outputs the rows and elements are not read; the items are still met, as lost.
   const bool matrix = t.HVN + t.VVN > 0;
-  if (matrix) ReadMatrixRows(doc, t);
+  if (matrix) {
+    ReadFlagRows(doc, t, met);
+    ReadMatrixRows(doc, t);
+  }
   if (doc.FindArray("MVTF")) {
     const std::int32_t count = doc.ItemCount;
     met.MVTFItems = count;
@@ -301,7 +373,7 @@ std::vector<std::string> LostTuneElements(const TTune &t, const TuneElementsMet 
     else if (j > t.VVN)
       why = OutputBeyond(j, t.VVN);
     else if (t.Ctrl(i, j) == 0)
-      why = "его флаг в строке \"Ctrl" + IntToText(i) + "\" равен 0";
+      why = NoFlagCause(met, i, j);
     else
       continue;
     lost.push_back("элемент " + pair + " массива \"TF\"" + notUsed + why);

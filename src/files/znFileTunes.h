@@ -2,6 +2,7 @@
 // The application file's tunes: counts, binding, the flag and gain rows, the per-input and
 // per-output lists, and the model elements of "MVTF" and "TF". The reader fills a tune the caller
 // created and creates its elements.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,11 +14,20 @@ namespace zr {
 
 class TTune;
 
+// How a key of the flag rows stood in the file: a flag that reads 0 is told by what the file has.
+enum class FlagKey : std::uint8_t { Missing, NotText, Blank, NoNumbers, Read };
+
 // The model element items a tune's reading met: the (i, j) of each "TF" item in array order,
-// and the number of "MVTF" items.
+// and the number of "MVTF" items; and how the flag rows were read.
 struct TuneElementsMet {
   std::vector<std::pair<std::int32_t, std::int32_t>> TF;
   std::int32_t MVTFItems = 0;
+  // "Ctrl" itself (Read, Missing or NotText) and the number of rows it gave.
+  FlagKey FlagCount = FlagKey::Missing;
+  std::int32_t FlagRows = 0;
+  // Each row 1..FlagRows, and the number of flags it held.
+  std::array<FlagKey, 101> Row{};
+  std::array<std::int32_t, 101> RowFlags{};
 };
 
 void WriteTune(TJSONDoc &doc, TTune &tune);

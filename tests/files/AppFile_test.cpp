@@ -516,11 +516,12 @@ TEST_F(AppFile, FirstSaveOverAFileLoadedWithErrorsKeepsItAsBak) {
   EXPECT_EQ(ReadBytes(bak), "older");
 
   ASSERT_TRUE(File().SaveApp(index, path));
-  EXPECT_EQ(ReadBytes(bak), damaged) << "kept byte for byte, over the older one";
+  EXPECT_EQ(ReadBytes(bak), "older") << "a copy already there is never replaced";
+  EXPECT_EQ(ReadBytes(path + ".bak2"), damaged) << "kept byte for byte under the next free name";
   const std::string repaired = ReadBytes(path);
   EXPECT_NE(repaired, damaged);
   ASSERT_TRUE(File().SaveApp(index, path));
-  EXPECT_EQ(ReadBytes(bak), damaged) << "later saves keep the first one";
+  EXPECT_EQ(ReadBytes(path + ".bak2"), damaged) << "later saves keep the first one";
   DeleteApp(index);
 
   // Saved elsewhere first, the damaged file is kept when a save goes over it.
@@ -546,8 +547,66 @@ TEST_F(AppFile, FirstSaveOverAFileLoadedWithErrorsKeepsItAsBak) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"clean.json", "copy.json", "plant.json", "plant.json.bak",
-                                             "second.json", "second.json.bak"}))
+                                             "plant.json.bak2", "second.json", "second.json.bak"}))
       << "no temporaries left";
+}
+
+// A repaired application may load with losses again (what it refers to is still gone): saving it
+// then must not push the damaged original out, however often the engineer loads and saves.
+TEST_F(AppFile, TheDamagedOriginalOutlivesEveryLaterLoadAndSave) {
+  const std::string example = ExampleText();
+  const struct {
+    const char *what;
+    std::string damaged;
+  } rows[] = {
+      {"a tune read in part", EditValue(example, "\"TUNs\"", "Ctrl1", "-1 1 1 ")},
+      {"a variable dropped, so references point nowhere",
+       EditValue(example, "\"FI_FEED\"", "CorrValue", "1e400")},
+  };
+  // Lists the folder's files; loads and saves the application in it as the engineer would.
+  auto files = [](const test::TempDir &dir) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto loadAndSave = [&](const std::string &path) {
+    Clear();
+    const std::int32_t index = File().LoadApp(path);
+    EXPECT_GE(index, 0);
+    if (index < 0) return std::string();
+    const std::string last = log.empty() ? std::string() : log.back();
+    EXPECT_TRUE(File().SaveApp(index, path)) << log.back();
+    DeleteApp(index);
+    return last;
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    test::TempDir dir;
+    const std::string path = dir.Write("plant.json", row.damaged);
+    EXPECT_EQ(loadAndSave(path), "Приложение загружено с ошибками!");
+    EXPECT_EQ(loadAndSave(path), "Приложение загружено с ошибками!") << "the repaired file loses again";
+    for (int k = 0; k < 3; ++k)
+      loadAndSave(path);
+    EXPECT_EQ(ReadBytes(path + ".bak"), row.damaged);
+    EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak"}))
+        << "the program's own saves are not copied";
+
+    // Another damaged file put in its place is kept too, beside the first.
+    const std::string other = EditValue(row.damaged, "\"Comment\"", "Comment", "другая копия");
+    dir.Write("plant.json", other);
+    loadAndSave(path);
+    loadAndSave(path);
+    EXPECT_EQ(ReadBytes(path + ".bak"), row.damaged);
+    EXPECT_EQ(ReadBytes(path + ".bak2"), other);
+    EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak", "plant.json.bak2"}));
+
+    // The first original put back and saved again is not copied a second time.
+    dir.Write("plant.json", row.damaged);
+    loadAndSave(path);
+    EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak", "plant.json.bak2"}));
+  }
 }
 
 TEST_F(AppFile, InvalidOrdersAreRepaired) {
@@ -709,8 +768,9 @@ TEST_F(AppFile, AFaultAtAnyCreationLeavesNothingBehind) {
   EXPECT_GT(failAt, 10) << "every creation of the example was hit";
 }
 
-// The example fed from memory in corrupted forms. Each row ends in a refusal with the Part's two
-// messages and nothing left behind, or in a load.
+// The example fed from memory in corrupted forms. Each row ends in a refusal, told by "Ошибка при
+// загрузке приложения!" and "Не удалось загрузить приложение!" before its cause, with nothing left
+// behind, or in a load.
 class CorruptExample : public AppFile {
 protected:
   void SetUp() override {

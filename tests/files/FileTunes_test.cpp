@@ -28,11 +28,46 @@ protected:
 };
 
 TEST_F(FileTunes, MembersFollowTheCountsAndFlags) {
-  TTune &rowsOnly = NewTune();
-  rowsOnly.HVN = 2;
-  const std::string bare = Text([&](TJSONDoc &d) { WriteTune(d, rowsOnly); });
-  EXPECT_EQ(bare.find("Ctrl"), std::string::npos) << "no output: the first table only";
-  EXPECT_NE(bare.find("\"CorrectorOn\":\"false\"}"), std::string::npos) << bare;
+  TTune &none = NewTune();
+  const std::string bare = Text([&](TJSONDoc &d) { WriteTune(d, none); });
+  EXPECT_NE(bare.find("\"CorrectorOn\":\"false\"}"), std::string::npos) << "the first table only: " << bare;
+
+  // Inputs without outputs, and outputs without inputs, keep their variables and the inputs'
+  // own elements: what is written is read back and written again the same.
+  TTune &inputs = NewTune();
+  inputs.HVN = inputs.MVN = 2;
+  TTune &outputs = NewTune();
+  outputs.VVN = outputs.CVN = 3;
+  for (std::int32_t i = 1; i <= 2; ++i) {
+    inputs.HVOrder[i] = 40 + i;
+    inputs.MVI[i] = i;
+    inputs.CreateInputElements(i);
+    inputs.MVTF[i]->k = 1.5 * i;
+  }
+  for (std::int32_t j = 1; j <= 3; ++j) {
+    outputs.VVOrder[j] = 50 + j;
+    outputs.CVI[j] = j;
+    outputs.K0[j] = 0.5 * j;
+  }
+  for (TTune *one : {&inputs, &outputs}) {
+    const std::string text = Text([&](TJSONDoc &d) { WriteTune(d, *one); });
+    TJSONDoc doc;
+    ASSERT_TRUE(doc.LoadFromText(text));
+    TTune &back = NewTune();
+    ReadTune(doc, back);
+    for (std::int32_t i = 1; i <= one->HVN; ++i) {
+      EXPECT_EQ(back.HVOrder[i], one->HVOrder[i]) << text;
+      ASSERT_TRUE(back.MVTF[i]) << text;
+      EXPECT_DOUBLE_EQ(back.MVTF[i]->k, one->MVTF[i]->k);
+    }
+    for (std::int32_t j = 1; j <= one->VVN; ++j) {
+      EXPECT_EQ(back.VVOrder[j], one->VVOrder[j]) << text;
+      EXPECT_DOUBLE_EQ(back.K0[j], one->K0[j]);
+    }
+    EXPECT_EQ(back.MVI[1], one->MVI[1]);
+    EXPECT_EQ(back.CVI[1], one->CVI[1]);
+    EXPECT_EQ(Text([&](TJSONDoc &d) { WriteTune(d, back); }), text);
+  }
 
   TTune &t = NewTune();
   t.HVN = 2;

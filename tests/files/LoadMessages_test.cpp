@@ -169,7 +169,17 @@ TEST_F(AppFile, EveryModelElementATuneDoesNotKeepIsALoss) {
   auto element = [&](const std::string &which, const std::string &why) {
     return tune + "элемент " + which + " не используется: " + why + "; элемент пропущен";
   };
-  const std::string flag41 = element("(4,1) массива \"TF\"", "его флаг в строке \"Ctrl4\" равен 0");
+  auto flag41 = [&](const std::string &why) { return element("(4,1) массива \"TF\"", why); };
+  // Every item of the example, each lost for the same cause.
+  auto everyItem = [&](const std::string &why) {
+    std::vector<std::string> lines;
+    for (const char *pair : {"(1,1)", "(1,2)", "(1,3)", "(2,1)", "(2,2)", "(2,3)", "(3,1)", "(3,3)", "(4,1)"})
+      lines.push_back(element(std::string(pair) + " массива \"TF\"", why));
+    return lines;
+  };
+  const std::string noCount = "нет ключа \"Ctrl\" (число строк флагов), строки флагов не прочитаны";
+  const std::string countNoText =
+      "ключ \"Ctrl\" (число строк флагов) не прочитан, строки флагов не прочитаны";
   auto item = [](const char *i, const char *j) { return json{{"i", i}, {"j", j}, {"ETFtyp", "2"}}; };
   const struct {
     const char *what;
@@ -178,14 +188,34 @@ TEST_F(AppFile, EveryModelElementATuneDoesNotKeepIsALoss) {
   } rows[] = {
       {"as shipped", [](json &) {}, {}},
       {"a flag without its item gets an empty element", [](json &t) { t["TF"].erase(8); }, {}},
-      {"the flag row empty", [](json &t) { t["Ctrl4"] = ""; }, {flag41}},
-      {"the flag row unreadable", [](json &t) { t["Ctrl4"] = "NaN"; }, {flag41}},
-      {"the flag 0", [](json &t) { t["Ctrl4"] = "0 0 0 "; }, {flag41}},
-      {"the flag row missing", [](json &t) { t.erase("Ctrl4"); }, {flag41}},
-      {"the flag row beyond the rows read", [](json &t) { t["Ctrl"] = "3"; }, {flag41}},
+      // Each line says what the file has where the flag was looked for.
+      {"the flag row empty", [](json &t) { t["Ctrl4"] = ""; }, {flag41("строка флагов \"Ctrl4\" пуста")}},
+      {"the flag row blanks only",
+       [](json &t) { t["Ctrl4"] = "   "; },
+       {flag41("строка флагов \"Ctrl4\" пуста")}},
+      {"the flag row unreadable",
+       [](json &t) { t["Ctrl4"] = "NaN"; },
+       {flag41("в строке флагов \"Ctrl4\" нет ни одного числа")}},
+      {"the flag 0", [](json &t) { t["Ctrl4"] = "0 0 0 "; }, {flag41("его флаг в строке \"Ctrl4\" равен 0")}},
+      {"the flag row missing", [](json &t) { t.erase("Ctrl4"); }, {flag41("нет строки флагов \"Ctrl4\"")}},
+      {"the flag row beyond the rows read",
+       [](json &t) { t["Ctrl"] = "3"; },
+       {flag41("строка флагов \"Ctrl4\" не прочитана: число строк \"Ctrl\" равно 3")}},
       {"the flag row no text: its key is told first",
        [](json &t) { t["Ctrl4"] = 2; },
-       {tune + "ключ \"Ctrl4\" не прочитан: значение — число, а не строка", flag41}},
+       {tune + "ключ \"Ctrl4\" не прочитан: значение — число, а не строка",
+        flag41("строка флагов \"Ctrl4\" не прочитана")}},
+      {"a flag row shorter than the outputs",
+       [](json &t) { t["Ctrl1"] = "1 1 "; },
+       {element("(1,3) массива \"TF\"", "в строке флагов \"Ctrl1\" нет флага выхода 3")}},
+      {"the number of flag rows missing, the rows as shipped", [](json &t) { t.erase("Ctrl"); },
+       everyItem(noCount)},
+      {"the number of flag rows no text: its key is told first", [](json &t) { t["Ctrl"] = 4; },
+       [&] {
+         std::vector<std::string> lines = everyItem(countNoText);
+         lines.insert(lines.begin(), tune + "ключ \"Ctrl\" не прочитан: значение — число, а не строка");
+         return lines;
+       }()},
       {"an item beyond the inputs, then beyond both",
        [&](json &t) {
          t["TF"].push_back(item("5", "1"));
@@ -217,12 +247,15 @@ TEST_F(AppFile, EveryModelElementATuneDoesNotKeepIsALoss) {
        },
        {element("5 массива \"MVTF\"", "номер входа 5 больше HVN = 4"),
         element("6 массива \"MVTF\"", "номер входа 6 больше HVN = 4")}},
+      {"the number of inputs left out: read in part, saved as a file that reads whole",
+       [](json &t) { t.erase("HVN"); },
+       {place + ": MVI[1] = 1 вне 1..0; элемент прочитан частично"}},
       {"a tune that fails at the item it will lose",
        [](json &t) {
          t["Ctrl4"] = "";
          t["TF"][8]["inputID"] = "x";
        },
-       {flag41,
+       {flag41("строка флагов \"Ctrl4\" пуста"),
         place + ", TF[8]: значение \"x\" ключа \"inputID\" не целое число; элемент прочитан частично"}},
   };
   test::TempDir dir;

@@ -1,5 +1,6 @@
 // A save reads its own text back with the reader before it replaces the file: what the program
 // would refuse to open is never written, and the read-back leaves the open applications alone.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "AppFileFixture.h"
 #include "calc/znTune.h"
@@ -126,6 +128,15 @@ TEST_F(SaveReadBack, AReadBackThatLoadsLeavesTheOpenApplicationsAlone) {
 
 // Applications edited through the model's commands save, and what they save opens again with
 // nothing lost.
+// The tunes of every processor of a saved text.
+nlohmann::ordered_json Tunes(const std::string &text) {
+  const auto doc = nlohmann::ordered_json::parse(text.substr(text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
+  nlohmann::ordered_json tunes = nlohmann::ordered_json::array();
+  for (const auto &proc : doc.value("Procs", nlohmann::ordered_json::array()))
+    tunes.push_back(proc.value("TUNs", nlohmann::ordered_json::array()));
+  return tunes;
+}
+
 TEST_F(SaveReadBack, EditedApplicationsSaveAndOpenAgain) {
   auto deleteVar = [](TProc &p, std::int32_t index) {
     p.DeleteVarLinks(index);
@@ -154,6 +165,12 @@ TEST_F(SaveReadBack, EditedApplicationsSaveAndOpenAgain) {
          TProc &p = *a.Processors[0];
          for (std::int32_t k = p.VarCount() - 1; k >= 0; --k)
            if (p.VarAt(k).Role == vrCV) deleteVar(p, k);
+       }},
+      {"the MVs and DVs deleted", example,
+       [&](TApp &a) {
+         TProc &p = *a.Processors[0];
+         for (std::int32_t k = p.VarCount() - 1; k >= 0; --k)
+           if (p.VarAt(k).Role == vrMV || p.VarAt(k).Role == vrDV) deleteVar(p, k);
        }},
       {"the tune, formula, rule set and script deleted", example,
        [](TApp &a) {
@@ -202,6 +219,10 @@ TEST_F(SaveReadBack, EditedApplicationsSaveAndOpenAgain) {
     Clear();
     const std::int32_t index = File().LoadAppFromText(row.text, "edited.json");
     ASSERT_GE(index, 0) << row.what;
+    // A tune's lines the text itself brings (a reference it leaves pointing nowhere).
+    std::vector<std::string> tuneLines;
+    for (const auto &line : calc)
+      if (line.find("конфигурации") != std::string::npos) tuneLines.push_back(line);
     row.edit(*AppAt(index));
     const auto file = dir.Path() / "edited.json";
     Clear();
@@ -209,10 +230,17 @@ TEST_F(SaveReadBack, EditedApplicationsSaveAndOpenAgain) {
     DeleteApp(index);
     Clear();
     const std::int32_t again = File().LoadApp(file.string());
-    EXPECT_GE(again, 0) << row.what << ": " << log.back();
+    ASSERT_GE(again, 0) << row.what << ": " << log.back();
     for (const auto &line : log)
       EXPECT_NE(line.rfind("Ошибка чтения", 0), 0u) << row.what << ": " << line;
-    if (again >= 0) DeleteApp(again);
+    // Every tune came back as saved, with inputs and no outputs too, or the reverse.
+    for (const auto &line : calc) {
+      if (line.find("конфигурации") == std::string::npos) continue;
+      EXPECT_NE(std::find(tuneLines.begin(), tuneLines.end(), line), tuneLines.end())
+          << row.what << ": " << line;
+    }
+    EXPECT_EQ(Tunes(File().AppText(*AppAt(again), false)), Tunes(ReadBytes(file))) << row.what;
+    DeleteApp(again);
   }
 }
 
