@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the start driver and runs it under Xvfb on a 1280 x 720 screen with a window manager, so
-# that the main window has its title bar: the first start and a new scenario's save dialog at an
-# application's close, saved into a folder:
+# that the windows have their title bars: the first start, a new scenario's save dialog at an
+# application's close, a scenario loaded from another folder, the report after a load that lost a
+# tune element, and "Графики" with its chooser, saved into a folder:
 # scripts/screenshot-start.sh [application.json] [folder] (build-test/start-shots by default).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

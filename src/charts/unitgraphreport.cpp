@@ -35,6 +35,7 @@
 #include "model/znContext.h"
 #include "model/znVocabulary.h"
 #include "ui/MnemoCanvasQt.h"
+#include "ui/ScreenPlace.h"
 #include "ui/StringGridView.h"
 #include "ui/logic/VarChooser.h"
 
@@ -201,7 +202,7 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
     : QWidget(owner, Qt::Window), Report_(report), Dialogs_(dialogs) {
   setObjectName("FormGraphReport");
   setWindowTitle("Графики");
-  resize(1000, 700);
+  resize(kGraphWindowWidth, kGraphWindowHeight);
   auto *layout = new QVBoxLayout(this);
 
   auto *top = new QHBoxLayout;
@@ -361,6 +362,11 @@ void FormGraphReport::ShowNormal() {
   }
   Report_.ChangePage(0);
   Refresh();
+  // Placed once: where the user moves or sizes it afterwards, it stays.
+  if (!Placed_) {
+    Placed_ = true;
+    FitToScreen(*this, {kGraphWindowWidth, kGraphWindowHeight});
+  }
   showNormal();
   raise();
 }

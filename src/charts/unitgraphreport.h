@@ -44,7 +44,8 @@ class FormGraphReport : public QWidget {
 public:
   FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &dialogs);
 
-  // "Тренды": shown in its normal state on page 0.
+  // "Тренды": shown in its normal state on page 0, the first time placed inside the screen's free
+  // area with its frame.
   void ShowNormal();
   // Shows the current page now.
   void Refresh();
@@ -92,6 +93,8 @@ private:
   PointBoxItem *Box_ = nullptr;
   // The relative widths outlive the return to absolute units until the series are built again.
   bool Widened_ = false;
+  // Placed on the screen at its first showing.
+  bool Placed_ = false;
   int BuiltPage_ = -1;
   // The shown range last drawn.
   double X0_ = 0, X1_ = 1, Y0_ = 0, Y1_ = 1;

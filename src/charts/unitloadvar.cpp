@@ -1,5 +1,6 @@
 #include "charts/unitloadvar.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCompleter>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,10 +28,14 @@ std::function<TApp *()> CascadeCombos::CurrentApp;
 namespace {
 
 constexpr int kGridWidths[8] = {20, 100, 100, 50, 100, 100, 50, 300};
+// What a list asks for whatever it holds, in characters: filling it moves nothing beside it.
+constexpr int kListChars = 6;
 
-// No list narrower than its longest item, however the dialog shares its width.
-void FitToItems(QComboBox *box) {
-  box->setMinimumWidth(box->sizeHint().width());
+// The open list as wide as its longest item, so that a name the box cuts reads whole there.
+void FitPopupToItems(QComboBox *box) {
+  QAbstractItemView *view = box->view();
+  view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                        box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void Paint(QPushButton *swatch, const std::string &colour) {
@@ -61,8 +67,10 @@ CascadeCombos::CascadeCombos(QWidget *parent, TVarCascade &lists) : QObject(pare
   for (int i = 0; i < 5; ++i) {
     Box[i] = new QComboBox(parent);
     Box[i]->setObjectName(names[i]);
-    // Filled anew at every choice: as wide as the longest item, so none is cut.
-    Box[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Filled anew at every choice: a box that followed its items would push the controls beside it
+    // away from under the pointer. Its width comes from the dialog's layout instead.
+    Box[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Box[i]->setMinimumContentsLength(kListChars);
   }
   for (int i : {3, 4}) {
     Box[i]->setEditable(true);
@@ -98,7 +106,7 @@ CascadeCombos::CascadeCombos(QWidget *parent, TVarCascade &lists) : QObject(pare
       for (const std::string &k : Lists_.Params.Items)
         Box[4]->addItem(QString::fromStdString(k));
       Box[4]->setCurrentIndex(-1);
-      FitToItems(Box[4]);
+      FitPopupToItems(Box[4]);
     }
   });
   connect(Box[4], &QComboBox::editTextChanged, this,
@@ -117,7 +125,7 @@ void CascadeCombos::Show() {
       Box[i]->setEditText(QString::fromStdString(
           i == 3 && lists[i]->Index >= 0 ? lists[i]->Items[static_cast<std::size_t>(lists[i]->Index)]
                                          : lists[i]->Text));
-    FitToItems(Box[i]);
+    FitPopupToItems(Box[i]);
   }
 }
 
@@ -199,6 +207,10 @@ FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
   top->addWidget(Swatch_, 1, 5);
   top->addWidget(Unit_, 1, 6);
   top->addWidget(Comment_, 1, 7);
+  // Every column's share of the width is fixed here, whatever the lists hold; the swatch keeps its own.
+  const int shares[8] = {3, 4, 2, 4, 3, 0, 2, 4};
+  for (int c = 0; c < 8; ++c)
+    top->setColumnStretch(c, shares[c]);
   layout->addLayout(top);
   auto *buttons = new QHBoxLayout;
   auto *add = new QPushButton("Добавить", this);

@@ -72,11 +72,15 @@ void FollowEnd(QPlainTextEdit &memo) {
                    [&memo, bar](int value) { memo.setProperty(kFollowsEnd, value == bar->maximum()); });
 }
 
-// The newest line of a memo in view, also for a memo shown later.
+// The newest line of a memo in view, every line from its start, also for a memo shown later. The
+// cursor stands at the start of the newest line: a memo not yet laid out has almost no width, and
+// Qt, making a cursor at a line's end visible in it, would scroll sideways to that end and stay so.
 void ShowMemoEnd(QPlainTextEdit &memo) {
   memo.moveCursor(QTextCursor::End);
+  memo.moveCursor(QTextCursor::StartOfBlock);
   memo.setProperty(kFollowsEnd, true);
   memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+  memo.horizontalScrollBar()->setValue(memo.horizontalScrollBar()->minimum());
 }
 
 void SetMemoLines(QPlainTextEdit &memo, const std::vector<std::string> &lines) {

@@ -3,41 +3,32 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include "ui/EditableGrid.h"
 #include "ui/GridCellPainter.h"
 #include "ui/MainWindow.h"
 #include "ui/PageWidgets.h"
+#include "ui/ScreenPlace.h"
 #include "ui/StringGridView.h"
 #include "ui/UnitXLS.h"
 #include "ui/logic/GridLook.h"
 #include "ui/logic/PageOps.h"
-#include "ui/logic/WindowFit.h"
 
 namespace zr::ui {
 
 namespace {
 
 constexpr int kMinColumnWidth = 40;
-// A title bar and thin borders, until the window manager tells its own.
-const QMargins kFrameGuess(4, 32, 4, 4);
-// How long, at most, the window manager may take to frame the window at start.
-constexpr int kFramePolls = 60;
-constexpr int kFramePollMs = 50;
 
 } // namespace
 
@@ -126,30 +117,7 @@ void MainWindow::BindMinorCommands() {
 }
 
 void MainWindow::FitToScreen() {
-  QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!shown) return;
-  const QRect area = shown->availableGeometry();
-  const QMargins told = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  const bool framed = !told.isNull();
-  const QMargins m = framed ? told : kFrameGuess;
-  const QSize least = minimumSizeHint().expandedTo(minimumSize());
-  const ScreenRect r =
-      FitWindow({area.x(), area.y(), area.width(), area.height()}, {m.left(), m.top(), m.right(), m.bottom()},
-                kStartWidth, kStartHeight, least.width(), least.height());
-  resize(r.Width, r.Height);
-  // A window's position is that of its frame.
-  move(r.X - m.left(), r.Y - m.top());
-  if (framed) return;
-  auto *poll = new QTimer(this);
-  poll->setInterval(kFramePollMs);
-  connect(poll, &QTimer::timeout, this, [this, poll, area, tries = 0]() mutable {
-    const bool told = windowHandle() && !windowHandle()->frameMargins().isNull();
-    if (!told && ++tries < kFramePolls) return;
-    poll->deleteLater();
-    poll->stop();
-    if (told && !area.contains(frameGeometry())) FitToScreen();
-  });
-  poll->start();
+  ui::FitToScreen(*this, {kStartWidth, kStartHeight});
 }
 
 } // namespace zr::ui

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <functional>
 
+#include "UserInput.h"
 #include "charts/GraphWindows.h"
 #include "charts/MolecImageQt.h"
 #include "charts/unitgraphreport.h"
@@ -177,6 +179,81 @@ TEST_F(GraphWindowsTest, ACodeSetListDoesNotCascadeAUsersChoiceDoes) {
   EXPECT_EQ(sets->itemText(0), "S");
 }
 
+// "Выбор переменной": the lists filled and chosen one by one with clicks, names far longer than the
+// lists' width, a row added; no control moves or changes size under the pointer.
+TEST_F(GraphWindowsTest, FillingTheChoosersListsMovesNoControl) {
+  TProc &proc = Joined();
+  proc.SetName("Колонна стабилизации бензина К-1");
+  proc.VarSets[0]->SetName("Основной режим работы колонны");
+  proc.Vars[0]->SetName("Температура_верха_колонны_TI_TOP");
+  proc.Vars[1]->SetName("Давление_верха_PI");
+  FormVarLoad *chooser = graphs->ReportWindow()->Chooser();
+  CascadeCombos &lists = *chooser->Lists();
+  std::string before;
+  std::vector<std::string> moved;
+  bool done = false;
+  test::OnEachShowing(*chooser, 1, [&](int) {
+    before = test::ControlPlaces(*chooser);
+    const auto check = [&](const char *after) {
+      QApplication::processEvents();
+      if (const std::string now = test::ControlPlaces(*chooser); now != before)
+        moved.push_back(after + (":\n" + now));
+    };
+    [&] {
+      ASSERT_TRUE(test::ChooseByClicks(*lists.Box[0], QString::fromStdString(proc.Name)));
+      check("the processor chosen");
+      ASSERT_TRUE(test::ChooseByClicks(*lists.Box[1], QString::fromStdString(proc.VarSets[0]->Name)));
+      check("the set chosen");
+      ASSERT_TRUE(test::ChooseByClicks(*lists.Box[2], "CV"));
+      check("the type chosen");
+      ASSERT_TRUE(test::ChooseByClicks(*lists.Box[3], QString::fromStdString(proc.Vars[0]->Name)));
+      check("the variable chosen");
+      ASSERT_TRUE(test::ChooseByClicks(*lists.Box[4], "ProcValue"));
+      check("the attribute chosen");
+      QTest::mouseClick(chooser->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+      EXPECT_EQ(chooser->Grid()->rowCount(), 1);
+      check("the row added");
+      done = true;
+    }();
+    chooser->reject();
+  });
+  chooser->Run();
+  EXPECT_TRUE(done);
+  std::string all;
+  for (const std::string &m : moved)
+    all += m;
+  EXPECT_TRUE(moved.empty()) << "shown:\n" << before << all;
+  // A name the box cuts reads whole in its open list.
+  QComboBox &vars = *lists.Box[3];
+  EXPECT_GE(vars.view()->minimumWidth(), vars.view()->sizeHintForColumn(0));
+  EXPECT_TRUE(boxes->errors.empty() && boxes->messages.empty());
+}
+
+// "Графики" opens with its frame inside the screen's free area, or, on a screen narrower than the
+// window can be, from its left edge; where the user then puts it, it opens again.
+TEST_F(GraphWindowsTest, TheChartWindowOpensInsideTheScreenAndThenWhereTheUserPutsIt) {
+  FormGraphReport *report = graphs->ReportWindow();
+  report->ShowNormal();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  // The place is checked once more when the platform tells the frame.
+  QTest::qWait(200);
+  const QRect area = report->screen()->availableGeometry();
+  const QRect frame = report->frameGeometry();
+  EXPECT_GE(frame.top(), area.top());
+  EXPECT_LE(frame.bottom(), area.bottom());
+  EXPECT_GE(frame.left(), area.left());
+  if (report->minimumSizeHint().width() + frame.width() - report->width() <= area.width())
+    EXPECT_LE(frame.right(), area.right());
+  else
+    EXPECT_EQ(frame.left(), area.left());
+  const QRect put(report->geometry().topLeft() + QPoint(7, 5), report->size() - QSize(0, 30));
+  report->setGeometry(put);
+  report->close();
+  report->ShowNormal();
+  EXPECT_EQ(report->geometry(), put);
+  report->close();
+}
+
 TEST_F(GraphWindowsTest, TheChartWindowDrawsWhatWasChosen) {
   TProc &proc = Joined();
   proc.VarSets[0]->SetName("Основной режим");
@@ -220,8 +297,9 @@ TEST_F(GraphWindowsTest, ALongArchivePageIsThinnedAndRelativeLabelsReadOwnUnits)
   TProc &proc = Joined();
   WriteArchive(proc, 20000, [](int i) { return 46357 + i / 86400.0; }, [](int i) { return (i * 37) % 101; });
   FormGraphReport *report = graphs->ReportWindow();
-  report->resize(800, 600);
+  // Sized after it opens: its first opening places it on the screen.
   report->ShowNormal();
+  report->resize(800, 600);
   ChooseFirstSV(proc);
   report->Refresh();
   QChart *chart = report->ChartView()->chart();
@@ -326,8 +404,9 @@ TEST_F(GraphWindowsTest, TheGridShowsEveryDigitOfAValue) {
   WriteArchive(
       proc, 3, [](int i) { return 46371 + i / 1440.0; }, [](int i) { return 73.8768599612345 - i; });
   FormGraphReport *report = graphs->ReportWindow();
-  report->resize(1000, 700);
+  // Sized after it opens: its first opening places it on the screen.
   report->ShowNormal();
+  report->resize(1000, 700);
   ChooseFirstSV(proc);
   report->Refresh();
   QTableWidget &grid = *report->Grid();

@@ -8,13 +8,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -26,6 +29,7 @@
 #include "model/znContext.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
+#include "model/znStartup.h"
 #include "model/znVar.h"
 #include "rules/znRules.h"
 #include "support/TestFolders.h"
@@ -373,6 +377,84 @@ TEST_F(CloseWindowTest, ALoadThatLostSomethingShowsABoxAndTheReportItsNewestLine
         << memo->objectName().toStdString();
   }
   EXPECT_TRUE(messages->toPlainText().endsWith("Приложение загружено с ошибками!"));
+}
+
+// Where a memo of the report stands: "" when every line shows from its start and the newest line is
+// in sight, else what is wrong.
+std::string ReportPlace(const QPlainTextEdit &memo) {
+  const std::string name = memo.objectName().toStdString();
+  if (!memo.isVisible()) return name + " hidden";
+  const QScrollBar *side = memo.horizontalScrollBar();
+  if (side->value() != side->minimum())
+    return name + " scrolled sideways to " + std::to_string(side->value());
+  const QRect newest = memo.cursorRect(QTextCursor(memo.document()->lastBlock()));
+  if (!memo.viewport()->rect().contains(newest)) return name + ": the newest line is out of sight";
+  return {};
+}
+
+// The report after a load whose loss lines are wider than the memo, and after a refused load,
+// written while another page stood in front: the link "Отчет" and a double click on the status bar
+// show it with each line from its start and the newest line in sight.
+TEST_F(CloseWindowTest, TheReportShowsEveryLineFromItsStartAndTheNewestInSight) {
+  // The example whose tune drops an element, under an ID of its own each time.
+  int loads = 0;
+  const auto loadLossy = [&] {
+    auto lossy = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
+    lossy["Procs"][0]["TUNs"][0]["Ctrl4"] = "0 0 0 ";
+    lossy["ID"] = std::to_string(20260100 + ++loads);
+    Load(work.Write("lossy" + std::to_string(loads) + ".json", lossy.dump()));
+  };
+  auto *messages = find<QPlainTextEdit>("Memo2");
+  auto *log = find<QPlainTextEdit>("Memo3");
+  auto *pages = find<QStackedWidget>("PageControl1");
+  auto *link = find<QLabel>("Label149");
+  const auto viaLink = [&] {
+    // The link's text starts at the label's left edge.
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+  };
+  const auto viaStatusBar = [&] { QTest::mouseDClick(window->statusBar(), Qt::LeftButton); };
+  const struct {
+    const char *what;
+    std::function<void()> fill, show;
+  } ways[] = {
+      {"a lossy load, then \"Отчет\"", loadLossy, viaLink},
+      {"a lossy load, then a double click on the status bar", loadLossy, viaStatusBar},
+      {"a refused load, then \"Отчет\"", [&] { Load(work.Write("broken.json", "{\"Name\":")); }, viaLink},
+  };
+  for (const auto &w : ways) {
+    pages->setCurrentIndex(pgApp);
+    QApplication::processEvents();
+    boxes->Boxes.clear();
+    w.fill();
+    ASSERT_EQ(boxes->Boxes.size(), 1u) << w.what;
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(pages->currentIndex(), pgStart) << w.what;
+    for (const QPlainTextEdit *memo : {messages, log})
+      EXPECT_EQ(ReportPlace(*memo), "") << w.what;
+  }
+  // The loss line is wider than the memo, which could scroll to its end.
+  EXPECT_NE(messages->toPlainText().indexOf("\"Ctrl4\" равен 0"), -1);
+  EXPECT_GT(messages->horizontalScrollBar()->maximum(), 0);
+}
+
+// The log of the day, read at start into a memo not yet laid out, shows each line from its start.
+TEST_F(CloseWindowTest, TheDaysLogAtStartShowsEveryLineFromItsStart) {
+  window.reset();
+  {
+    std::ofstream day(DayLogFileName(program.Path().string() + "/"), std::ios::binary | std::ios::app);
+    for (int i = 0; i < 3; ++i)
+      day << "строка " << i << ": " << std::string(300, 'x') << " конец\n";
+  }
+  auto fake = std::make_unique<test::FakeDialogs>();
+  boxes = fake.get();
+  window = StartMainWindow(program.Path().string() + "/", std::move(fake));
+  ASSERT_TRUE(ShowSmallScreen());
+  QApplication::processEvents();
+  auto *log = find<QPlainTextEdit>("Memo3");
+  EXPECT_NE(log->toPlainText().indexOf("строка 2"), -1);
+  EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(ReportPlace(*log), "");
 }
 
 // What the grids of each page show, tab by tab, page by page of the tree.

@@ -276,8 +276,7 @@ int main(int argc, char *argv[]) {
   // The chart window: empty, then three rows chosen in its chooser as a user adds them.
   auto *graphs = window.findChild<GraphWindows *>();
   FormGraphReport *report = graphs->ReportWindow();
-  report->move(0, 0);
-  report->resize(1280, 720);
+  // Placed as the program places it.
   report->ShowNormal();
   report->Refresh();
   SaveScreen("charts-empty");

@@ -10,6 +10,15 @@
 //    answered "Да": the save dialog (scenario-save-dialog.png) and the folder it opened in. The
 //    scenario is saved there, the application too; loaded again, its scenario's steps are printed
 //    and its "Сценарий" tab pictured (scenario-after-reload.png).
+// 3. "Загрузить сценарий" from the working folder: the box that tells the application will not find
+//    the scenario there (scenario-load-elsewhere.png).
+// 4. A copy of the application whose tune drops an element (its "Ctrl4" all zeros), loaded while the
+//    simulation page stands in front: the box (lossy-load-box.png), then the report through a click
+//    on "Отчет" (report-after-lossy-load.png) and, after another page, through a double click on the
+//    status bar (report-after-status-bar.png); where each memo of the report is scrolled is printed.
+// 5. "Графики" opened with the "Тренды" button, placed and framed (charts-window.png, its rectangles
+//    printed), and its chooser "Выбор переменной" with each list chosen by clicks and the row added
+//    (chart-chooser.png; whether any control moved is printed).
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -20,9 +29,12 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -30,9 +42,16 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "charts/unitgraphreport.h"
+#include "charts/unitloadvar.h"
 #include "files/znScenario.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
@@ -41,6 +60,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Program.h"
 #include "ui/QtPorts.h"
+#include "ui/UserInput.h"
 #include "ShotWindow.h"
 
 namespace {
@@ -93,6 +113,39 @@ void Answer(QWidget &box) {
   const auto *label = box.findChild<QLabel *>("qt_msgbox_label");
   std::printf("box: %s\n", label ? label->text().toUtf8().data() : "?");
   if (!Press(box, "Да")) Press(box, "OK");
+}
+
+// A copy of the application whose tune keeps no element of its fourth input's row, under an ID
+// of its own so that it loads beside the application.
+bool WriteLossyCopy(const QString &from, const QString &to) {
+  std::ifstream in(from.toStdString(), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  auto json = nlohmann::ordered_json::parse(bytes, nullptr, false);
+  if (json.is_discarded() || !json.contains("Procs")) return false;
+  json["ID"] = "20269999";
+  json["Procs"][0]["TUNs"][0]["Ctrl4"] = "0 0 0 ";
+  std::ofstream(to.toStdString(), std::ios::binary) << json.dump();
+  return true;
+}
+
+// Where the report's memos stand: sideways and down.
+void PrintReportPlace(zr::ui::MainWindow &window, const char *after) {
+  for (const char *name : {"Memo2", "Memo3"}) {
+    const auto *memo = window.findChild<QPlainTextEdit *>(name);
+    if (!memo) continue;
+    const QScrollBar *side = memo->horizontalScrollBar(), *down = memo->verticalScrollBar();
+    std::printf("%s, %s: sideways %d of %d..%d, down %d of %d\n", after, name, side->value(), side->minimum(),
+                side->maximum(), down->value(), down->maximum());
+  }
+}
+
+void ClickNode(zr::ui::MainWindow &window, const QString &caption) {
+  auto *tree = window.findChild<QTreeWidget *>("TreeView1");
+  const auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return;
+  tree->scrollToItem(found.front());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.front()).center());
 }
 
 } // namespace
@@ -206,6 +259,93 @@ int main(int argc, char *argv[]) {
     QTest::qWait(300);
     screen->grabWindow(0).save(out + "/scenario-after-reload.png");
     std::printf("%s\n", (out + "/scenario-after-reload.png").toUtf8().data());
+  }
+  const auto shoot = [&](const char *name) {
+    QApplication::processEvents();
+    screen->grabWindow(0).save(out + "/" + name);
+    std::printf("%s\n", (out + "/" + name).toUtf8().data());
+  };
+
+  // 3. A scenario loaded from the working folder: "Да" to the replace question, the path typed.
+  const QString elsewhere = program + "/elsewhere.scn";
+  QFile::copy(appFolder + "/stabilizer.scn", elsewhere);
+  const auto loadElsewhere = [&](QWidget &modal) {
+    if (auto *files = qobject_cast<QFileDialog *>(&modal)) {
+      folderOf(modal, "\"Загрузить сценарий\"");
+      if (auto *name = files->findChild<QLineEdit *>("fileNameEdit")) {
+        QTest::keyClicks(name, elsewhere);
+        QTest::keyClick(name, Qt::Key_Return);
+      }
+      return;
+    }
+    const auto *label = modal.findChild<QLabel *>("qt_msgbox_label");
+    if (label && label->text().contains("будет удален")) {
+      Press(modal, "Да");
+      return;
+    }
+    shoot("scenario-load-elsewhere.png");
+    Answer(modal);
+  };
+  user.Steps = {loadElsewhere, loadElsewhere, loadElsewhere};
+  QTest::mouseClick(window.findChild<QPushButton *>("ButtonScenarioLoad"), Qt::LeftButton);
+  user.Steps.clear();
+  std::printf("the application now names its scenario %s\n", zr::AppAt(0)->ScenarioFileName.c_str());
+
+  // 4. The lossy copy loaded while the simulation page stands in front of the report.
+  const QString lossy = appFolder + "/lossy.json";
+  if (WriteLossyCopy(json, lossy)) {
+    boxes->Paths.push_back(lossy.toStdString());
+    user.Steps.push_back([&](QWidget &box) {
+      shoot("lossy-load-box.png");
+      Answer(box);
+    });
+    window.Logic().Commands.LoadApp();
+    user.Steps.clear();
+    auto *link = window.findChild<QLabel *>("Label149");
+    // The link's text starts at the label's left edge.
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+    QTest::qWait(300);
+    PrintReportPlace(window, "after \"Отчет\"");
+    shoot("report-after-lossy-load.png");
+    ClickNode(window, QString::fromStdString(zr::AppAt(0)->Name));
+    QTest::mouseDClick(window.statusBar(), Qt::LeftButton);
+    QTest::qWait(300);
+    PrintReportPlace(window, "after a double click on the status bar");
+    shoot("report-after-status-bar.png");
+  }
+
+  // 5. "Графики" with its frame, then its chooser with each list chosen by clicks.
+  ClickNode(window, "Симуляция");
+  QTest::mouseClick(window.findChild<QPushButton *>("Button5"), Qt::LeftButton);
+  auto *charts = window.findChild<zr::ui::FormGraphReport *>();
+  if (charts) {
+    // The window manager frames the window, and the window checks its place once more.
+    QTest::qWait(3500);
+    std::printf("\"Графики\": free area %s, window %s, with its frame %s\n",
+                Rect(screen->availableGeometry()).toUtf8().data(), Rect(charts->geometry()).toUtf8().data(),
+                Rect(charts->frameGeometry()).toUtf8().data());
+    shoot("charts-window.png");
+    user.Steps.push_back([&](QWidget &dialog) {
+      auto *chooser = qobject_cast<zr::ui::FormVarLoad *>(&dialog);
+      if (!chooser) return;
+      const std::string before = zr::test::ControlPlaces(*chooser);
+      zr::ui::CascadeCombos &lists = *chooser->Lists();
+      for (int i = 0; i < 5; ++i) {
+        QComboBox &box = *lists.Box[i];
+        const QString item = i == 4 ? QString("ProcValue") : box.itemText(0);
+        std::printf("\"%s\" chosen by clicks: %s\n", item.toUtf8().data(),
+                    zr::test::ChooseByClicks(box, item) ? "yes" : "no");
+      }
+      QTest::mouseClick(chooser->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+      QApplication::processEvents();
+      std::printf("controls moved while the lists filled and a row was added: %s\n",
+                  zr::test::ControlPlaces(*chooser) == before ? "none" : "some");
+      shoot("chart-chooser.png");
+      Press(dialog, "Отмена");
+    });
+    QTest::mouseClick(charts->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    user.Steps.clear();
+    charts->close();
   }
   window.ShutDown();
   return 0;

@@ -18,6 +18,10 @@ class TApp;
 
 namespace zr::ui {
 
+// The chart window's inner size where the screen has room for it with its frame.
+inline constexpr int kGraphWindowWidth = 1000;
+inline constexpr int kGraphWindowHeight = 700;
+
 // The attribute of the variable with that Order in processor procIndex of the application, as the
 // window charts it; none when the processor or the variable is not there.
 std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,

@@ -232,7 +232,10 @@ void ScenarioEngine::LoadClick() {
   TableChange();
   Refresh();
   NextAction = 1;
-  if (chosen) MatchesFile(path);
+  if (!chosen) return;
+  MatchesFile(path);
+  // The application now names this file: told over the loaded scenario, as a save tells.
+  TellIfOutsideAppFolder("загружен из файла", path);
 }
 
 void ScenarioEngine::SaveClick() {
@@ -253,7 +256,7 @@ std::string ScenarioEngine::AppFolder() const {
   return std::filesystem::path(app->filestr).parent_path().string();
 }
 
-void ScenarioEngine::TellIfOutsideAppFolder(const std::string &path) {
+void ScenarioEngine::TellIfOutsideAppFolder(const std::string &done, const std::string &path) {
   const TApp *app = CurrentApp ? CurrentApp() : nullptr;
   const std::string folder = AppFolder();
   if (!app || folder.empty() || !Boxes) return;
@@ -261,7 +264,7 @@ void ScenarioEngine::TellIfOutsideAppFolder(const std::string &path) {
   const auto chosen = std::filesystem::weakly_canonical(std::filesystem::path(path).parent_path(), ec);
   const auto home = std::filesystem::weakly_canonical(folder, ec2);
   if (!ec && !ec2 && chosen == home) return;
-  Boxes->Information("Сценарий сохранен в файл " + path + ", но приложение " + app->Name +
+  Boxes->Information("Сценарий " + done + " " + path + ", но приложение " + app->Name +
                      " ищет свой сценарий только в папке своего файла (" + folder +
                      "): при загрузке приложения этот сценарий не будет найден.");
 }
@@ -279,7 +282,7 @@ void ScenarioEngine::WriteFile(std::string path, bool chosen) {
   MatchesFile(path);
   if (TApp *app = CurrentApp ? CurrentApp() : nullptr; app && chosen)
     app->ScenarioFileName = std::filesystem::path(path).filename().string();
-  if (chosen) TellIfOutsideAppFolder(path);
+  if (chosen) TellIfOutsideAppFolder("сохранен в файл", path);
 }
 
 bool ScenarioEngine::NeedsSave() const {

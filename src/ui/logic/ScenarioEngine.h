@@ -142,8 +142,9 @@ private:
   // The folder of the current application's file, where it looks for its scenario; empty when it
   // has no file.
   std::string AppFolder() const;
-  // Says so when a file the engineer chose lies where the application will not look for it.
-  void TellIfOutsideAppFolder(const std::string &path);
+  // Says so when a file the engineer chose to save to or load from lies where the application,
+  // which keeps only the file's name, will not look for it. `done` tells what became of the file.
+  void TellIfOutsideAppFolder(const std::string &done, const std::string &path);
 
   // What a save wrote or a load gave, as a save would write it; empty for a scenario never saved.
   std::string FileText_;

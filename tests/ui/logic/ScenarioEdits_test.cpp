@@ -25,6 +25,15 @@ const std::string &ExampleScenarioBytes() {
   return bytes;
 }
 
+// The lines the report gets while it lives.
+struct Report {
+  std::vector<std::string> lines;
+  Report() {
+    ctx().LogPrn.SetCallback([this](const std::string &text) { lines.push_back(text); });
+  }
+  ~Report() { ctx().LogPrn.SetCallback({}); }
+};
+
 // The example application loaded through its file with its scenario beside it; the scenario tab
 // and its boxes are fakes.
 class ScenarioEditsTest : public LogicTest {
@@ -39,13 +48,17 @@ protected:
     Fresh();
   }
   ScenarioEngine &E() { return logic->Scenario; }
-  // Every application closed, both files as shipped, the example loaded again.
-  void Fresh() {
+  // Every application closed unasked.
+  void CloseAll() {
     while (AppCount() > 0) {
       S().ForgetApp(0);
       DeleteApp(0);
     }
     S().ClearSelection();
+  }
+  // Every application closed, both files as shipped, the example loaded again.
+  void Fresh() {
+    CloseAll();
     // The edits of the case before go with it, unasked.
     E().DropEdits();
     std::filesystem::remove_all(files.Path());
@@ -329,13 +342,7 @@ TEST_F(ScenarioEditsTest, TheScenarioIsAskedAboutBeforeItsApplicationAndOnlyWhen
 // scenario's dialogs start there, a save elsewhere is told at once, and a load that misses the file
 // names it in the report while the application loads as before.
 TEST_F(ScenarioEditsTest, AScenarioIsSavedWhereItsApplicationLooksForIt) {
-  struct Report {
-    std::vector<std::string> lines;
-    Report() {
-      ctx().LogPrn.SetCallback([this](const std::string &text) { lines.push_back(text); });
-    }
-    ~Report() { ctx().LogPrn.SetCallback({}); }
-  } report;
+  Report report;
   const std::string folder = files.Path().string();
   dialogs.YesNo = {true};
   E().LoadClick();
@@ -376,6 +383,58 @@ TEST_F(ScenarioEditsTest, AScenarioIsSavedWhereItsApplicationLooksForIt) {
       expected.push_back("Сценарий приложения Стабилизатор не найден: нет файла " +
                          (files.Path() / "new.scn").string());
     EXPECT_EQ(report.lines, expected);
+  }
+}
+
+// A scenario loaded with "Загрузить сценарий" becomes the application's by its file name alone: a
+// file from another folder is told at once, as a save there is, and the application saved and
+// loaded again does not find it. An application with no file yet has no folder to tell of.
+TEST_F(ScenarioEditsTest, AScenarioLoadedFromAnotherFolderIsToldAtOnce) {
+  const std::string question = "? Предупреждение: Текущий сценарий будет удален. Продолжить?";
+  const struct {
+    const char *what;
+    bool beside;
+    bool appFile;
+  } cases[] = {
+      {"beside the application", true, true},
+      {"from the program's folder", false, true},
+      {"into a new application", false, false},
+  };
+  for (const auto &c : cases) {
+    Fresh();
+    const std::filesystem::path source = (c.beside ? files.Path() : program.Path()) / "other.scn";
+    std::ofstream(source, std::ios::binary) << ExampleScenarioBytes();
+    if (!c.appFile) {
+      Create("Новое");
+      Click(NodeOf(nkSimulation, 1));
+    }
+    TApp &app = *AppAt(AppCount() - 1);
+    ASSERT_EQ(app.filestr.empty(), !c.appFile) << c.what;
+    dialogs.YesNo = {true};
+    dialogs.OpenPaths = {source.string()};
+    E().LoadClick();
+    EXPECT_EQ(E().Scenario.ActionCount(), 6) << c.what;
+    EXPECT_EQ(app.ScenarioFileName, "other.scn") << c.what;
+    std::vector<std::string> told{question};
+    if (c.appFile && !c.beside)
+      told.push_back("! Сценарий загружен из файла " + source.string() +
+                     ", но приложение Стабилизатор ищет свой сценарий только в папке своего файла (" +
+                     files.Path().string() + "): при загрузке приложения этот сценарий не будет найден.");
+    EXPECT_EQ(dialogs.Boxes, told) << c.what;
+    if (!c.appFile) continue;
+
+    // Saved and loaded again: the application looks for the file's name beside itself only.
+    Click(NodeOf(nkApp, 0));
+    logic->Commands.SaveApp();
+    CloseAll();
+    Report report;
+    Load(appPath);
+    std::vector<std::string> expected{"Приложение загружено!"};
+    if (!c.beside)
+      expected.push_back("Сценарий приложения Стабилизатор не найден: нет файла " +
+                         (files.Path() / "other.scn").string());
+    EXPECT_EQ(report.lines, expected) << c.what;
+    EXPECT_EQ(E().Scenario.ActionCount(), c.beside ? 6 : 0) << c.what;
   }
 }
 
