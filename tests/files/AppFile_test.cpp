@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "AppFileFixture.h"
 #include "ExampleApp.h"
@@ -607,6 +608,61 @@ TEST_F(AppFile, TheDamagedOriginalOutlivesEveryLaterLoadAndSave) {
     loadAndSave(path);
     EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak", "plant.json.bak2"}));
   }
+}
+
+// Damaged forms of the example's tune, and a variable dropped so that references point nowhere,
+// each loaded and saved over itself twice: the program's own save reads back with no reading loss,
+// and the original stays in ".bak" with no other copy beside it.
+TEST_F(AppFile, EveryDamagedFormKeepsItsOriginalAndItsSaveReadsBackWhole) {
+  using json = nlohmann::ordered_json;
+  const std::string example = ExampleText();
+  const json base = json::parse(example.substr(3));
+  std::vector<std::pair<std::string, std::string>> damaged;
+  auto form = [&](const std::string &what, const std::function<void(json &)> &edit) {
+    json doc = base;
+    edit(doc);
+    damaged.emplace_back(what, "\xEF\xBB\xBF" + doc.dump());
+  };
+  json keys = base["Procs"][0]["TUNs"][0];
+  for (const auto &[key, unused] : keys.items()) {
+    form("the tune without " + key, [&](json &d) { d["Procs"][0]["TUNs"][0].erase(key); });
+    for (const char *value : {"-1 1 1 ", "1e400"})
+      form("the tune's " + key + " = " + value, [&](json &d) { d["Procs"][0]["TUNs"][0][key] = value; });
+  }
+  for (const char *key : {"Value", "CorrValue", "LimitMax"})
+    form(std::string("FI_FEED's ") + key + " = 1e400",
+         [&](json &d) { d["Procs"][0]["PVs"][5][key] = "1e400"; });
+  std::int32_t lossy = 0;
+  for (const auto &[what, original] : damaged) {
+    test::TempDir dir;
+    const std::string path = dir.Write("plant.json", original);
+    bool lost = false;
+    for (int round = 0; round < 2; ++round) {
+      Clear();
+      const std::int32_t index = File().LoadApp(path);
+      if (index < 0) {
+        EXPECT_EQ(round, 0) << what << ": its own save refused: " << File().LoadError;
+        break;
+      }
+      if (round == 0) lost = !File().LoadLosses.empty();
+      for (const std::string &line : round == 0 ? std::vector<std::string>{} : File().LoadLosses)
+        EXPECT_NE(line.rfind("Ошибка чтения", 0), 0u) << what << ": its own save: " << line;
+      EXPECT_TRUE(File().SaveApp(index, path)) << what << ": " << log.back();
+      DeleteApp(index);
+    }
+    lossy += lost ? 1 : 0;
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (!lost) {
+      EXPECT_EQ(names, std::vector<std::string>{"plant.json"}) << what;
+      continue;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"plant.json", "plant.json.bak"})) << what;
+    EXPECT_TRUE(ReadBytes(path + ".bak") == original) << what;
+  }
+  EXPECT_GT(lossy, 40) << "the forms exercise loads that lose something";
 }
 
 TEST_F(AppFile, InvalidOrdersAreRepaired) {
