@@ -16,3 +16,10 @@ fi
 # so clones in different folders share hits (debug information then names the first clone's paths).
 export CCACHE_BASEDIR="$ZR_ROOT"
 export CCACHE_NOHASHDIR=1
+
+# Configures the tests' build as test.sh does and builds one of its targets (a picture driver).
+build_test_target() {
+  cmake -S "$ZR_ROOT" -B "$ZR_ROOT/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON \
+    -DZR_BUILD_BENCH=ON >/dev/null
+  cmake --build "$ZR_ROOT/build-test" -j "$ZR_JOBS" --target "$1"
+}

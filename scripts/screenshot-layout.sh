@@ -7,7 +7,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 example="$(realpath "${1:-$ZR_ROOT/data/examples/stabilizer.json}")"
 folder="$(realpath -m "${2:-$ZR_ROOT/build-test/layout-shots}")"
 build="$ZR_ROOT/build-test"
-cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$ZR_JOBS" --target layout_screenshots
+build_test_target layout_screenshots
 export ASAN_OPTIONS="detect_leaks=0"
 xvfb-run -a -s "-screen 0 1280x720x24" "$build/tests/ui_shot/layout_screenshots" "$example" "$folder"

@@ -9,8 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 example="$(realpath "${1:-$ZR_ROOT/data/examples/stabilizer.json}")"
 folder="$(realpath -m "${2:-$ZR_ROOT/build-test/start-shots}")"
 build="$ZR_ROOT/build-test"
-cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$ZR_JOBS" --target start_screenshot
+build_test_target start_screenshot
 export ASAN_OPTIONS="detect_leaks=0"
 # The window manager runs beside the driver and goes with the X server.
 xvfb-run -a -s "-screen 0 1280x720x24" bash -c 'openbox & sleep 1; "$@"' _ \

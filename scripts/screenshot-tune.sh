@@ -6,7 +6,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 tune="$(realpath -m "${1:-$ZR_ROOT/build-test/screenshot-tune.png}")"
 script="$(realpath -m "${2:-$ZR_ROOT/build-test/screenshot-script.png}")"
 build="$ZR_ROOT/build-test"
-cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$ZR_JOBS" --target tune_screenshot
+build_test_target tune_screenshot
 export ASAN_OPTIONS="detect_leaks=0"
 xvfb-run -a -s "-screen 0 1400x900x24" "$build/tests/ui_shot/tune_screenshot" "$tune" "$script"

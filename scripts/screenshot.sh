@@ -8,8 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 if [ "${1:-}" = "--integration" ]; then
   example="$(realpath "${2:-$ZR_ROOT/data/examples/stabilizer.json}")"
   build="$ZR_ROOT/build-test"
-  cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$ZR_JOBS" --target ui_integration_screenshot
+  build_test_target ui_integration_screenshot
   export ASAN_OPTIONS="detect_leaks=0"
   # The loopback OPC UA link opens the library from the prefix.
   export LD_LIBRARY_PATH="$ZR_ROOT/.deps/open62541/usr/lib/x86_64-linux-gnu"
@@ -20,7 +19,6 @@ fi
 example="$(realpath "${1:-$ZR_ROOT/data/examples/stabilizer.json}")"
 picture="$(realpath -m "${2:-$ZR_ROOT/build-test/screenshot.png}")"
 build="$ZR_ROOT/build-test"
-cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$ZR_JOBS" --target ui_screenshot
+build_test_target ui_screenshot
 export ASAN_OPTIONS="detect_leaks=0"
 xvfb-run -a -s "-screen 0 1400x900x24" "$build/tests/ui_shot/ui_screenshot" "$example" "$picture"

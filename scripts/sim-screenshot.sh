@@ -8,7 +8,6 @@ example="$(realpath "${1:-$ZR_ROOT/data/examples/stabilizer.json}")"
 control="$(realpath -m "${2:-$ZR_ROOT/build-test/sim-control.png}")"
 trends="$(realpath -m "${3:-$ZR_ROOT/build-test/sim-trends.png}")"
 build="$ZR_ROOT/build-test"
-cmake -S "$ZR_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$ZR_JOBS" --target sim_screenshot
+build_test_target sim_screenshot
 export ASAN_OPTIONS="detect_leaks=0"
 xvfb-run -a -s "-screen 0 1400x900x24" "$build/tests/ui_shot/sim_screenshot" "$example" "$control" "$trends"

@@ -295,23 +295,22 @@ void TZantAppFile::KeepDamagedOriginal(TApp &app, const std::string &target) {
   // No copy is ever replaced: the program's own save of a repaired file may load with losses
   // again, and a save after that must not push the damaged original out.
   std::string free;
-  bool copied = false;
-  for (std::int32_t n = 1; free.empty() && !copied; ++n) {
+  for (std::int32_t n = 1; free.empty(); ++n) {
     if (n > MaxKeptCopies)
       throw Error("Ошибка: рядом с файлом " + target + " уже " + IntToText(MaxKeptCopies) +
                   " копий, копия не сохранена");
     const std::string copy = KeptCopyName(target, n);
     if (!std::filesystem::exists(copy, ec) && !ec)
       free = copy;
-    else
-      copied = ReadFileBytes(copy) == bytes;
+    else if (ReadFileBytes(copy) == bytes)
+      break; // kept already
   }
   // With an original kept already, a file the program would write back byte for byte is its own
   // earlier save: it lost nothing when read, so it needs no copy.
   std::string rewritten;
-  const bool ownSave = !copied && free != KeptCopyName(target, 1) &&
+  const bool ownSave = !free.empty() && free != KeptCopyName(target, 1) &&
                        ReadBack(bytes, target, &rewritten).empty() && rewritten == bytes;
-  if (!copied && !ownSave) WriteFileAtomic(free, bytes);
+  if (!free.empty() && !ownSave) WriteFileAtomic(free, bytes);
   // Once kept, later saves replace the repaired application only.
   app.DamagedSource.clear();
 }

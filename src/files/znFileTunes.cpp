@@ -121,10 +121,6 @@ FlagKey Unread(const TJSONDoc &doc, const std::string &key) {
   return doc.HasMember(key) ? FlagKey::NotText : FlagKey::Missing;
 }
 
-bool Blank(std::string_view text) {
-  return text.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 // The flag rows; met keeps how each stood, for the elements they leave out.
 void ReadFlagRows(TJSONDoc &doc, TTune &t, TuneElementsMet &met) {
   std::int32_t rows = 0;
@@ -143,7 +139,7 @@ void ReadFlagRows(TJSONDoc &doc, TTune &t, TuneElementsMet &met) {
       continue;
     }
     met.Row[static_cast<std::size_t>(i)] =
-        count > 0 ? FlagKey::Read : (Blank(doc.Value) ? FlagKey::Blank : FlagKey::NoNumbers);
+        count > 0 ? FlagKey::Read : (TrimBlanks(doc.Value).empty() ? FlagKey::Blank : FlagKey::NoNumbers);
     met.RowFlags[static_cast<std::size_t>(i)] = count;
     for (std::int32_t j = 1; j <= count; ++j) {
       if (v[j] < 0 || v[j] > 255) throw Error("Ошибка чтения: флаг элемента вне пределов 0..255");
