@@ -240,6 +240,7 @@ public:
   bool end_array() override { return Close(); }
   bool key(string_t &k) override {
     ++keysSeen_;
+    keyAsWritten_ = CutUtf8(k, 255);
     std::string low = LowerLatin(k);
     if (!keys_.back().insert(low).second)
       throw Error("Ошибка документа JSON: ключ \"" + CutUtf8(k, 255) + "\" повторяется в позиции " +
@@ -247,8 +248,17 @@ public:
     key_ = std::move(low);
     return true;
   }
-  bool parse_error(std::size_t position, const std::string &,
+  bool parse_error(std::size_t position, const std::string &token,
                    const nlohmann::detail::exception &ex) override {
+    if (ex.id == NumberOverflow) {
+      // Valid text, but no number the program holds: which number, where and under which key.
+      const std::size_t first = position >= token.size() ? position + 1 - token.size() : position;
+      std::string text = "Ошибка документа JSON: число " +
+                         (token.size() > 40 ? token.substr(0, 40) + "…" : token) + " в позиции " +
+                         std::to_string(Position(first));
+      if (!stack_.empty() && stack_.back()->is_object()) text += " (ключ \"" + keyAsWritten_ + "\")";
+      throw Error(text + " вне диапазона чисел");
+    }
     throw Error("Ошибка документа JSON: неверный текст в позиции " + std::to_string(Position(position)) +
                 " (" + ParseReason(ex.what()) + ")");
   }
@@ -290,6 +300,9 @@ private:
 
   std::size_t Position(std::size_t inText) const { return FilePosition(bytes_, text_, inText); }
 
+  // The parser's code for a number beyond the range of doubles.
+  static constexpr int NumberOverflow = 406;
+
   json &root_;
   std::string_view bytes_;
   std::string_view text_;
@@ -297,6 +310,7 @@ private:
   std::vector<json *> stack_;
   std::vector<std::unordered_set<std::string>> keys_;
   std::string key_;
+  std::string keyAsWritten_;
 };
 
 // Finds the member whose key equals lowKey, starting after the last hit so that readers asking in

@@ -70,19 +70,24 @@ mode_t TargetMode(const std::filesystem::path &target, const std::string &shown,
 constexpr std::size_t kWriteBuffer = 1 << 16;
 // Six letters or digits, as mkstemp made them, so leftovers of older versions are found too.
 constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr int kNameTries = 100;
 
 // Temporaries start with a dot and never end in the target's extension, so a file dialog never
 // offers a leftover.
 std::string TemporaryPrefix(const std::filesystem::path &target) {
-  return "." + target.filename().string() + ".tmp-";
+  return "." + target.filename().string() + std::string(kTemporaryMark);
 }
 
-bool IsTemporaryName(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
-  for (char c : name.substr(prefix.size()))
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
+// The file name whose temporary name is: ".<target>.tmp-" and the suffix; empty for any other name.
+std::string_view TemporaryTarget(std::string_view name) {
+  if (name.size() <= 1 + kTemporaryMark.size() + kSuffixLength || name.front() != '.') return {};
+  const std::string_view suffix = name.substr(name.size() - kSuffixLength);
+  for (char c : suffix)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return {};
+  const std::size_t mark = name.size() - kSuffixLength - kTemporaryMark.size();
+  if (name.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return {};
+  return name.substr(1, mark - 1);
 }
 
 // Names need only differ between writers: the pid keeps forked children apart, the counter the
@@ -109,9 +114,10 @@ std::string RandomSuffix() {
   return out;
 }
 
-// Removes this user's temporaries of the target that are older than kStaleTemporaryAge. Only a
-// tidy-up: whatever it cannot do is left for the next write.
-void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix) {
+} // namespace
+
+// Only a tidy-up: whatever it cannot do is left for the next write.
+void RemoveStaleTemporaries(const std::string &dir, const std::function<bool(std::string_view)> &isTarget) {
   DIR *d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   const int dfd = ::dirfd(d);
@@ -123,7 +129,8 @@ void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix) {
   const std::int64_t oldest = static_cast<std::int64_t>(now.tv_sec) * kNano + now.tv_nsec -
                               std::chrono::nanoseconds(kStaleTemporaryAge).count();
   while (const dirent *e = ::readdir(d)) {
-    if (!IsTemporaryName(e->d_name, prefix)) continue;
+    const std::string_view target = TemporaryTarget(e->d_name);
+    if (target.empty() || !isTarget(target)) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
@@ -132,6 +139,8 @@ void RemoveStaleTemporaries(const std::string &dir, const std::string &prefix) {
   }
   ::closedir(d);
 }
+
+namespace {
 
 // An unnamed file is given its name through /proc, which needs no privilege.
 bool CanNameUnnamedFiles() {
@@ -159,7 +168,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string &path, std::string_view fai
   const mode_t mode = TargetMode(target, shown_, failure_);
   dir_ = target.parent_path().empty() ? "." : target.parent_path().string();
   const std::string prefix = TemporaryPrefix(target);
-  RemoveStaleTemporaries(dir_, prefix);
+  const std::string own = target.filename().string();
+  RemoveStaleTemporaries(dir_, [&own](std::string_view name) { return name == own; });
   if (!NamedOnly() && CanNameUnnamedFiles())
     fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   // Where the filesystem cannot make an unnamed file, the temporary is named from the start; that

@@ -67,6 +67,10 @@ private:
 void AppendFileWhole(const std::string &path, std::string_view bytes, bool create = false,
                      std::string_view failure = kWriteFailure);
 
+// Removes this user's temporaries in dir, left more than kStaleTemporaryAge ago, of every file
+// whose name isTarget accepts: killed writes of files that may never be written again.
+void RemoveStaleTemporaries(const std::string &dir, const std::function<bool(std::string_view)> &isTarget);
+
 // Test seam: called at every stage; whatever it throws aborts the write as a failure would.
 void SetAtomicWriteFaultHook(std::function<void(AtomicWriteStage)> hook);
 // Test seam: with true every write names its temporary from the start, as on a filesystem that

@@ -1,5 +1,6 @@
 #include "files/znFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -40,7 +41,6 @@ namespace zr {
 namespace {
 
 constexpr const char *JsonExtension = ".json";
-constexpr const char *AlreadyLoaded = "Приложение уже было загружено ранее!";
 constexpr const char *NoDocument = "Ошибка: в файле нет документа JSON";
 // Orders read above this are replaced by new ones, and what refers to them follows: after any load
 // more than a billion adds remain before the counter's top, more components than an application
@@ -57,6 +57,29 @@ std::int32_t DrawIdentifier() {
       static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(seconds, 18446744073709551616.0)))));
   std::uniform_int_distribution<std::int32_t> draw(0, 99'999'999);
   return draw(c.AppIDEngine);
+}
+
+// The open application other than app that holds the identifier id; none when it is free.
+const TApp *IdentifierHolder(const TApp *app, std::int32_t id) {
+  for (std::int32_t i = 0; i < AppCount(); ++i)
+    if (const TApp *other = AppAt(i); other != app && other->ID == id) return other;
+  return nullptr;
+}
+
+// The application's new identifier. Two applications saved within one second would draw the same
+// number and could never be open together again: the generator draws on, unseeded, until no other
+// open application holds it.
+std::int32_t DrawAppIdentifier(const TApp &app, std::int32_t &firstDraw) {
+  std::int32_t id = firstDraw = DrawIdentifier();
+  std::uniform_int_distribution<std::int32_t> draw(0, 99'999'999);
+  while (IdentifierHolder(&app, id) != nullptr)
+    id = draw(ctx().AppIDEngine);
+  return id;
+}
+
+std::string AlreadyOpenText(const TApp &holder) {
+  return "Приложение с идентификатором " + IntToText(holder.ID) + " уже открыто: " + holder.Name +
+         (holder.filestr.empty() ? " (не сохранено в файл)" : " (файл " + holder.filestr + ")");
 }
 
 template <class List, class Write>
@@ -162,6 +185,76 @@ template <class List> void RenumberInvalid(TApp &app, const List &list) {
     if (c->Order <= 0) app.RegisterNew(c.get());
 }
 
+
+// At most this many copies of damaged originals beside one file: ".bak", ".bak2", ...
+constexpr std::int32_t MaxKeptCopies = 1000;
+
+std::string KeptCopyName(const std::string &file, std::int32_t n) {
+  return file + ".bak" + (n > 1 ? IntToText(n) : std::string());
+}
+
+// A copy is written once and never again, so the temporary of a killed copy write is left to the
+// later saves of its file.
+void RemoveStaleCopyTemporaries(const std::string &file) {
+  const std::filesystem::path path(file);
+  const std::string copy = path.filename().string() + ".bak";
+  RemoveStaleTemporaries(path.has_parent_path() ? path.parent_path().string() : ".", [&](std::string_view name) {
+    if (!name.starts_with(copy)) return false;
+    name.remove_prefix(copy.size());
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  });
+}
+
+// A member that holds Orders (one or a list), not a counter of them.
+bool IsOrderKey(std::string_view key) {
+  return key.find("order") != std::string_view::npos && !key.ends_with("ordern") && key != "dborder";
+}
+
+// The same Orders, however the blanks between them fall.
+bool SameOrders(const std::string &a, const std::string &b) {
+  std::istringstream x(a), y(b);
+  std::string p, q;
+  for (;;) {
+    const bool more = static_cast<bool>(x >> p);
+    if (more != static_cast<bool>(y >> q)) return false;
+    if (!more) return true;
+    if (p != q) return false;
+  }
+}
+
+bool HoldsOrders(const TJSONDoc::json &v) {
+  if (v.is_object()) {
+    for (const auto &[key, member] : v.items())
+      if ((IsOrderKey(key) && member.is_string()) || HoldsOrders(member)) return true;
+  } else if (v.is_array()) {
+    for (const auto &item : v)
+      if (HoldsOrders(item)) return true;
+  }
+  return false;
+}
+
+// Whether saved holds every Order that file holds, at the same place (keys lower-cased by the
+// document). Orders are no run state: a run changes none of them.
+bool OrdersKept(const TJSONDoc::json &file, const TJSONDoc::json &saved) {
+  if (file.is_object()) {
+    for (const auto &[key, member] : file.items()) {
+      const auto found = saved.is_object() ? saved.find(key) : saved.end();
+      const bool there = saved.is_object() && found != saved.end();
+      if (IsOrderKey(key) && member.is_string()) {
+        if (!there || !found->is_string() || !SameOrders(member.get<std::string>(), found->get<std::string>()))
+          return false;
+      } else if (!there ? HoldsOrders(member) : !OrdersKept(member, *found)) {
+        return false;
+      }
+    }
+  } else if (file.is_array()) {
+    for (std::size_t k = 0; k < file.size(); ++k)
+      if (!saved.is_array() || k >= saved.size() ? HoldsOrders(file[k]) : !OrdersKept(file[k], saved[k]))
+        return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string AppFileName(const std::string &name) {
@@ -202,6 +295,7 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     // The reader itself reads the text first: a file the program would refuse is never written.
     if (const std::string refusal = ReadBack(text, name); !refusal.empty())
       throw Error("Ошибка: программа не смогла бы открыть записанный файл: " + WithoutErrorPrefix(refusal));
+    RemoveStaleCopyTemporaries(name);
     KeepDamagedOriginal(*app, name);
     WriteFileAtomic(name, text);
     app->filestr = name;
@@ -224,14 +318,19 @@ std::string TZantAppFile::AppText(TApp &app, bool drawIdentifiers) {
   App_ = &app;
   const bool draw = drawIdentifiers && !ctx().ExtraChecks;
   Doc.Init();
-  if (draw) app.ID = DrawIdentifier();
+  std::int32_t firstDraw = 0;
+  if (draw) app.ID = DrawAppIdentifier(app, firstDraw);
   WriteAppHeader(Doc, app);
   if (!app.Processors.empty()) {
     Doc.OpenArray();
     for (ProcIndex = 0; ProcIndex < app.ProcCount(); ++ProcIndex) {
       TProc &p = *app.Processors[static_cast<std::size_t>(ProcIndex)];
       Doc.AddItem();
-      if (draw) p.procid = DrawIdentifier();
+      if (draw) {
+        p.procid = DrawIdentifier();
+        // Drawn in the same second, a processor shares its application's number.
+        if (p.procid == firstDraw) p.procid = app.ID;
+      }
       WriteProcessor(Doc, p);
       WriteProcArrays();
     }
@@ -275,16 +374,6 @@ void TZantAppFile::WriteProcArrays() {
   WriteArray(Doc, "PVs", p.Vars, PVIndex, [&](TVar &v) { WriteVariable(Doc, v); });
 }
 
-namespace {
-
-// At most this many copies of damaged originals beside one file: ".bak", ".bak2", ...
-constexpr std::int32_t MaxKeptCopies = 1000;
-
-std::string KeptCopyName(const std::string &file, std::int32_t n) {
-  return file + ".bak" + (n > 1 ? IntToText(n) : std::string());
-}
-
-} // namespace
 
 void TZantAppFile::KeepDamagedOriginal(TApp &app, const std::string &target) {
   if (app.DamagedSource.empty()) return;
@@ -292,25 +381,22 @@ void TZantAppFile::KeepDamagedOriginal(TApp &app, const std::string &target) {
   // Another name, or a file gone since: nothing of the loaded file is overwritten.
   if (!std::filesystem::equivalent(target, app.DamagedSource, ec) || ec) return;
   const std::string bytes = ReadFileBytes(target);
-  // No copy is ever replaced: the program's own save of a repaired file may load with losses
-  // again, and a save after that must not push the damaged original out.
+  // No copy is ever replaced, and a file that any copy holds already is not kept twice: every copy
+  // is looked at before the first free name is taken.
   std::string free;
-  for (std::int32_t n = 1; free.empty(); ++n) {
-    if (n > MaxKeptCopies)
-      throw Error("Ошибка: рядом с файлом " + target + " уже " + IntToText(MaxKeptCopies) +
-                  " копий, копия не сохранена");
+  for (std::int32_t n = 1; n <= MaxKeptCopies; ++n) {
     const std::string copy = KeptCopyName(target, n);
-    if (!std::filesystem::exists(copy, ec) && !ec)
-      free = copy;
-    else if (ReadFileBytes(copy) == bytes)
-      break; // kept already
+    if (!std::filesystem::exists(copy, ec) && !ec) {
+      if (free.empty()) free = copy;
+    } else if (std::filesystem::file_size(copy, ec) == bytes.size() && !ec && ReadFileBytes(copy) == bytes) {
+      app.DamagedSource.clear();
+      return;
+    }
   }
-  // With an original kept already, a file the program would write back byte for byte is its own
-  // earlier save: it lost nothing when read, so it needs no copy.
-  std::string rewritten;
-  const bool ownSave = !free.empty() && free != KeptCopyName(target, 1) &&
-                       ReadBack(bytes, target, &rewritten).empty() && rewritten == bytes;
-  if (!free.empty() && !ownSave) WriteFileAtomic(free, bytes);
+  if (free.empty())
+    throw Error("Ошибка: рядом с файлом " + target + " уже " + IntToText(MaxKeptCopies) +
+                " копий, копия не сохранена");
+  WriteFileAtomic(free, bytes);
   // Once kept, later saves replace the repaired application only.
   app.DamagedSource.clear();
 }
@@ -441,6 +527,8 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
   LoadError.clear();
   LoadLosses.clear();
   ReadLosses_ = 0;
+  IdentifierRefused_ = false;
+  ReferencesToCheck_ = false;
   std::int32_t result = -1;
   // Preparing sets both process-wide; a failed load puts them back.
   const std::int32_t fullReset = c.FullElementReset;
@@ -465,12 +553,35 @@ std::int32_t TZantAppFile::LoadAppFromText(std::string_view bytes, const std::st
     result = -1;
   }
   Doc.Done();
+  // References left pointing nowhere lose nothing when the save writes them back as they were read;
+  // one the preparation resolved otherwise (an index list against a list of Orders) does.
+  if (result >= 0 && ReferencesToCheck_ && !OrdersWrittenBack(bytes, *AppAt(result)))
+    AppAt(result)->DamagedSource = fileName;
   if (result < 0) {
     c.LogPrn.Print("Не удалось загрузить приложение!");
     // A refused identifier has said so already.
-    if (!LoadError.empty() && LoadError != AlreadyLoaded) c.LogPrn.Print(LoadError);
+    if (!LoadError.empty() && !IdentifierRefused_) c.LogPrn.Print(LoadError);
   }
   return result;
+}
+
+bool TZantAppFile::OrdersWrittenBack(std::string_view bytes, TApp &app) {
+  std::string saved;
+  try {
+    saved = AppText(app, false);
+  } catch (...) {
+    Doc.Done();
+    return false;
+  }
+  Doc.Done();
+  TJSONDoc file, own;
+  try {
+    file.LoadFromText(bytes);
+    own.LoadFromText(saved);
+  } catch (...) {
+    return false;
+  }
+  return file.Root() != nullptr && own.Root() != nullptr && OrdersKept(*file.Root(), *own.Root());
 }
 
 std::string TZantAppFile::RefusalCause() const {
@@ -483,8 +594,7 @@ std::string TZantAppFile::RefusalCause() const {
   return cause;
 }
 
-std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName,
-                                   std::string *rewritten) {
+std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName) {
   Context &c = ctx();
   // What a load touches beyond its own application goes back as it was: the cursor, the
   // process-wide settings a preparation sets, the colours new processors draw, the sinks.
@@ -510,11 +620,6 @@ std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fil
       if (!Doc.LoadFromText(text)) throw Error(NoDocument);
       ReadAppIdentity(Doc, *app);
       ReadBody(*app, fileName);
-      if (rewritten != nullptr) {
-        Doc.Done();
-        app->Version = FileLayoutVersion;
-        *rewritten = AppText(*app, false);
-      }
     } catch (...) {
       cause = RefusalCause();
     }
@@ -538,8 +643,9 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   App_ = AppAt(AppIndex);
   TApp &app = *App_;
   ReadAppIdentity(Doc, app);
-  if (!AppIDIsFree(app.ID, AppIndex)) {
-    LoadError = AlreadyLoaded;
+  if (const TApp *holder = IdentifierHolder(&app, app.ID)) {
+    LoadError = AlreadyOpenText(*holder);
+    IdentifierRefused_ = true;
     ctx().LogPrn.Print(LoadError);
     DeleteApp(AppIndex);
     AppIndex = -1;
@@ -576,6 +682,9 @@ void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
     FullElementResetGuard restart;
     app.PrepareRun();
   }
+  // What the reader dropped or changed; a reference found pointing nowhere below is written back as
+  // it was read, so it alone leaves nothing of the file to keep.
+  const bool fileNotKept = ReadLosses_ > 0;
   for (const auto &p : app.Processors) {
     p->ResetToStart();
     // A reference the load left pointing nowhere, or a formula it left unable to calculate, was
@@ -585,8 +694,9 @@ void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
       LoadLosses.push_back(std::move(line));
     }
   }
-  // The first save over a file that lost something keeps it beside the repaired one.
-  app.DamagedSource = ReadLosses_ > 0 ? fileName : std::string();
+  // The first save over a file the reader could not keep whole keeps it beside the repaired one.
+  app.DamagedSource = fileNotKept ? fileName : std::string();
+  ReferencesToCheck_ = !fileNotKept && ReadLosses_ > 0;
   // The preparation's lines first; a load that lost something ends saying so all the same.
   if (!app.MessageText.empty()) ctx().LogPrn.Print(PreparationReport(app.MessageText));
   if (ReadLosses_ > 0)

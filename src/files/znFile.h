@@ -86,12 +86,13 @@ private:
   // Everything after the identity: header, processors, Order repair, preparation, modes.
   void ReadBody(TApp &app, const std::string &fileName);
   // Reads a saved text as a load would, into an application outside the list, silently and with
-  // no effect on the open ones: the reason it would be refused, empty when it loads. rewritten,
-  // when given, gets what a save of the application so read would write (identifiers kept).
-  std::string ReadBack(std::string_view text, const std::string &fileName, std::string *rewritten = nullptr);
+  // no effect on the open ones: the reason it would be refused, empty when it loads.
+  std::string ReadBack(std::string_view text, const std::string &fileName);
   // Inside a catch block: the refusal text of the fault that ended a load, "Ошибка..." and where
   // the reading stood.
   std::string RefusalCause() const;
+  // Whether a save of the application just loaded from bytes writes back every Order they hold.
+  bool OrdersWrittenBack(std::string_view bytes, TApp &app);
   void Register(TApp &app, TZantComponent &c);
   // keptOnFailure: a component that fails half way stays, as read so far; otherwise done removes it.
   template <class Done, class Read>
@@ -109,6 +110,11 @@ private:
   std::int32_t ReadVersion_ = 3;
   // What the load under way dropped or read in part, and the last fault its guard caught.
   std::int32_t ReadLosses_ = 0;
+  // The load under way left references pointing nowhere and lost nothing else: whether the file
+  // lost something is told by what a save would write back.
+  bool ReferencesToCheck_ = false;
+  // The load under way was refused for an identifier another open application holds.
+  bool IdentifierRefused_ = false;
   ReadFault LastFault_;
   // The components of the load under way read with an Order above the limit, each with that Order,
   // the first holder of each such Order only: they keep it, unregistered, until CarryHighOrders.

@@ -79,13 +79,36 @@ TEST_F(AppFile, IdentifiersAreDrawnFromTheClockSecondWithTheSwitchOff) {
   ASSERT_TRUE(File().SaveApp(index, name));
   EXPECT_NE(app.ID, id) << "the next second draws anew";
 
-  ExtraChecksGuard on(true);
-  app.ID = 7;
-  app.Processors[1]->procid = 8;
+  // Another application saved in the same second draws on until its number is its own, and its
+  // processors share it; the next day both open together.
+  const std::int32_t other = NewDefaultApp();
+  AppAt(other)->AddProcessor();
   ASSERT_TRUE(File().SaveApp(index, name));
-  EXPECT_EQ(app.ID, 7);
-  EXPECT_EQ(app.Processors[1]->procid, 8);
-  EXPECT_EQ(log.back(), "Приложение " + app.Name + " сохранено");
+  ASSERT_TRUE(File().SaveApp(other, name + "2"));
+  EXPECT_NE(AppAt(other)->ID, app.ID);
+  for (const auto &p : AppAt(other)->Processors)
+    EXPECT_EQ(p->procid, AppAt(other)->ID);
+  const std::int32_t first = app.ID;
+  DeleteApp(other);
+  ASSERT_TRUE(File().SaveApp(index, name));
+  EXPECT_EQ(app.ID, first) << "alone in its second, an application draws as before";
+  DeleteApp(index);
+  Clear();
+  ASSERT_EQ(File().LoadApp(name + ".json"), 0);
+  ASSERT_EQ(File().LoadApp(name + "2.json"), 1) << File().LoadError;
+  EXPECT_EQ(log.back(), "Приложение загружено!");
+  EXPECT_NE(AppAt(0)->ID, AppAt(1)->ID);
+  DeleteApp(1);
+  const std::int32_t reloaded = 0;
+  TApp &again = *AppAt(reloaded);
+
+  ExtraChecksGuard on(true);
+  again.ID = 7;
+  again.Processors[1]->procid = 8;
+  ASSERT_TRUE(File().SaveApp(reloaded, name));
+  EXPECT_EQ(again.ID, 7);
+  EXPECT_EQ(again.Processors[1]->procid, 8);
+  EXPECT_EQ(log.back(), "Приложение " + again.Name + " сохранено");
 }
 
 TEST_F(AppFile, FailedSaveLeavesTheOldFileAndTheIdentity) {
@@ -151,10 +174,15 @@ TEST_F(AppFile, LoadRefusals) {
   EXPECT_EQ(AppAt(first)->filestr, example);
   Clear();
   EXPECT_EQ(File().LoadApp(example), -1);
-  EXPECT_EQ(log, (std::vector<std::string>{"Приложение уже было загружено ранее!",
-                                           "Не удалось загрузить приложение!"}));
-  EXPECT_EQ(File().LoadError, "Приложение уже было загружено ранее!") << "for the window's box";
+  // The refusal names the open application that holds the identifier.
+  const std::string held = "Приложение с идентификатором " + std::to_string(AppAt(first)->ID) +
+                           " уже открыто: " + AppAt(first)->Name + " (файл " + example + ")";
+  EXPECT_EQ(log, (std::vector<std::string>{held, "Не удалось загрузить приложение!"}));
+  EXPECT_EQ(File().LoadError, held) << "for the window's box";
   EXPECT_EQ(AppCount(), 1);
+  AppAt(first)->filestr.clear();
+  EXPECT_EQ(File().LoadApp(example), -1);
+  EXPECT_EQ(File().LoadError.substr(File().LoadError.find(" (")), " (не сохранено в файл)");
 
   // Every other refusal ends with its cause, which names the element and, where known, the byte.
   const std::string deep =
@@ -550,64 +578,6 @@ TEST_F(AppFile, FirstSaveOverAFileLoadedWithErrorsKeepsItAsBak) {
   EXPECT_EQ(names, (std::vector<std::string>{"clean.json", "copy.json", "plant.json", "plant.json.bak",
                                              "plant.json.bak2", "second.json", "second.json.bak"}))
       << "no temporaries left";
-}
-
-// A repaired application may load with losses again (what it refers to is still gone): saving it
-// then must not push the damaged original out, however often the engineer loads and saves.
-TEST_F(AppFile, TheDamagedOriginalOutlivesEveryLaterLoadAndSave) {
-  const std::string example = ExampleText();
-  const struct {
-    const char *what;
-    std::string damaged;
-  } rows[] = {
-      {"a tune read in part", EditValue(example, "\"TUNs\"", "Ctrl1", "-1 1 1 ")},
-      {"a variable dropped, so references point nowhere",
-       EditValue(example, "\"FI_FEED\"", "CorrValue", "1e400")},
-  };
-  // Lists the folder's files; loads and saves the application in it as the engineer would.
-  auto files = [](const test::TempDir &dir) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  auto loadAndSave = [&](const std::string &path) {
-    Clear();
-    const std::int32_t index = File().LoadApp(path);
-    EXPECT_GE(index, 0);
-    if (index < 0) return std::string();
-    const std::string last = log.empty() ? std::string() : log.back();
-    EXPECT_TRUE(File().SaveApp(index, path)) << log.back();
-    DeleteApp(index);
-    return last;
-  };
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.what);
-    test::TempDir dir;
-    const std::string path = dir.Write("plant.json", row.damaged);
-    EXPECT_EQ(loadAndSave(path), "Приложение загружено с ошибками!");
-    EXPECT_EQ(loadAndSave(path), "Приложение загружено с ошибками!") << "the repaired file loses again";
-    for (int k = 0; k < 3; ++k)
-      loadAndSave(path);
-    EXPECT_EQ(ReadBytes(path + ".bak"), row.damaged);
-    EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak"}))
-        << "the program's own saves are not copied";
-
-    // Another damaged file put in its place is kept too, beside the first.
-    const std::string other = EditValue(row.damaged, "\"Comment\"", "Comment", "другая копия");
-    dir.Write("plant.json", other);
-    loadAndSave(path);
-    loadAndSave(path);
-    EXPECT_EQ(ReadBytes(path + ".bak"), row.damaged);
-    EXPECT_EQ(ReadBytes(path + ".bak2"), other);
-    EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak", "plant.json.bak2"}));
-
-    // The first original put back and saved again is not copied a second time.
-    dir.Write("plant.json", row.damaged);
-    loadAndSave(path);
-    EXPECT_EQ(files(dir), (std::vector<std::string>{"plant.json", "plant.json.bak", "plant.json.bak2"}));
-  }
 }
 
 // Damaged forms of the example's tune, and a variable dropped so that references point nowhere,

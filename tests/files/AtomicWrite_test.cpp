@@ -50,12 +50,6 @@ protected:
     std::sort(out.begin(), out.end());
     return out;
   }
-  // Dates a file back so far that it counts as left by a killed write.
-  void Age(const std::string &name) const {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kStaleTemporaryAge).count();
-    const timespec then[2] = {{::time(nullptr) - seconds - 5, 0}, {::time(nullptr) - seconds - 5, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (dir.Path() / name).c_str(), then, AT_SYMLINK_NOFOLLOW), 0) << name;
-  }
   test::TempDir dir;
   const std::string target = dir.Write("plant.json", "old");
 };
@@ -70,7 +64,7 @@ TEST_F(AtomicWriteKill, AKillAtAnyStageLeavesTheOldFileAndLaterWritesTidyUp) {
   if (::lchown((dir.Path() / ".plant.json.tmp-OTHER1").c_str(), 65534, 65534) != 0)
     fs::remove(dir.Path() / ".plant.json.tmp-OTHER1");
   for (const auto &e : fs::directory_iterator(dir.Path()))
-    if (e.path().filename() != "plant.json") Age(e.path().filename().string());
+    if (e.path().filename() != "plant.json") dir.Age(e.path().filename().string());
   const std::vector<std::string> strangers = Leftovers();
 
   struct Case {
@@ -109,7 +103,7 @@ TEST_F(AtomicWriteKill, AKillAtAnyStageLeavesTheOldFileAndLaterWritesTidyUp) {
     EXPECT_EQ(Slurp(target), next);
     EXPECT_EQ(Leftovers(), left);
     for (const std::string &name : left)
-      Age(name);
+      dir.Age(name);
     WriteFileAtomic(target, next + "!");
     EXPECT_EQ(Slurp(target), next + "!");
     EXPECT_EQ(Leftovers(), strangers);
@@ -139,7 +133,7 @@ TEST_F(AtomicWriteKill, WritesKilledAtRandomMomentsNeverLeaveAPartFile) {
     EXPECT_TRUE(now == "old" || now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
   }
   for (const std::string &name : Leftovers())
-    Age(name);
+    dir.Age(name);
   WriteFileAtomic(target, "last");
   EXPECT_EQ(Slurp(target), "last");
   EXPECT_TRUE(Leftovers().empty());

@@ -37,6 +37,10 @@ std::string Utf16(const std::string &ascii) {
 TEST_F(AppFile, ARefusedTextIsToldInRussianAtItsByteInTheFile) {
   const std::string json = "Ошибка документа JSON: ";
   const std::string at = json + "неверный текст в позиции ";
+  // Valid text holding a number no double holds: the number, where it starts and its key.
+  const std::string bare = R"({"Procs":[{"PVs":[{"Name":"V","CorrValue":1e400}]}]})";
+  const std::string listed = R"({"a":[1,-2E+999]})";
+  auto start = [](const std::string &text, const char *number) { return std::to_string(3 + text.find(number) + 1); };
   const struct {
     const char *what;
     std::string bytes;
@@ -70,6 +74,10 @@ TEST_F(AppFile, ARefusedTextIsToldInRussianAtItsByteInTheFile) {
       {"a key repeated after case folding", Mark + R"({"Name":"a","NAME":"b"})",
        json + "ключ \"NAME\" повторяется в позиции 16"},
       {"a NUL byte", Mark + std::string("{\"Name\":\"a\"}\0", 13), json + "нулевой байт в позиции 16"},
+      {"a bare number beyond the range of numbers", Mark + bare,
+       json + "число 1e400 в позиции " + start(bare, "1e400") + " (ключ \"CorrValue\") вне диапазона чисел"},
+      {"such a number in a list", Mark + listed,
+       json + "число -2E+999 в позиции " + start(listed, "-2E+999") + " вне диапазона чисел"},
       {"nesting too deep", Mark + "{\"a\":" + std::string(300, '[') + std::string(300, ']') + "}",
        json + "вложенность глубже 256 уровней в позиции " + std::to_string(3 + 6 + 255)},
   };

@@ -156,6 +156,7 @@ TEST_F(LoadReferences, ALoadThatLeavesAReferencePointingNowhereIsALoadWithErrors
          json &f = p["EFs"][0];
          f["EFtyp"] = "2";
          f["PVNum"] = "0";
+         f.erase("PVOrder");
          f["Expression"] = "0.3*FI_FEED-0.1*FC_REFLUX)";
        },
        {},
@@ -181,12 +182,21 @@ TEST_F(LoadReferences, ALoadThatLeavesAReferencePointingNowhereIsALoadWithErrors
     EXPECT_EQ(calc, row.faults);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), losses.empty() ? Clean : Lossy);
-    EXPECT_EQ(app.DamagedSource, losses.empty() ? "" : "damaged.json");
+    // Only what the reader dropped or changed leaves a file to keep: a reference pointing nowhere
+    // is written back as it was read, and the program's save tells the same once more.
+    EXPECT_EQ(app.DamagedSource, row.readingLosses.empty() ? "" : "damaged.json");
+    const std::string saved = ctx().AppFile->AppText(app, false);
     DeleteApp(index);
+    ASSERT_GE(Load(saved), 0);
+    EXPECT_EQ(ctx().AppFile->LoadLosses, row.faults);
+    EXPECT_EQ(AppAt(AppCount() - 1)->DamagedSource, "");
+    DeleteApp(AppCount() - 1);
   }
 }
 
-TEST_F(LoadReferences, TheFirstSaveAfterALoadThatLeftAReferencePointingNowhereKeepsTheFile) {
+// PI_TOP's Order gone: what named it points nowhere, and the save writes those references back as
+// they were read, so the file lost nothing to keep.
+TEST_F(LoadReferences, ASaveAfterALoadThatOnlyLeftAReferencePointingNowhereKeepsNoCopy) {
   TempDir dir;
   json doc = Parse(ExampleText());
   Named(doc["Procs"][0]["PVs"], "PI_TOP").erase("Order");
@@ -199,7 +209,7 @@ TEST_F(LoadReferences, TheFirstSaveAfterALoadThatLeftAReferencePointingNowhereKe
   const std::int32_t index = ctx().AppFile->LoadApp(file.string());
   ASSERT_GE(index, 0);
   ASSERT_TRUE(ctx().AppFile->SaveApp(index, file.string()));
-  EXPECT_EQ(ReadBytes(dir.Path() / "plant.json.bak"), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "plant.json.bak"));
   EXPECT_NE(ReadBytes(file), original);
 }
 

@@ -1,9 +1,16 @@
 #include "support/TempDir.h"
 
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "files/znAtomicWrite.h"
 
 namespace zr::test {
 
@@ -33,6 +40,14 @@ std::string TempDir::Write(const std::string &name, const std::string &bytes) co
   out << bytes;
   if (!out) throw std::runtime_error("cannot write " + file.string());
   return file.string();
+}
+
+void TempDir::Age(const std::string &name) const {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kStaleTemporaryAge).count();
+  const std::time_t then = std::time(nullptr) - seconds - 5;
+  const timespec times[2] = {{then, 0}, {then, 0}};
+  if (::utimensat(AT_FDCWD, (path_ / name).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw std::runtime_error("cannot date back " + name);
 }
 
 } // namespace zr::test

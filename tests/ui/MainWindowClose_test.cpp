@@ -312,8 +312,9 @@ TEST_F(CloseWindowTest, AnEditedScenarioIsOfferedASaveAtEachClose) {
 }
 
 // The example with PI_TOP's Order deleted: its set member, tune column and two elements point
-// nowhere after the load, which says so in the window's box; the first save keeps the file.
-TEST_F(CloseWindowTest, ALoadThatLeftAReferencePointingNowhereShowsItsBoxAndKeepsTheFile) {
+// nowhere after the load, which says so in the window's box; the save writes them back as they
+// were read, so no copy is kept.
+TEST_F(CloseWindowTest, ALoadThatLeftAReferencePointingNowhereShowsItsBox) {
   auto damaged = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
   for (auto &var : damaged["Procs"][0]["PVs"])
     if (var["Name"] == "PI_TOP") var.erase("Order");
@@ -333,7 +334,7 @@ TEST_F(CloseWindowTest, ALoadThatLeftAReferencePointingNowhereShowsItsBoxAndKeep
   EXPECT_TRUE(messages->toPlainText().endsWith("Приложение загружено с ошибками!"));
   boxes->Boxes.clear();
   window->findChild<QAction *>("N10")->trigger(); // "Сохранить приложение"
-  EXPECT_EQ(Bytes(path + ".bak"), original);
+  EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
   EXPECT_NE(Bytes(path), original);
 }
 
