@@ -4,6 +4,7 @@
 // discrete PID loop in velocity form.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calc/tau2.h"
@@ -101,6 +102,11 @@ public:
   // Derives what the steps need from the texts; failures go to message.
   void Prepare();
   void Reset(double u, double yValue);
+  // At rest at the input variable's present deviation, as if the input had held it since the
+  // initial state: the next increment then counts only what moves from here. Returns what that
+  // rest adds to the output over the initial state. An element with no rest (an integrating block,
+  // no variable, no kind) or whose rest is no number is reset to zero instead and gives nothing.
+  std::optional<double> ResetAtRest();
   // Adds the contribution to the output's calculated value and look-ahead (slot 0) or to its
   // trajectory slot 1..5; returns y. When the new output or a value it would write is not finite,
   // nothing changes (Fault).

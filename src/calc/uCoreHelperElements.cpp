@@ -258,6 +258,47 @@ void TETF::Reset(double u, double yValue) {
   yPrev = yValue;
 }
 
+std::optional<double> TETF::ResetAtRest() {
+  // An element the last preparation did not bind may hold any index: it has no rest.
+  const bool bound = Bound() && owner != nullptr && inputID < owner->VarCount();
+  const TVar *in = bound ? VarAtIndex(*owner, inputID) : nullptr;
+  if (in != nullptr && IntegratingKind() == 0) {
+    const double d = in->CorrValue - in->InitValue;
+    double rest = 0, initial = 0, blockRest = 0;
+    bool known = true;
+    switch (ETFtyp) {
+    case etfStatic:
+      rest = k * d;
+      break;
+    case etfTransfer:
+      blockRest = Block.gain * d;
+      rest = blockRest * (KFunction ? ExpressionValue() : 1.0);
+      break;
+    case etfPass:
+      rest = d;
+      break;
+    case etfExpression:
+      // Measured from the expression's value on the initial values, as its steady state is.
+      rest = ExpressionValue();
+      initial = y0;
+      break;
+    default:
+      known = false;
+      break;
+    }
+    if (known && std::isfinite(rest) && std::isfinite(blockRest) && std::isfinite(rest - initial)) {
+      if (ETFtyp == etfTransfer) {
+        Block.SetState(d, blockRest, d, blockRest);
+        Delay.Setup(timeDelay, rest);
+      }
+      y = yPrev = rest;
+      return rest - initial;
+    }
+  }
+  Reset(0, 0);
+  return std::nullopt;
+}
+
 double TETF::ExpressionValue() const {
   return static_cast<double>(expression->Evaluate().Value);
 }

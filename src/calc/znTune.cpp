@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "model/znContext.h"
@@ -60,6 +61,15 @@ void MakeUnit(TETF &e) {
   e.num = "1";
   e.denum = "1";
   e.SteadyStart = true;
+}
+
+// Whether the processor's reset to the start has put the variable back to its initial value.
+bool ResetWithCurrentSet(const TProc &p, std::int32_t varIndex) {
+  if (p.vsid < 0 || p.vsid >= p.VarSetCount()) return false;
+  const TVarSet &set = *p.VarSets[static_cast<std::size_t>(p.vsid)];
+  for (std::int32_t m = 1; m <= set.VarN(); ++m)
+    if (set.MemberIndex(m) == varIndex) return true;
+  return false;
 }
 
 // The element of input i and output j, as the messages name it.
@@ -803,25 +813,47 @@ void TTune::UpdateOutputStatus() {
 
 void TTune::ResetOutputs() {
   if (VVN < 1 || HVN < 1) return;
+  CheckCounts(false);
   const TProc &proc = Proc();
   for (std::int32_t i = 1; i <= HVN; ++i)
     StartInputElementsAtRest(i);
-  for (std::int32_t j = 1; j <= VVN; ++j) {
+  // An output that drives another comes first, so that the other's elements rest at its new value.
+  OrderOutputs();
+  for (std::int32_t k = 1; k <= VVN; ++k) {
+    const std::int32_t j = OutputAt(k);
     TVar *c = VarAt(VVID[j]);
-    bool integratingElement = false;
+    bool integratingElement = false, driven = false;
+    double rest = 0;
     for (std::int32_t i = 1; i <= HVN; ++i) {
-      if (Ctrl(i, j) == 0 || !TF(i, j)) continue;
-      if (TF(i, j)->IntegratingKind() >= 1) integratingElement = true;
-      TF(i, j)->Reset(0, 0);
+      TETF *e = TF(i, j).get();
+      if (Ctrl(i, j) == 0 || e == nullptr) continue;
+      if (e->IntegratingKind() >= 1) integratingElement = true;
+      if (const std::optional<double> r = e->ResetAtRest()) {
+        rest += *r;
+        driven = true;
+      }
     }
     if (c == nullptr) continue;
     if (integratingElement) {
       c->SetInnovation(0);
+      // An integrating output has no rest and goes on from its value, which holds the other
+      // elements' rest already unless the processor has just put it back to its initial value.
+      if (driven && ResetWithCurrentSet(proc, VVID[j])) {
+        c->CalcValue += rest;
+        c->CorrValue = c->CalcValue + c->Innovation;
+      }
       continue;
     }
     if (proc.initinnotozero) c->SetInnovation(0);
+    // A driven output holds what its model gives at rest, whatever it held: it gets the model's
+    // response once, and never again at the next reset.
+    if (driven) c->CalcValue = c->InitValue + rest;
     c->CorrValue = c->CalcValue + c->Innovation;
     if (c->Role == vrCV) c->SSValue = c->CorrValue;
+    if (driven) {
+      c->PredictionRaw = c->CalcValue;
+      c->PredictionValue = c->CorrValue;
+    }
   }
 }
 

@@ -121,6 +121,8 @@ public:
   virtual void Rebuild();
   virtual void Step();
   virtual void PredictSteadyState();
+  // From the start: the model at rest at its inputs' present values, each output it drives at
+  // what the model gives there.
   virtual void ResetOutputs();
   void StepManual();
   void StepAutomatic();

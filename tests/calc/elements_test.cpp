@@ -1,6 +1,7 @@
 // Model elements per kind and the PID loop.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,63 @@ TEST_F(ElementTest, AnInputElementStartsAtRestAtItsFirstInput) {
   const double fromHistory = i->Block.Peek(2);
   EXPECT_DOUBLE_EQ(i->Step(2), fromHistory);
   EXPECT_FALSE(i->SteadyStart);
+}
+
+// A model element put at rest at its input's deviation gives what it gives there and adds nothing
+// while the input holds; its response to a later move is measured from there.
+TEST_F(ElementTest, AModelElementAtRestAddsOnlyWhatMovesFromThere) {
+  u->InitValue = 2;
+  struct Row {
+    const char *what;
+    std::int32_t kind;
+    const char *denum;
+    double delay;
+    const char *expression;
+    double rest, added; // at the deviation 3 (u 5); what that adds over u at 2
+    double afterMove;   // the output's settled move when u goes on to 6
+  } rows[] = {
+      {"static", etfStatic, "1", 0, "", 6, 6, 2},
+      {"pass", etfPass, "1", 0, "", 3, 3, 1},
+      {"lag", etfTransfer, "2 1", 0, "", 6, 6, 2},
+      {"lag, delayed", etfTransfer, "2 1", 3, "", 6, 6, 2},
+      {"gain from an expression", etfTransfer, "2 1", 1, "u+1", 3 * 6, 3 * 6, 4 * 7 - 3 * 6},
+      {"expression", etfExpression, "1", 0, "3*u+1", 16, 16 - 7, 3},
+  };
+  for (const Row &r : rows) {
+    auto e = Element(*u, *y, r.kind, "1", r.denum, r.delay);
+    e->k = 2;
+    e->KFunction = r.kind == etfTransfer && r.expression[0] != '\0';
+    e->expression->Expression = r.expression;
+    PrepareFresh(*e);
+    u->CorrValue = 5;
+    const std::optional<double> added = e->ResetAtRest();
+    ASSERT_TRUE(added) << r.what;
+    EXPECT_DOUBLE_EQ(*added, r.added) << r.what;
+    EXPECT_DOUBLE_EQ(e->y, r.rest) << r.what;
+    y->CalcValue = 0;
+    for (int step = 0; step < 5; ++step)
+      e->AddIncrement(0);
+    EXPECT_DOUBLE_EQ(y->CalcValue, 0) << r.what;
+    u->CorrValue = 6;
+    for (int step = 0; step < 200; ++step)
+      e->AddIncrement(0);
+    EXPECT_NEAR(y->CalcValue, r.afterMove, 1e-9) << r.what;
+  }
+
+  // No rest: an integrating element, one bound to no variable, a rest that is no number.
+  auto integrating = Element(*u, *y, etfTransfer, "1", "1 0");
+  auto unbound = Element(*u, *y, etfStatic);
+  unbound->inputOrder = -1;
+  auto huge = Element(*u, *y, etfStatic);
+  huge->k = std::numeric_limits<double>::max();
+  for (TETF *e : {integrating.get(), unbound.get(), huge.get()}) {
+    PrepareFresh(*e);
+    u->CorrValue = 5;
+    e->y = e->yPrev = 9;
+    EXPECT_FALSE(e->ResetAtRest());
+    EXPECT_EQ(e->y, 0);
+    EXPECT_EQ(e->yPrev, 0);
+  }
 }
 
 // ---- Control loops ----

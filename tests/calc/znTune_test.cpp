@@ -507,32 +507,60 @@ TEST_F(TuneSteps, IntegratingElementAtRestKeepsTheSteadyState) {
   EXPECT_FALSE(m.RebuildNeeded);
 }
 
+// A reset puts the model at rest at its inputs' present deviations: an output holds what its
+// elements give there whatever it held, so a later run never adds their response again. An
+// integrating output has no rest and keeps its value, which holds its other elements' rest unless
+// the processor's reset has just put it back to its initial value.
 TEST_F(TuneSteps, ResetOutputs) {
   TVar &level = Var("level", vrCV);
-  TTune &m = Manual({mv}, {cv, &level});
-  Link(m, 1, 1, etfTransfer, 1, "1", "2 1");
+  TTune &m = Manual({mv, dv}, {cv, &level});
+  Link(m, 1, 1, etfTransfer, 1, "1", "2 1", 1);
   Link(m, 1, 2, etfTransfer, 2, "1", "1 0");
+  Link(m, 2, 2, etfStatic, 2).k = 4;
   RebuildFresh(m);
   Proc().controlmode = cmMan;
   m.Step();
   m.Step();
+  ASSERT_EQ(mv->CorrValue, 3);
+  ASSERT_EQ(dv->CorrValue, 1);
   cv->CalcValue = 4;
   cv->SetInnovation(1);
+  level.CalcValue = 7;
   level.SetInnovation(2);
   level.SSValue = 9;
   Proc().initinnotozero = false;
   m.ResetOutputs();
-  EXPECT_EQ(m.TF(1, 1)->Block.y1, 0);
-  EXPECT_EQ(m.TF(1, 1)->y, 0);
+  const TETF &lag = *m.TF(1, 1);
+  EXPECT_EQ(lag.Block.x1, 3);
+  EXPECT_EQ(lag.Block.y1, 3);
+  EXPECT_EQ(lag.Delay.Peek(0), 3);
+  EXPECT_EQ(lag.y, 3);
+  EXPECT_EQ(lag.yPrev, 3);
+  EXPECT_EQ(m.TF(1, 2)->Block.y1, 0); // no rest: from zero, as before
+  EXPECT_EQ(m.TF(2, 2)->yPrev, 4);
   EXPECT_EQ(cv->Innovation, 1);
-  EXPECT_EQ(cv->CorrValue, 5);
-  EXPECT_EQ(cv->SSValue, 5);
+  EXPECT_EQ(cv->CalcValue, 3);
+  EXPECT_EQ(cv->CorrValue, 4);
+  EXPECT_EQ(cv->SSValue, 4);
+  EXPECT_EQ(cv->PredictionRaw, 3);
+  EXPECT_EQ(cv->PredictionValue, 4);
   EXPECT_EQ(level.Innovation, 0); // an integrating element zeroes it whatever the switch
+  EXPECT_EQ(level.CalcValue, 7);
   EXPECT_EQ(level.SSValue, 9);
+  m.Step();
+  EXPECT_DOUBLE_EQ(cv->CalcValue, 3) << "at rest: the response is not added again";
+
   Proc().initinnotozero = true;
   m.ResetOutputs();
   EXPECT_EQ(cv->Innovation, 0);
-  EXPECT_EQ(cv->CorrValue, 4);
+  EXPECT_EQ(cv->CorrValue, 3);
+
+  TVarSet &current = Set({&level});
+  Proc().vsid = Proc().IndexOfComponent(&current);
+  level.ResetToInitValue();
+  m.ResetOutputs();
+  EXPECT_EQ(level.CalcValue, 0 + 4 * 1);
+  EXPECT_EQ(level.CorrValue, 4);
 }
 
 // A model element, an MV element, a correction filter or a loop that gives no number is told once
