@@ -1,6 +1,8 @@
 #include "ui/logic/GraphReport.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "files/UnitArchive.h"
 #include "model/znApp.h"
@@ -38,9 +40,20 @@ std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int3
   return var.GetParamValue(k);
 }
 
+std::string ArchivedAttributeOf(const std::string &key) {
+  // Keys whose live value is another attribute's: the archive keeps that one under its own name.
+  static constexpr std::pair<std::string_view, std::string_view> kSameValue[] = {
+      {"value", "ProcValue"},        {"average", "ProcAverage"}, {"kalman", "KalmanSpeed"},
+      {"oldvalue", "OldProcValue"}, {"status", "varStatus"}};
+  const std::string k = Lower(key);
+  for (const auto &[live, archived] : kSameValue)
+    if (k == live) return std::string(archived);
+  return key;
+}
+
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex) {
   return "App" + IntToText(appIndex + 1) + ".Processor" + IntToText(TextToInt(row[9]) + 1) + ".PV" + row[8] +
-         "." + row[5];
+         "." + ArchivedAttributeOf(row[5]);
 }
 
 GraphReport::GraphReport(U1intf &state, TArchiveSource *source)

@@ -27,6 +27,9 @@ inline constexpr int kGraphWindowHeight = 700;
 std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,
                                     const std::string &key);
 
+// The attribute whose archive column holds the history of what the live points chart for a key:
+// "value" is charted as "ProcValue", so its history is that column's; other keys name their own.
+std::string ArchivedAttributeOf(const std::string &key);
 // The archive column key of a chooser row in the application at list position appIndex.
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex);
 

@@ -159,9 +159,46 @@ TEST_F(GraphReportTest, ABadStampRaisesAndLeavesThePageWithoutPoints) {
   EXPECT_EQ(report->Charts.Pages[0].Points->Steps(), 0u);
 }
 
-TEST(ArchiveKey, NamesApplicationProcessorOrderAndKey) {
+TEST(ArchiveKey, NamesApplicationProcessorOrderAndTheArchivedAttribute) {
   const TChartVarRow row{"", "P", "S", "CV", "V", "ProcValue", "", "", "15", "1"};
   EXPECT_EQ(ArchiveKeyOf(row, 0), "App1.Processor2.PV15.ProcValue");
+  // Keys charted live from another attribute read that attribute's history.
+  const std::pair<const char *, const char *> cases[] = {
+      {"Value", "ProcValue"},     {"VALUE", "ProcValue"},       {"average", "ProcAverage"},
+      {"Kalman", "KalmanSpeed"}, {"oldvalue", "OldProcValue"}, {"status", "varStatus"},
+      {"sv", "sv"},               {"Bias", "Bias"}};
+  for (const auto &[key, archived] : cases)
+    EXPECT_EQ(ArchivedAttributeOf(key), archived) << key;
+}
+
+// "Value" has no column of its own: its history is the ProcValue column the live points read; an
+// attribute the archive does not keep at all has no history, only its live points.
+TEST_F(GraphReportTest, AnAttributeWithoutItsOwnColumnDrawsNoZeros) {
+  TVar &var = AppWithVar(72);
+  var.Bias = 3;
+  WriteArchive("SystemTime;App1.Processor1.PV" + IntToText(var.Order) +
+               ".ProcValue;\n01.12.2026/10:00:00;71;\n01.12.2026/10:00:05;72;\n");
+  S().CurApp = 0;
+  report->ShowChooser = [&](VarChooser &c) {
+    c.LoadVar(Row(var, "Value"), 1, 2);
+    c.LoadVar(Row(var, "Bias"), 2, 2);
+    return true;
+  };
+  report->ChooseVariables();
+  TChartPage &page = report->Charts.Pages[0];
+  EXPECT_EQ(page.GridRows[1][3], "72");
+  EXPECT_EQ(page.GridRows[2][3], "");
+  report->AppendOnlineTrendPoints(46357.5);
+  const std::vector<std::vector<double>> want = {{71, 72, 72}, {3}};
+  std::vector<TTrendPoint> kept;
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    page.Points->Kept(j, kept);
+    std::vector<double> ys;
+    for (const TTrendPoint &p : kept)
+      ys.push_back(p.Y);
+    EXPECT_EQ(ys, want[j]) << page.VarRows[j + 1][5];
+  }
+  EXPECT_EQ(page.GridRows[2][3], "3");
 }
 
 } // namespace
