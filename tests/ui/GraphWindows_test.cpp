@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QGraphicsItem>
 #include <QGraphicsTextItem>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -43,6 +45,7 @@
 #include "model/znVocabulary.h"
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
+#include "support/TestFolders.h"
 #include "ui/MainWindow.h"
 #include "ui/MnemoCanvasQt.h"
 
@@ -53,7 +56,12 @@ namespace {
 class CountingDialogs : public Dialogs {
 public:
   bool AskNewApp(std::string &, std::string &) override { return false; }
-  bool OpenAppFile(std::string &) override { return false; }
+  bool OpenAppFile(std::string &path) override {
+    if (openPaths.empty()) return false;
+    path = openPaths.front();
+    openPaths.erase(openPaths.begin());
+    return true;
+  }
   bool SaveAppFile(std::string &) override { return false; }
   bool Confirm(const std::string &) override { return true; }
   void Message(const std::string &text) override { messages.push_back(text); }
@@ -62,7 +70,7 @@ public:
     offsetLabels.push_back(label);
     return offset && offset(value);
   }
-  std::vector<std::string> messages, errors, offsetLabels;
+  std::vector<std::string> messages, errors, offsetLabels, openPaths;
   std::function<bool(std::string &)> offset;
 };
 
@@ -405,6 +413,57 @@ TEST_F(GraphWindowsTest, TheChartWindowDrawsWhatWasChosen) {
   EXPECT_EQ(report->Grid()->item(0, 1)->text().toStdString(),
             proc.Name + ".Основной режим." + proc.Vars[0]->Name + ".SV");
   EXPECT_FALSE(timeLabels().isEmpty());
+  report->close();
+}
+
+// Above the chart the page names the application it follows. While that is closed the line says so
+// in red and the grid's values stand in parentheses; loaded again from its file, the application is
+// named there again.
+TEST_F(GraphWindowsTest, ThePageSaysWhatItFollows) {
+  const std::string file = program.Path().string() + "/stabilizer.json";
+  std::filesystem::copy_file(std::string(test::ExamplesDir()) + "/stabilizer.json", file);
+  boxes->openPaths = {file, file};
+  w->Logic().Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 1);
+  const std::string path = program.Path().string() + "/arc.csv";
+  std::ofstream(path, std::ios::binary) << "SystemTime;App1.Processor1.PV2.ProcValue;\n"
+                                        << FormatLocalDateTime(46371.5, ArchiveStampPattern()) << ";72;\n";
+  Archive().ArchiveFileName = path;
+  graphs->Report.ShowChooser = [](VarChooser &c) {
+    c.LoadVar({"$000000FF", "К-1", "Основной режим", "CV", "TI_TOP", "ProcValue", "", "", "2", "0"}, 1, 1);
+    return true;
+  };
+  FormGraphReport *report = graphs->ReportWindow();
+  report->ShowNormal();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  QTest::mouseClick(report->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+  QLabel *note = report->Note();
+  // Whether the line's text is drawn in red.
+  const auto red = [note] {
+    const QImage shot = note->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QColor c = shot.pixelColor(x, y); c.red() > 120 && c.green() < 60 && c.blue() < 60) return true;
+    return false;
+  };
+  const auto settled = [] { QTest::qWait(250); };
+  settled();
+  EXPECT_EQ(note->text().toStdString(), "Приложение: Стабилизатор (stabilizer.json)");
+  EXPECT_FALSE(red());
+  EXPECT_EQ(report->Grid()->item(0, 3)->text().toStdString(), "72");
+
+  w->Logic().Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 0);
+  settled();
+  EXPECT_EQ(note->text().toStdString(), "Приложение Стабилизатор (stabilizer.json) закрыто, страница не обновляется");
+  EXPECT_TRUE(red());
+  EXPECT_EQ(report->Grid()->item(0, 3)->text().toStdString(), "(72)");
+
+  w->Logic().Commands.LoadApp();
+  settled();
+  EXPECT_EQ(note->text().toStdString(), "Приложение: Стабилизатор (stabilizer.json)");
+  EXPECT_FALSE(red());
+  EXPECT_TRUE(boxes->errors.empty());
   report->close();
 }
 
