@@ -2,7 +2,8 @@
 # Builds the start driver and runs it under Xvfb on a 1280 x 720 screen with a window manager, so
 # that the windows have their title bars: the first start, a new scenario's save dialog at an
 # application's close, a scenario loaded from another folder, the report after a load that lost a
-# tune element, and "Графики" with its chooser, saved into a folder:
+# tune element, "Графики" with its chooser, and a page of it after its application was closed and
+# after the same file was loaded and run again, saved into a folder:
 # scripts/screenshot-start.sh [application.json] [folder] (build-test/start-shots by default).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

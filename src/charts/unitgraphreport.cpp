@@ -243,6 +243,12 @@ FormGraphReport::FormGraphReport(QWidget *owner, GraphReport &report, Dialogs &d
   top->addWidget(Page_);
   top->addStretch();
   layout->addLayout(top);
+  // What the page follows; one line tall whether it says anything or not, so the chart never moves.
+  Note_ = new QLabel(this);
+  Note_->setObjectName("LabelPageApp");
+  Note_->setMinimumHeight(Note_->fontMetrics().height());
+  Note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(Note_);
 
   Chart_ = new QChart;
   Chart_->legend()->hide();
@@ -408,6 +414,11 @@ void FormGraphReport::Refresh() {
   Axes(x0, x1, y0, y1);
   UpdateGrid();
   Box_->Sync();
+  const bool follows = Report_.PageApp(c.CurrentPage) != nullptr;
+  Note_->setText(QString::fromStdString(Report_.PageNote(c.CurrentPage)));
+  // A page that stands still says so in red.
+  const QString look = follows ? QString() : QString("color: #A00000");
+  if (Note_->styleSheet() != look) Note_->setStyleSheet(look);
 }
 
 QGraphicsItem *FormGraphReport::PointBox() const {

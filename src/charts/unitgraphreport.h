@@ -17,6 +17,7 @@ class QSpinBox;
 class QTableWidget;
 class QTimer;
 class QDateEdit;
+class QLabel;
 class QTimeEdit;
 
 namespace zr::ui {
@@ -51,6 +52,8 @@ public:
   void Refresh();
   QChartView *ChartView() const { return View_; }
   QTableWidget *Grid() const { return Grid_; }
+  // The line above the chart that names what the page follows.
+  QLabel *Note() const { return Note_; }
   QSpinBox *PageBox() const { return Page_; }
   FormVarLoad *Chooser() const { return Chooser_; }
   // The data-point box as drawn over the chart.
@@ -86,6 +89,7 @@ private:
   QCategoryAxis *XAxis_ = nullptr;
   QCategoryAxis *YAxis_ = nullptr;
   QTableWidget *Grid_ = nullptr;
+  QLabel *Note_ = nullptr;
   QSpinBox *Page_ = nullptr;
   QTimer *Repaint_ = nullptr;
   FormDaT *Range_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,26 @@ void FitPopupToItems(QComboBox *box) {
                         box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
+// A list filled afresh: its items, its choice and its open list back at the top. A hidden list keeps
+// the place its last filling was scrolled to, and a click aimed at the first item would pick another.
+void Refill(QComboBox *box, const std::vector<std::string> &items, int index) {
+  QSignalBlocker block(box);
+  box->clear();
+  for (const std::string &item : items)
+    box->addItem(QString::fromStdString(item));
+  box->setCurrentIndex(index);
+  box->view()->scrollToTop();
+  FitPopupToItems(box);
+}
+
+// The swatch is a panel: a click opens the colour dialog; it takes no focus, so no key reaches it.
+QPushButton *Swatch(QWidget *parent) {
+  auto *swatch = new QPushButton(parent);
+  swatch->setObjectName("Panel1");
+  swatch->setFocusPolicy(Qt::NoFocus);
+  return swatch;
+}
+
 void Paint(QPushButton *swatch, const std::string &colour) {
   const std::int32_t c = ColourFromText(colour);
   const QColor q = MnemoCanvasQt::ToQColor(c < 0 ? ChooserFaceColour : c);
@@ -59,6 +80,28 @@ TApp *App() {
 }
 
 } // namespace
+
+// ---- Enter ----
+
+void FieldDialog::showEvent(QShowEvent *event) {
+  // Shown with no default button, so Enter in a field presses none.
+  for (QPushButton *b : findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  QDialog::showEvent(event);
+}
+
+void FieldDialog::keyPressEvent(QKeyEvent *event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  // Enter reaches the dialog when the widget with the focus did not take it: a button is pressed, a
+  // field has finished its text.
+  if (auto *button = qobject_cast<QAbstractButton *>(focusWidget())) button->click();
+  event->accept();
+}
 
 // ---- Cascade ----
 
@@ -101,12 +144,7 @@ CascadeCombos::CascadeCombos(QWidget *parent, TVarCascade &lists) : QObject(pare
     Lists_.Vars.Text = text.toStdString();
     if (Lists_.Vars.Index != before && Lists_.Vars.Index >= 0) {
       Lists_.ChooseVar(App(), Lists_.Vars.Index);
-      QSignalBlocker block(Box[4]);
-      Box[4]->clear();
-      for (const std::string &k : Lists_.Params.Items)
-        Box[4]->addItem(QString::fromStdString(k));
-      Box[4]->setCurrentIndex(-1);
-      FitPopupToItems(Box[4]);
+      Refill(Box[4], Lists_.Params.Items, -1);
     }
   });
   connect(Box[4], &QComboBox::editTextChanged, this,
@@ -116,22 +154,18 @@ CascadeCombos::CascadeCombos(QWidget *parent, TVarCascade &lists) : QObject(pare
 void CascadeCombos::Show() {
   const TChoiceList *lists[5] = {&Lists_.Procs, &Lists_.Sets, &Lists_.Roles, &Lists_.Vars, &Lists_.Params};
   for (int i = 0; i < 5; ++i) {
+    Refill(Box[i], lists[i]->Items, lists[i]->Index);
+    if (i < 3) continue;
     QSignalBlocker block(Box[i]);
-    Box[i]->clear();
-    for (const std::string &item : lists[i]->Items)
-      Box[i]->addItem(QString::fromStdString(item));
-    Box[i]->setCurrentIndex(lists[i]->Index);
-    if (i >= 3)
-      Box[i]->setEditText(QString::fromStdString(
-          i == 3 && lists[i]->Index >= 0 ? lists[i]->Items[static_cast<std::size_t>(lists[i]->Index)]
-                                         : lists[i]->Text));
-    FitPopupToItems(Box[i]);
+    Box[i]->setEditText(QString::fromStdString(
+        i == 3 && lists[i]->Index >= 0 ? lists[i]->Items[static_cast<std::size_t>(lists[i]->Index)]
+                                       : lists[i]->Text));
   }
 }
 
 // ---- Editor ----
 
-FormColor::FormColor(QWidget *parent) : QDialog(parent) {
+FormColor::FormColor(QWidget *parent) : FieldDialog(parent) {
   setObjectName("FormColor");
   setWindowTitle("Выбрать цвет");
   auto *grid = new QGridLayout(this);
@@ -150,8 +184,7 @@ FormColor::FormColor(QWidget *parent) : QDialog(parent) {
   Comment_->setObjectName("Memo1");
   grid->addWidget(Comment_, 6, 1);
   grid->addWidget(new QLabel("Цвет", this), 7, 0);
-  Swatch_ = new QPushButton(this);
-  Swatch_->setObjectName("Panel1");
+  Swatch_ = Swatch(this);
   grid->addWidget(Swatch_, 7, 1);
   auto *save = new QPushButton("Сохранить", this);
   save->setObjectName("Button1");
@@ -185,7 +218,7 @@ bool FormColor::Edit(const TChooserRow &row) {
 // ---- Chooser ----
 
 FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
-    : QDialog(parent), Chooser_(chooser), Dialogs_(dialogs) {
+    : FieldDialog(parent), Chooser_(chooser), Dialogs_(dialogs) {
   setObjectName("FormVarLoad");
   setWindowTitle("Выбор переменной");
   resize(900, 500);
@@ -198,8 +231,7 @@ FormVarLoad::FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs)
     top->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 0, i);
   for (int i = 0; i < 5; ++i)
     top->addWidget(Lists_->Box[i], 1, i);
-  Swatch_ = new QPushButton(this);
-  Swatch_->setObjectName("Panel1");
+  Swatch_ = Swatch(this);
   Unit_ = new QLineEdit(this);
   Unit_->setObjectName("Edit1");
   Comment_ = new QLineEdit(this);

@@ -36,7 +36,18 @@ private:
   TVarCascade &Lists_;
 };
 
-class FormColor : public QDialog {
+// A dialog of fields and lists: Enter presses the button that has the focus and nothing else, so
+// Enter in a field only finishes its text; no button stands as the default.
+class FieldDialog : public QDialog {
+public:
+  using QDialog::QDialog;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+};
+
+class FormColor : public FieldDialog {
   Q_OBJECT
 public:
   explicit FormColor(QWidget *parent);
@@ -52,7 +63,7 @@ private:
   QPlainTextEdit *Comment_;
 };
 
-class FormVarLoad : public QDialog {
+class FormVarLoad : public FieldDialog {
   Q_OBJECT
 public:
   FormVarLoad(QWidget *parent, VarChooser &chooser, Dialogs &dialogs);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "diag/chartLimits.h"
 #include "files/ArchiveStamp.h"
@@ -15,6 +16,7 @@ namespace zr {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -189,9 +191,13 @@ bool TArchiveReader::Scan(const std::string &path, std::uint64_t size, const std
   }
   const auto take = [](std::vector<std::string_view> &fields, Column &c) {
     const auto f = static_cast<std::size_t>(c.Field);
-    // A line too short for the column repeats its previous value.
-    c.Values.push_back(f <= fields.size() ? ArchiveNumber(fields[f - 1])
-                                          : (c.Values.empty() ? 0.0 : c.Values.back()));
+    // A line too short for the column repeats its previous value. An empty field held nothing at that
+    // moment (a row carried over from before the column existed): no point, rather than a 0 that
+    // would read as data.
+    if (f > fields.size())
+      c.Values.push_back(c.Values.empty() ? kNoValue : c.Values.back());
+    else
+      c.Values.push_back(fields[f - 1].empty() ? kNoValue : ArchiveNumber(fields[f - 1]));
   };
 
   std::vector<std::string_view> fields;
@@ -284,7 +290,7 @@ bool TArchiveReader::Load(const std::string &path, std::span<const std::string> 
   std::vector<double> values(keys.size(), 0.0);
   for (std::size_t r = 0; r < Stamps_.size(); ++r) {
     for (std::size_t k = 0; k < cols.size(); ++k)
-      values[k] = cols[k] ? cols[k]->Values[r] : 0.0;
+      values[k] = cols[k] ? cols[k]->Values[r] : kNoValue;
     onRow(Stamps_[r], values);
   }
   return true;

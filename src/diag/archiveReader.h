@@ -48,8 +48,9 @@ class TArchiveReader {
 public:
   explicit TArchiveReader(TArchiveSource &source) : Source_(source) {}
 
-  // Reads the keys' columns and hands every row: its stamp (a TDateTime) and one value per key (0
-  // for a key without a column; a line too short for a column repeats the column's previous value).
+  // Reads the keys' columns and hands every row: its stamp (a TDateTime) and one value per key. A key
+  // without a column, an empty field and a first line too short for the column give NaN, no value; a
+  // later line too short for a column repeats the column's previous value.
   // False when the file cannot be opened or the progress cancels. A bad stamp raises zr::Error.
   bool Load(const std::string &path, std::span<const std::string> keys,
             const std::function<void(double stamp, std::span<const double> values)> &onRow,

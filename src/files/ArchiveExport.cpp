@@ -1,9 +1,7 @@
 #include "files/ArchiveExport.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "files/ArchiveStamp.h"
+#include "files/SameFile.h"
 #include "files/znAtomicWrite.h"
 #include "model/znContext.h"
 #include "model/znError.h"
@@ -25,17 +23,6 @@ std::string_view TrimControls(std::string_view text) {
 bool IsHeaderLine(std::string_view line) {
   const std::size_t end = line.find(';');
   return LowerFull(line.substr(0, end)) == "systemtime";
-}
-
-// Whether two names reach one file: the same inode when both exist, else the same normal path.
-bool SameFile(const std::string &a, const std::string &b) {
-  namespace fs = std::filesystem;
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  const fs::path pa = fs::weakly_canonical(a, ec);
-  const fs::path pb = fs::weakly_canonical(b, ec);
-  return pa == pb;
 }
 
 TArchiveStamp StampOf(double dateTime) {

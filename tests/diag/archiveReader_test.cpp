@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "diag/archiveReader.h"
 #include "model/znContext.h"
@@ -96,22 +96,27 @@ protected:
   TArchiveReader reader{source};
 };
 
-TEST_F(ArchiveReaderTest, ReadsColumnsCarriesShortLinesAndZeroesTheRest) {
-  source.Text = "SystemTime;App1.Processor1.PV1.sv;App1.Processor1.PV2.sv;\n"
-                "01.12.2026/10:00:00;1,5;7;\n"
-                "01.12.2026/10:00:30;x;8;\n"
+// What the archive never held (no column, an empty field carried over from before the column was
+// there, a first line too short) is no value, never a 0 that would chart as data.
+TEST_F(ArchiveReaderTest, ReadsColumnsCarriesShortLinesAndGivesNoValueWhereNothingWasKept) {
+  source.Text = "SystemTime;App1.Processor1.PV1.sv;App1.Processor1.PV2.sv;App1.Processor1.PV3.sv;\n"
+                "01.12.2026/10:00:00;1,5;;\n"
+                "01.12.2026/10:00:30;x;8;9;\n"
                 "01.12.2026/10:01:00;2;\n"
                 "01.12.2026/10:01:30;";
   ctx().DecimalMark = ',';
   // A key asked for twice gets its column twice.
-  const auto rows = Load(reader, {"PV2.sv", "PV1.sv", "PV9.sv", "PV1.sv"});
+  const auto rows = Load(reader, {"PV2.sv", "PV1.sv", "PV9.sv", "PV1.sv", "PV3.sv"});
   ASSERT_EQ(rows.size(), 3u); // the unfinished last line waits
   const double day = 46357;   // 01.12.2026
   EXPECT_DOUBLE_EQ(rows[0].Stamp, day + 10.0 / 24);
   EXPECT_DOUBLE_EQ(rows[1].Stamp, day + (10 * 60 + 0.5) / 1440);
-  EXPECT_EQ(rows[0].Values, (std::vector<double>{7, 1.5, 0, 1.5}));
-  EXPECT_EQ(rows[1].Values, (std::vector<double>{8, 0, 0, 0})); // not a number: 0
-  EXPECT_EQ(rows[2].Values, (std::vector<double>{8, 2, 0, 2})); // too short: the previous value
+  using ::testing::ElementsAre;
+  using ::testing::IsNan;
+  // PV2 empty, PV3 past the first line's end, PV9 nowhere.
+  EXPECT_THAT(rows[0].Values, ElementsAre(IsNan(), 1.5, IsNan(), 1.5, IsNan()));
+  EXPECT_THAT(rows[1].Values, ElementsAre(8, 0, IsNan(), 0, 9)); // not a number: 0
+  EXPECT_THAT(rows[2].Values, ElementsAre(8, 2, IsNan(), 2, 9)); // too short: the previous value
 }
 
 TEST_F(ArchiveReaderTest, GrowthReadsOnlyNewRowsAndEveryCachedLoadEqualsAFreshRead) {
@@ -141,7 +146,7 @@ TEST_F(ArchiveReaderTest, GrowthReadsOnlyNewRowsAndEveryCachedLoadEqualsAFreshRe
   source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/11:00:00;42;\n";
   const auto rotated = Load(reader, {"PV1.sv", "PV3.sv"});
   ASSERT_EQ(rotated.size(), 1u);
-  EXPECT_EQ(rotated[0].Values, (std::vector<double>{42, 0}));
+  EXPECT_THAT(rotated[0].Values, ::testing::ElementsAre(42, ::testing::IsNan()));
   // The same length but other rows: the last line no longer matches.
   source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/11:00:00;43;\n";
   EXPECT_EQ(Load(reader, {"PV1.sv"})[0].Values[0], 43);

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QGraphicsItem>
 #include <QGraphicsTextItem>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -42,6 +45,7 @@
 #include "model/znVocabulary.h"
 #include "support/ContextFixture.h"
 #include "support/TempDir.h"
+#include "support/TestFolders.h"
 #include "ui/MainWindow.h"
 #include "ui/MnemoCanvasQt.h"
 
@@ -52,7 +56,12 @@ namespace {
 class CountingDialogs : public Dialogs {
 public:
   bool AskNewApp(std::string &, std::string &) override { return false; }
-  bool OpenAppFile(std::string &) override { return false; }
+  bool OpenAppFile(std::string &path) override {
+    if (openPaths.empty()) return false;
+    path = openPaths.front();
+    openPaths.erase(openPaths.begin());
+    return true;
+  }
   bool SaveAppFile(std::string &) override { return false; }
   bool Confirm(const std::string &) override { return true; }
   void Message(const std::string &text) override { messages.push_back(text); }
@@ -61,7 +70,7 @@ public:
     offsetLabels.push_back(label);
     return offset && offset(value);
   }
-  std::vector<std::string> messages, errors, offsetLabels;
+  std::vector<std::string> messages, errors, offsetLabels, openPaths;
   std::function<bool(std::string &)> offset;
 };
 
@@ -229,6 +238,120 @@ TEST_F(GraphWindowsTest, FillingTheChoosersListsMovesNoControl) {
   EXPECT_TRUE(boxes->errors.empty() && boxes->messages.empty());
 }
 
+// Picks the processor, the set, "CV" and the first variable of the joined processor by clicks, which
+// fills "Параметр".
+void ChooseFirstCVByClicks(CascadeCombos &lists, const TProc &proc) {
+  ASSERT_TRUE(test::ChooseByClicks(*lists.Box[0], QString::fromStdString(proc.Name)));
+  ASSERT_TRUE(test::ChooseByClicks(*lists.Box[1], QString::fromStdString(proc.VarSets[0]->Name)));
+  ASSERT_TRUE(test::ChooseByClicks(*lists.Box[2], "CV"));
+  ASSERT_TRUE(test::ChooseByClicks(*lists.Box[3], QString::fromStdString(proc.Vars[0]->Name)));
+  ASSERT_GT(lists.Box[4]->count(), 20);
+}
+
+// Enter in a field of "Выбор переменной" finishes that field and nothing more: no colour dialog, no
+// button pressed, the chooser stays open. The swatch opens the colour dialog on a click.
+TEST_F(GraphWindowsTest, EnterInTheChoosersFieldsPressesNothingTheSwatchOpensOnAClick) {
+  TProc &proc = Joined();
+  FormVarLoad *chooser = graphs->ReportWindow()->Chooser();
+  CascadeCombos &lists = *chooser->Lists();
+  // Whatever opens over the chooser is named and closed.
+  std::vector<std::string> opened;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!modal || modal == chooser) return;
+    opened.push_back(modal->metaObject()->className());
+    modal->reject();
+  });
+  watch.start();
+  bool done = false;
+  test::OnEachShowing(*chooser, 1, [&](int) {
+    [&] {
+      ChooseFirstCVByClicks(lists, proc);
+      struct Field {
+        const char *name;
+        QWidget *widget;
+        const char *typed;
+      };
+      const Field fields[] = {{"Переменная", lists.Box[3], ""},
+                              {"Параметр", lists.Box[4], "ProcValue"},
+                              {"Ед.изм", chooser->findChild<QLineEdit *>("Edit1"), "C"},
+                              {"Коментарий", chooser->findChild<QLineEdit *>("Edit2"), "x"}};
+      for (const Field &f : fields) {
+        ASSERT_NE(f.widget, nullptr) << f.name;
+        auto *box = qobject_cast<QComboBox *>(f.widget);
+        QWidget *edit = box ? static_cast<QWidget *>(box->lineEdit()) : f.widget;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+        QWidget *focus = chooser->focusWidget();
+        ASSERT_NE(focus, nullptr) << f.name;
+        QTest::keyClicks(focus, f.typed);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::qWait(30);
+        EXPECT_TRUE(opened.empty()) << f.name << ": " << (opened.empty() ? "" : opened.front());
+        EXPECT_TRUE(chooser->isVisible()) << f.name;
+        opened.clear();
+      }
+      EXPECT_EQ(lists.Box[4]->currentText(), "ProcValue");
+      EXPECT_EQ(chooser->Grid()->rowCount(), 0);
+      QTest::mouseClick(chooser->findChild<QPushButton *>("Panel1"), Qt::LeftButton);
+      EXPECT_EQ(opened, std::vector<std::string>{"QColorDialog"});
+      done = true;
+    }();
+    chooser->reject();
+  });
+  chooser->Run();
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(boxes->errors.empty() && boxes->messages.empty());
+}
+
+// A list filled afresh opens at its top, however far down its last filling was chosen from, within
+// one showing of the chooser and after it was closed and opened again: a click on the first line
+// shown picks the first item.
+TEST_F(GraphWindowsTest, ARefilledChooserListOpensAtItsTop) {
+  TProc &proc = Joined();
+  FormVarLoad *chooser = graphs->ReportWindow()->Chooser();
+  CascadeCombos &lists = *chooser->Lists();
+  QComboBox &params = *lists.Box[4];
+  QAbstractItemView *list = params.view();
+  const auto topRow = [list] { return list->indexAt(QPoint(5, 2)).row(); };
+  const auto chooseNearTheEnd = [&] { return test::ChooseByClicks(params, params.itemText(params.count() - 3)); };
+  int scrolled = -1;
+  std::vector<int> tops;
+  QString picked;
+  test::OnEachShowing(*chooser, 2, [&](int showing) {
+    [&] {
+      ChooseFirstCVByClicks(lists, proc);
+      if (showing == 0) {
+        // An attribute near the end, then the other variable: its attributes fill the list afresh.
+        ASSERT_TRUE(chooseNearTheEnd());
+        scrolled = topRow();
+        ASSERT_TRUE(test::ChooseByClicks(*lists.Box[3], QString::fromStdString(proc.Vars[1]->Name)));
+        ASSERT_TRUE(test::OpenByClick(params));
+        tops.push_back(topRow());
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_TRUE(chooseNearTheEnd());
+        return;
+      }
+      ASSERT_TRUE(test::OpenByClick(params));
+      tops.push_back(topRow());
+      // The first line shown, where the user aims at the first item.
+      const QPoint first(10, list->sizeHintForRow(0) / 2);
+      QTest::mouseMove(list->viewport(), first);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+      (void)QTest::qWaitFor([list] { return !list->isVisible(); }, 500);
+      picked = params.currentText();
+    }();
+    chooser->reject();
+  });
+  chooser->Run();
+  chooser->Run();
+  EXPECT_GT(scrolled, 0) << "the list was scrolled down to the chosen attribute";
+  EXPECT_EQ(tops, (std::vector<int>{0, 0}));
+  EXPECT_EQ(picked.toStdString(), params.itemText(0).toStdString());
+}
+
 // "Графики" opens with its frame inside the screen's free area, or, on a screen narrower than the
 // window can be, from its left edge; where the user then puts it, it opens again.
 TEST_F(GraphWindowsTest, TheChartWindowOpensInsideTheScreenAndThenWhereTheUserPutsIt) {
@@ -290,6 +413,57 @@ TEST_F(GraphWindowsTest, TheChartWindowDrawsWhatWasChosen) {
   EXPECT_EQ(report->Grid()->item(0, 1)->text().toStdString(),
             proc.Name + ".Основной режим." + proc.Vars[0]->Name + ".SV");
   EXPECT_FALSE(timeLabels().isEmpty());
+  report->close();
+}
+
+// Above the chart the page names the application it follows. While that is closed the line says so
+// in red and the grid's values stand in parentheses; loaded again from its file, the application is
+// named there again.
+TEST_F(GraphWindowsTest, ThePageSaysWhatItFollows) {
+  const std::string file = program.Path().string() + "/stabilizer.json";
+  std::filesystem::copy_file(std::string(test::ExamplesDir()) + "/stabilizer.json", file);
+  boxes->openPaths = {file, file};
+  w->Logic().Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 1);
+  const std::string path = program.Path().string() + "/arc.csv";
+  std::ofstream(path, std::ios::binary) << "SystemTime;App1.Processor1.PV2.ProcValue;\n"
+                                        << FormatLocalDateTime(46371.5, ArchiveStampPattern()) << ";72;\n";
+  Archive().ArchiveFileName = path;
+  graphs->Report.ShowChooser = [](VarChooser &c) {
+    c.LoadVar({"$000000FF", "К-1", "Основной режим", "CV", "TI_TOP", "ProcValue", "", "", "2", "0"}, 1, 1);
+    return true;
+  };
+  FormGraphReport *report = graphs->ReportWindow();
+  report->ShowNormal();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  QTest::mouseClick(report->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+  QLabel *note = report->Note();
+  // Whether the line's text is drawn in red.
+  const auto red = [note] {
+    const QImage shot = note->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (const QColor c = shot.pixelColor(x, y); c.red() > 120 && c.green() < 60 && c.blue() < 60) return true;
+    return false;
+  };
+  const auto settled = [] { QTest::qWait(250); };
+  settled();
+  EXPECT_EQ(note->text().toStdString(), "Приложение: Стабилизатор (stabilizer.json)");
+  EXPECT_FALSE(red());
+  EXPECT_EQ(report->Grid()->item(0, 3)->text().toStdString(), "72");
+
+  w->Logic().Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 0);
+  settled();
+  EXPECT_EQ(note->text().toStdString(), "Приложение Стабилизатор (stabilizer.json) закрыто, страница не обновляется");
+  EXPECT_TRUE(red());
+  EXPECT_EQ(report->Grid()->item(0, 3)->text().toStdString(), "(72)");
+
+  w->Logic().Commands.LoadApp();
+  settled();
+  EXPECT_EQ(note->text().toStdString(), "Приложение: Стабилизатор (stabilizer.json)");
+  EXPECT_FALSE(red());
+  EXPECT_TRUE(boxes->errors.empty());
   report->close();
 }
 

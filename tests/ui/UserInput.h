@@ -49,9 +49,8 @@ inline void OnEachShowing(QDialog &dialog, int showings, std::function<void(int 
   timer->start();
 }
 
-// Chooses a list's item as a user does: a click on the box's arrow opens the list, a click on the
-// item chooses it. False when the list did not open, has no such item or did not take it.
-inline bool ChooseByClicks(QComboBox &box, const QString &item) {
+// Opens a list as a user does, with a click on the box's arrow; false when it did not open.
+inline bool OpenByClick(QComboBox &box) {
   QStyleOptionComboBox option;
   option.initFrom(&box);
   option.editable = box.isEditable();
@@ -60,9 +59,16 @@ inline bool ChooseByClicks(QComboBox &box, const QString &item) {
       box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &box);
   QTest::mouseClick(&box, Qt::LeftButton, {}, arrow.center());
   QAbstractItemView *list = box.view();
-  const int row = box.findText(item);
   // A desktop may roll the list open before it shows.
-  if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000) || row < 0) {
+  return QTest::qWaitFor([list] { return list->isVisible(); }, 2000);
+}
+
+// Chooses a list's item as a user does: a click on the box's arrow opens the list, a click on the
+// item chooses it. False when the list did not open, has no such item or did not take it.
+inline bool ChooseByClicks(QComboBox &box, const QString &item) {
+  QAbstractItemView *list = box.view();
+  const int row = box.findText(item);
+  if (!OpenByClick(box) || row < 0) {
     box.hidePopup();
     return false;
   }

@@ -19,6 +19,10 @@
 // 5. "Графики" opened with the "Тренды" button, placed and framed (charts-window.png, its rectangles
 //    printed), and its chooser "Выбор переменной" with each list chosen by clicks and the row added
 //    (chart-chooser.png; whether any control moved is printed).
+// 6. A page of "Графики" across a close and a load: the application run a few seconds, TI_TOP's
+//    "ProcValue" chosen by clicks and saved, the window closed and the application closed; "Графики"
+//    opened again (charts-after-close.png), the same file loaded and run 15 s (charts-after-reload.png).
+//    The line above the chart and the value in the grid are printed each time.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -36,6 +40,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +82,8 @@ public:
 
   User() {
     connect(&Timer_, &QTimer::timeout, this, [this] {
+      // A dialog shown again is a new showing.
+      if (Handled_ && !Handled_->isVisible()) Handled_ = Seen_ = nullptr;
       QWidget *modal = QApplication::activeModalWidget();
       if (Steps.empty() || !modal || !modal->isVisible() || modal == Handled_) return;
       if (modal != Seen_) {
@@ -345,6 +352,53 @@ int main(int argc, char *argv[]) {
     });
     QTest::mouseClick(charts->findChild<QPushButton *>("Button1"), Qt::LeftButton);
     user.Steps.clear();
+    charts->close();
+
+    // 6. The page across a close of its application and a load of the same file.
+    const QString caption = QString::fromStdString(zr::AppAt(0)->Name) + " (stabilizer.json)";
+    const auto page = [&](const char *when) {
+      const auto *grid = charts->Grid();
+      std::printf("%s: \"%s\", value %s\n", when, charts->Note()->text().toUtf8().data(),
+                  grid->rowCount() > 0 && grid->item(0, 3) ? grid->item(0, 3)->text().toUtf8().data() : "none");
+    };
+    const auto openCharts = [&] {
+      ClickNode(window, "Симуляция");
+      QTest::mouseClick(window.findChild<QPushButton *>("Button5"), Qt::LeftButton);
+      QTest::qWait(1500);
+    };
+    ClickNode(window, caption);
+    window.Logic().Run.StartRun();
+    QTest::qWait(4000);
+    openCharts();
+    user.Steps.push_back([&](QWidget &dialog) {
+      auto *chooser = qobject_cast<zr::ui::FormVarLoad *>(&dialog);
+      if (!chooser) return;
+      zr::ui::CascadeCombos &lists = *chooser->Lists();
+      for (int i = 0; i < 5; ++i)
+        zr::test::ChooseByClicks(*lists.Box[i], i == 4 ? QString("ProcValue") : lists.Box[i]->itemText(0));
+      QTest::mouseClick(chooser->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+      QTest::mouseClick(chooser->findChild<QPushButton *>("Button2"), Qt::LeftButton);
+    });
+    QTest::mouseClick(charts->findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    QTest::qWait(1500);
+    page("chosen while it runs");
+    charts->close();
+    // Stopped first: a running application is not saved.
+    window.Logic().Run.StopRun();
+    ClickNode(window, caption);
+    user.Steps = {Answer, Answer, Answer};
+    window.findChild<QAction *>("N35")->trigger();
+    user.Steps.clear();
+    openCharts();
+    page("its application closed");
+    shoot("charts-after-close.png");
+    boxes->Paths.push_back(json.toStdString());
+    window.Logic().Commands.LoadApp();
+    window.Logic().Run.StartRun();
+    QTest::qWait(15000);
+    page("the same file loaded and run 15 s");
+    shoot("charts-after-reload.png");
+    window.Logic().Run.StopRun();
     charts->close();
   }
   window.ShutDown();

@@ -130,6 +130,8 @@ void AppCommands::LoadApp() {
   // A file without processors leaves no processor current.
   S.CurProc = S.CurProcessor ? 0 : -1;
   app.filestr = path;
+  for (const auto &told : S.AppLoaded)
+    told(&app);
   if (S.ScriptMemo)
     for (auto &proc : app.Processors)
       for (auto &script : proc->Scripts)

@@ -1,7 +1,10 @@
 #include "ui/logic/GraphReport.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 
+#include "files/SameFile.h"
 #include "files/UnitArchive.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -38,28 +41,71 @@ std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int3
   return var.GetParamValue(k);
 }
 
+std::string ArchivedAttributeOf(const std::string &key) {
+  // Keys whose live value is another attribute's: the archive keeps that one under its own name.
+  static constexpr std::pair<std::string_view, std::string_view> kSameValue[] = {
+      {"value", "ProcValue"},        {"average", "ProcAverage"}, {"kalman", "KalmanSpeed"},
+      {"oldvalue", "OldProcValue"}, {"status", "varStatus"}};
+  const std::string k = Lower(key);
+  for (const auto &[live, archived] : kSameValue)
+    if (k == live) return std::string(archived);
+  return key;
+}
+
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex) {
   return "App" + IntToText(appIndex + 1) + ".Processor" + IntToText(TextToInt(row[9]) + 1) + ".PV" + row[8] +
-         "." + row[5];
+         "." + ArchivedAttributeOf(row[5]);
 }
+
+namespace {
+
+// A value shown while nothing updates it: in parentheses, as a link shows a value it no longer reads.
+void MarkStale(std::string &text) {
+  if (!text.empty() && text.front() != '(') text = "(" + text + ")";
+}
+
+} // namespace
 
 GraphReport::GraphReport(U1intf &state, TArchiveSource *source)
     : Reader(source ? *source : FileSource), S(state) {
   S.AppReleasing.push_back([this](const TApp *app) {
-    for (const TApp *&p : PageApps_)
-      if (p == app) p = nullptr;
+    for (std::size_t p = 0; p < Sources_.size(); ++p) {
+      if (Sources_[p].App != app) continue;
+      Sources_[p] = {nullptr, app->filestr, AppCaption(*app)};
+      TChartPage &page = Charts.Pages[p];
+      for (int j = 1; j <= page.Count; ++j)
+        MarkStale(page.GridRows[static_cast<std::size_t>(j)][3]);
+    }
+    if (Changed) Changed();
+  });
+  S.AppLoaded.push_back([this](TApp *) {
+    if (Changed) Changed();
   });
 }
 
-TApp *GraphReport::PageApp(int page, std::int32_t *appIndex) const {
-  const TApp *want = PageApps_[static_cast<std::size_t>(page)];
-  if (!want) return nullptr;
-  for (std::int32_t i = 0; TApp *app = AppAt(i); ++i)
-    if (app == want) {
-      if (appIndex) *appIndex = i;
-      return app;
+TApp *GraphReport::PageApp(int page, std::int32_t *appIndex) {
+  TPageSource &source = Sources_[static_cast<std::size_t>(page)];
+  std::int32_t found = -1;
+  for (std::int32_t i = 0; TApp *app = AppAt(i); ++i) {
+    if (source.App) {
+      if (app != source.App) continue;
+      found = i;
+      break;
     }
-  return nullptr;
+    // The application of the same file loaded last is the one loaded again.
+    if (SameFile(app->filestr, source.File)) found = i;
+  }
+  if (found < 0) return nullptr;
+  TApp *app = AppAt(found);
+  source = {app, {}, {}};
+  if (appIndex) *appIndex = found;
+  return app;
+}
+
+std::string GraphReport::PageNote(int page) {
+  if (Charts.Pages[static_cast<std::size_t>(page)].Count == 0) return {};
+  if (const TApp *app = PageApp(page)) return "Приложение: " + AppCaption(*app);
+  return "Приложение " + Sources_[static_cast<std::size_t>(page)].Caption + " закрыто, страница не обновляется";
 }
 
 void GraphReport::ChooseVariables() {
@@ -91,7 +137,8 @@ void GraphReport::ChooseVariables() {
       p.VarRows[static_cast<std::size_t>(j)] = {};
     }
     p.Count = Chooser.Count;
-    PageApps_[static_cast<std::size_t>(pageIndex)] = S.CurrentApp();
+    // Chosen over the current application's lists: the page follows it from now on.
+    if (TApp *app = S.CurrentApp()) Sources_[static_cast<std::size_t>(pageIndex)] = {app, {}, {}};
     LoadFromArchive(pageIndex);
   }
   Chooser.ClearRows();
@@ -161,10 +208,15 @@ void GraphReport::AppendOnlineTrendPoints(double now) {
     bool any = false;
     for (int j = 1; j <= page.Count; ++j) {
       const TChartVarRow &row = page.VarRows[static_cast<std::size_t>(j)];
+      std::string &text = page.GridRows[static_cast<std::size_t>(j)][3];
       const std::optional<double> v = VarParamValue(app, TextToInt(row[9]), TextToInt(row[8]), row[5]);
-      if (!v) continue;
+      // A variable the application no longer has: its last value stands still.
+      if (!v) {
+        MarkStale(text);
+        continue;
+      }
       values[static_cast<std::size_t>(j - 1)] = *v;
-      page.GridRows[static_cast<std::size_t>(j)][3] = RunTimeFloatText(*v);
+      text = RunTimeFloatText(*v);
       any = true;
     }
     if (any) page.Points->Append(x, values);

@@ -27,6 +27,9 @@ inline constexpr int kGraphWindowHeight = 700;
 std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int32_t order,
                                     const std::string &key);
 
+// The attribute whose archive column holds the history of what the live points chart for a key:
+// "value" is charted as "ProcValue", so its history is that column's; other keys name their own.
+std::string ArchivedAttributeOf(const std::string &key);
 // The archive column key of a chooser row in the application at list position appIndex.
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex);
 
@@ -49,17 +52,29 @@ public:
   // Reads the page's variables back from the archive; false when nothing was read (no file,
   // cancel); a bad stamp raises zr::Error.
   bool LoadFromArchive(int page);
-  // The main timer's archiving tick: one point per chosen variable of every page.
+  // The main timer's archiving tick: one point per chosen variable of every page that follows an
+  // open application.
   void AppendOnlineTrendPoints(double now);
-  // The page's application and its list position; none while it is closed.
-  TApp *PageApp(int page, std::int32_t *appIndex = nullptr) const;
+  // The application the page follows and its list position: the one it was chosen in while that is
+  // open; once it is closed, the open application loaded last from the same file. None while no
+  // open application is the page's.
+  TApp *PageApp(int page, std::int32_t *appIndex = nullptr);
+  // The line above the page: the application it follows, or that its application is closed and the
+  // page stands still; empty for a page without variables.
+  std::string PageNote(int page);
   // The up-down control moved to another page.
   void ChangePage(int page);
 
 private:
+  // What a page follows: its application while that is open; after its close, the file it is found
+  // again by and the caption it is named by meanwhile.
+  struct TPageSource {
+    const TApp *App = nullptr;
+    std::string File;
+    std::string Caption;
+  };
   U1intf &S;
-  // The application each page was chosen in; none once it is closed.
-  std::array<const TApp *, ChartPageCount> PageApps_{};
+  std::array<TPageSource, ChartPageCount> Sources_{};
   void RefreshValueTexts(TChartPage &page);
 };
 

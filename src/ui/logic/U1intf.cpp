@@ -57,11 +57,11 @@ int ModeImage(TComponentMode mode, int active, int inactive) {
   return 0;
 }
 
-std::string FileNameOnly(const std::string &path) {
-  return std::filesystem::path(path).filename().string();
-}
-
 } // namespace
+
+std::string AppCaption(const TApp &app) {
+  return app.Name + " (" + std::filesystem::path(app.filestr).filename().string() + ")";
+}
 
 void U1intf::RebuildTree() {
   // The node the user had selected, found again below for the variable page.
@@ -80,8 +80,7 @@ void U1intf::RebuildTree() {
   };
   for (std::int32_t a = 0; a < AppCount(); ++a) {
     TApp &app = *AppAt(a);
-    add({nkApp, a, -1, 0, 0, app.Name + " (" + FileNameOnly(app.filestr) + ")",
-         ModeImage(app.ActMode, 2, 3)});
+    add({nkApp, a, -1, 0, 0, AppCaption(app), ModeImage(app.ActMode, 2, 3)});
     for (std::int32_t p = 0; p < app.ProcCount(); ++p) {
       TProc &proc = *app.Processors[static_cast<std::size_t>(p)];
       add({nkProc, a, p, 0, 1, proc.Name, ModeImage(proc.ActMode, 38, 39)});

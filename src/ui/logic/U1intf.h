@@ -192,6 +192,8 @@ public:
   std::vector<std::function<void(const TProc *)>> ProcReleasing;
   // Told of every application about to be freed.
   std::vector<std::function<void(const TApp *)>> AppReleasing;
+  // Told of every application loaded from its file, once it knows that file.
+  std::vector<std::function<void(TApp *)>> AppLoaded;
 
   // "<date> <time> | <text>" to the log memo and the day's file.
   void LogLine(const std::string &text);
@@ -218,5 +220,8 @@ private:
 // The list index stored in a grid row's object number (column 0's tag minus 1); -1 for a row
 // outside the table or below the first data row, or an object number below 1.
 std::int32_t RowObjectIndex(const StringTable &grid, int row);
+
+// An application as the tree names it: its name and, in parentheses, its file's name.
+std::string AppCaption(const TApp &app);
 
 } // namespace zr::ui

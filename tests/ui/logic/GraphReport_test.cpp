@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "LogicFixture.h"
@@ -121,6 +122,164 @@ TEST_F(GraphReportTest, APageReadsItsOwnApplicationsColumnAndItsOnlinePoints) {
   EXPECT_EQ(kept.size(), 3u);
 }
 
+// The example run with its archive, as a user runs it: loaded from a copy, started, ticking one
+// second apart, and "Графики" fed at every archiving tick.
+class GraphReportRunTest : public GraphReportTest {
+protected:
+  void SetUp() override {
+    GraphReportTest::SetUp();
+    UseAppFile();
+    file = files.Write("stabilizer.json", ExampleBytes());
+    ctx().Now = [this] { return clock; };
+    S().Hook.AppendOnlineTrendPoints = [this] { report->AppendOnlineTrendPoints(clock); };
+  }
+  TApp &Load() {
+    boxes.OpenPaths.push_back(file);
+    logic->Commands.LoadApp();
+    return *AppAt(AppCount() - 1);
+  }
+  void Run(int seconds) {
+    logic->Run.StartRun();
+    for (int i = 0; i < seconds; ++i) {
+      clock += 1 / 86400.0;
+      logic->Run.Timer1Tick();
+    }
+    logic->Run.StopRun();
+  }
+  // "Выбрать переменные": the variable's attribute chosen through the lists, then "Сохранить".
+  void Choose(const std::string &var, const std::string &key) {
+    report->ShowChooser = [&](VarChooser &c) {
+      TApp *app = S().CurrentApp();
+      c.Init(app);
+      c.Lists.ChooseProc(app, 0);
+      c.Lists.ChooseSet(app, 0);
+      c.Lists.Roles.Select("CV");
+      c.Lists.ChooseRole(app, c.Lists.Roles.Index);
+      c.Lists.Vars.Select(var);
+      c.Lists.ChooseVar(app, c.Lists.Vars.Index);
+      c.Lists.Params.Text = key;
+      return c.Add(app).empty();
+    };
+    report->ChooseVariables();
+  }
+  std::vector<TTrendPoint> Points(int page = 0) {
+    std::vector<TTrendPoint> kept;
+    report->Charts.Pages[static_cast<std::size_t>(page)].Points->Kept(0, kept);
+    return kept;
+  }
+  TempDir files;
+  std::string file;
+  double clock = 46357.5;
+};
+
+// Closed and loaded again from its file, the application is the page's again: its next ticks
+// continue the line and the value. While it is closed the page says so and its value stands in
+// parentheses.
+TEST_F(GraphReportRunTest, APageFollowsItsApplicationLoadedAgain) {
+  Load();
+  Run(3);
+  Choose("TI_TOP", "ProcValue");
+  TChartPage &page = report->Charts.Pages[0];
+  ASSERT_EQ(page.Count, 1);
+  ASSERT_EQ(Points().size(), 3u);
+  EXPECT_EQ(page.GridRows[1][3], "72");
+  EXPECT_EQ(report->PageNote(0), "Приложение: Стабилизатор (stabilizer.json)");
+
+  boxes.ConfirmAnswers.push_back(true);
+  logic->Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 0);
+  EXPECT_EQ(report->PageApp(0), nullptr);
+  EXPECT_EQ(report->PageNote(0), "Приложение Стабилизатор (stabilizer.json) закрыто, страница не обновляется");
+  EXPECT_EQ(page.GridRows[1][3], "(72)");
+
+  TApp &again = Load();
+  std::int32_t at = -1;
+  EXPECT_EQ(report->PageApp(0, &at), &again);
+  EXPECT_EQ(at, 0);
+  EXPECT_EQ(report->PageNote(0), "Приложение: Стабилизатор (stabilizer.json)");
+  // Not current until a step gives it.
+  EXPECT_EQ(page.GridRows[1][3], "(72)");
+  const TVar &top = *again.Processors[0]->Vars[static_cast<std::size_t>(again.Processors[0]->VarIndexByName("TI_TOP"))];
+  const double before = clock;
+  Run(15);
+  const std::vector<TTrendPoint> kept = Points();
+  ASSERT_EQ(kept.size(), 18u);
+  EXPECT_GT(kept[3].X, before);
+  EXPECT_DOUBLE_EQ(kept.back().X, std::floor(clock * 86400 + 1e-7) / 86400);
+  EXPECT_EQ(kept.back().Y, top.ProcValue);
+  EXPECT_EQ(page.GridRows[1][3], RunTimeFloatText(top.ProcValue));
+}
+
+// With two applications open, a page follows the one it was chosen in, by its place in the list as
+// it stands (the archive names columns by that place); a closed application is found again by its
+// file only, not by its name.
+TEST_F(GraphReportRunTest, APageFollowsItsOwnApplicationAmongOthersByItsFile) {
+  // The example under another ID, name and TI_TOP (72 in the example), written as the file name.
+  const auto variant = [&](const std::string &file, const std::string &id, const std::string &name,
+                           const std::string &top) {
+    std::string text = ExampleBytes();
+    const auto swap = [&text](std::size_t from, const std::string &was, const std::string &now) {
+      const std::size_t at = text.find(was, from);
+      text.replace(at, was.size(), now);
+      return at;
+    };
+    swap(0, "\"ID\":\"20260001\"", "\"ID\":\"" + id + "\"");
+    swap(0, "Стабилизатор", name);
+    const std::size_t end = text.find("\"Name\":\"PI_TOP\"");
+    for (std::size_t at = text.find("\"Name\":\"TI_TOP\""); (at = text.find("\"72\"", at)) < end; ++at)
+      swap(at, "\"72\"", "\"" + top + "\"");
+    return files.Write(file, text);
+  };
+  file = variant("stabilizer.json", "20260001", "Стабилизатор", "75");
+  Load();
+  boxes.OpenPaths.push_back(variant("other.json", "20261111", "Второе", "80"));
+  logic->Commands.LoadApp();
+  TApp &second = *AppAt(1);
+  Run(3);
+  const auto lastY = [&](int page) { return Points(page).back().Y; };
+  S().CurApp = 1;
+  Choose("TI_TOP", "ProcValue"); // page 0: the second application, App2 in the archive
+  EXPECT_EQ(lastY(0), 80);
+  report->Charts.ChangePage(1);
+  S().CurApp = 0;
+  Choose("TI_TOP", "ProcValue"); // page 1: the first, App1
+  EXPECT_EQ(lastY(1), 75);
+
+  Click(NodeOf(nkApp, 0));
+  boxes.ConfirmAnswers.push_back(true);
+  logic->Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 1);
+  std::int32_t at = -1;
+  EXPECT_EQ(report->PageApp(0, &at), &second);
+  EXPECT_EQ(at, 0); // now the archive's App1
+  EXPECT_EQ(report->PageApp(1), nullptr);
+
+  // An application of the same name from another file is not the page's.
+  TApp &namesake = *AppAt(NewApp());
+  namesake.SetName("Стабилизатор");
+  boxes.OpenPaths.push_back(variant("elsewhere.json", "20262222", "Стабилизатор", "72"));
+  logic->Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 3);
+  EXPECT_EQ(report->PageApp(1), nullptr);
+  EXPECT_THAT(report->PageNote(1), ::testing::StartsWith("Приложение Стабилизатор (stabilizer.json) закрыто"));
+
+  // Loaded again from its file it is the page's, fourth in the list.
+  TApp &again = Load();
+  EXPECT_EQ(report->PageApp(1, &at), &again);
+  EXPECT_EQ(at, 3);
+  Run(2);
+  EXPECT_EQ(lastY(0), 80);
+  EXPECT_EQ(lastY(1), 75);
+  // Chosen again, the page reads its application's columns under its place now: the rows since it
+  // was loaded again, none from before.
+  S().CurApp = 3;
+  Choose("TI_TOP", "ProcValue");
+  const std::vector<TTrendPoint> kept = Points(1);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].Y, 75);
+  EXPECT_EQ(kept[1].Y, 75);
+}
+
 TEST_F(GraphReportTest, AnAttributeChosenTwiceGetsItsArchivedValuesInBothRows) {
   TVar &var = AppWithVar(1);
   const std::string order = IntToText(var.Order);
@@ -159,9 +318,46 @@ TEST_F(GraphReportTest, ABadStampRaisesAndLeavesThePageWithoutPoints) {
   EXPECT_EQ(report->Charts.Pages[0].Points->Steps(), 0u);
 }
 
-TEST(ArchiveKey, NamesApplicationProcessorOrderAndKey) {
+TEST(ArchiveKey, NamesApplicationProcessorOrderAndTheArchivedAttribute) {
   const TChartVarRow row{"", "P", "S", "CV", "V", "ProcValue", "", "", "15", "1"};
   EXPECT_EQ(ArchiveKeyOf(row, 0), "App1.Processor2.PV15.ProcValue");
+  // Keys charted live from another attribute read that attribute's history.
+  const std::pair<const char *, const char *> cases[] = {
+      {"Value", "ProcValue"},     {"VALUE", "ProcValue"},       {"average", "ProcAverage"},
+      {"Kalman", "KalmanSpeed"}, {"oldvalue", "OldProcValue"}, {"status", "varStatus"},
+      {"sv", "sv"},               {"Bias", "Bias"}};
+  for (const auto &[key, archived] : cases)
+    EXPECT_EQ(ArchivedAttributeOf(key), archived) << key;
+}
+
+// "Value" has no column of its own: its history is the ProcValue column the live points read; an
+// attribute the archive does not keep at all has no history, only its live points.
+TEST_F(GraphReportTest, AnAttributeWithoutItsOwnColumnDrawsNoZeros) {
+  TVar &var = AppWithVar(72);
+  var.Bias = 3;
+  WriteArchive("SystemTime;App1.Processor1.PV" + IntToText(var.Order) +
+               ".ProcValue;\n01.12.2026/10:00:00;71;\n01.12.2026/10:00:05;72;\n");
+  S().CurApp = 0;
+  report->ShowChooser = [&](VarChooser &c) {
+    c.LoadVar(Row(var, "Value"), 1, 2);
+    c.LoadVar(Row(var, "Bias"), 2, 2);
+    return true;
+  };
+  report->ChooseVariables();
+  TChartPage &page = report->Charts.Pages[0];
+  EXPECT_EQ(page.GridRows[1][3], "72");
+  EXPECT_EQ(page.GridRows[2][3], "");
+  report->AppendOnlineTrendPoints(46357.5);
+  const std::vector<std::vector<double>> want = {{71, 72, 72}, {3}};
+  std::vector<TTrendPoint> kept;
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    page.Points->Kept(j, kept);
+    std::vector<double> ys;
+    for (const TTrendPoint &p : kept)
+      ys.push_back(p.Y);
+    EXPECT_EQ(ys, want[j]) << page.VarRows[j + 1][5];
+  }
+  EXPECT_EQ(page.GridRows[2][3], "3");
 }
 
 } // namespace
