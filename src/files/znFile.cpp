@@ -5,10 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "calc/znTune.h"
@@ -67,12 +69,12 @@ const TApp *IdentifierHolder(const TApp *app, std::int32_t id) {
 }
 
 // The application's new identifier. Two applications saved within one second would draw the same
-// number and could never be open together again: the generator draws on, unseeded, until no other
-// open application holds it.
-std::int32_t DrawAppIdentifier(const TApp &app, std::int32_t &firstDraw) {
+// number and could never be open together again: the generator draws on, unseeded, while the
+// number is taken.
+std::int32_t DrawAppIdentifier(const std::function<bool(std::int32_t)> &taken, std::int32_t &firstDraw) {
   std::int32_t id = firstDraw = DrawIdentifier();
   std::uniform_int_distribution<std::int32_t> draw(0, 99'999'999);
-  while (IdentifierHolder(&app, id) != nullptr)
+  while (taken(id))
     id = draw(ctx().AppIDEngine);
   return id;
 }
@@ -290,7 +292,9 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
   for (const auto &p : app->Processors)
     procIDs.push_back(p->procid);
   try {
+    SavingTo_ = name;
     const std::string text = AppText(*app);
+    SavingTo_.clear();
     Doc.Done();
     // The reader itself reads the text first: a file the program would refuse is never written.
     if (const std::string refusal = ReadBack(text, name); !refusal.empty())
@@ -299,8 +303,10 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     KeepDamagedOriginal(*app, name);
     WriteFileAtomic(name, text);
     app->filestr = name;
+    DrawnFor_[app->ID] = name;
   } catch (...) {
     const std::string cause = CurrentErrorText();
+    SavingTo_.clear();
     Doc.Done();
     app->ID = appID;
     for (std::size_t k = 0; k < procIDs.size() && k < app->Processors.size(); ++k)
@@ -319,7 +325,13 @@ std::string TZantAppFile::AppText(TApp &app, bool drawIdentifiers) {
   const bool draw = drawIdentifiers && !ctx().ExtraChecks;
   Doc.Init();
   std::int32_t firstDraw = 0;
-  if (draw) app.ID = DrawAppIdentifier(app, firstDraw);
+  // Taken: by another open application, or by a file this program saved another application to
+  // (one closed since, in the same second).
+  const auto taken = [&](std::int32_t id) {
+    const auto drawn = DrawnFor_.find(id);
+    return IdentifierHolder(&app, id) != nullptr || (drawn != DrawnFor_.end() && drawn->second != SavingTo_);
+  };
+  if (draw) app.ID = DrawAppIdentifier(taken, firstDraw);
   WriteAppHeader(Doc, app);
   if (!app.Processors.empty()) {
     Doc.OpenArray();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,10 @@ private:
   std::int32_t ReadVersion_ = 3;
   // What the load under way dropped or read in part, and the last fault its guard caught.
   std::int32_t ReadLosses_ = 0;
+  // Each identifier a save of this program has drawn, with the file it was written to; the file
+  // of the save under way.
+  std::unordered_map<std::int32_t, std::string> DrawnFor_;
+  std::string SavingTo_;
   // The load under way left references pointing nowhere and lost nothing else: whether the file
   // lost something is told by what a save would write back.
   bool ReferencesToCheck_ = false;

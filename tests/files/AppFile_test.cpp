@@ -88,11 +88,17 @@ TEST_F(AppFile, IdentifiersAreDrawnFromTheClockSecondWithTheSwitchOff) {
   EXPECT_NE(AppAt(other)->ID, app.ID);
   for (const auto &p : AppAt(other)->Processors)
     EXPECT_EQ(p->procid, AppAt(other)->ID);
-  const std::int32_t first = app.ID;
+  const std::int32_t first = app.ID, second = AppAt(other)->ID;
   DeleteApp(other);
   ASSERT_TRUE(File().SaveApp(index, name));
   EXPECT_EQ(app.ID, first) << "alone in its second, an application draws as before";
   DeleteApp(index);
+  // Closed before another is saved in the same second, their files keep their numbers to themselves.
+  const std::int32_t third = NewDefaultApp();
+  ASSERT_TRUE(File().SaveApp(third, name + "3"));
+  EXPECT_NE(AppAt(third)->ID, first);
+  EXPECT_NE(AppAt(third)->ID, second);
+  DeleteApp(third);
   Clear();
   ASSERT_EQ(File().LoadApp(name + ".json"), 0);
   ASSERT_EQ(File().LoadApp(name + "2.json"), 1) << File().LoadError;
