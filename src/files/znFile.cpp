@@ -61,13 +61,6 @@ std::int32_t DrawIdentifier() {
   return draw(c.AppIDEngine);
 }
 
-// The open application other than app that holds the identifier id; none when it is free.
-const TApp *IdentifierHolder(const TApp *app, std::int32_t id) {
-  for (std::int32_t i = 0; i < AppCount(); ++i)
-    if (const TApp *other = AppAt(i); other != app && other->ID == id) return other;
-  return nullptr;
-}
-
 // The application's new identifier. Two applications saved within one second would draw the same
 // number and could never be open together again: the generator draws on, unseeded, while the
 // number is taken.
@@ -212,18 +205,6 @@ bool IsOrderKey(std::string_view key) {
   return key.find("order") != std::string_view::npos && !key.ends_with("ordern") && key != "dborder";
 }
 
-// The same Orders, however the blanks between them fall.
-bool SameOrders(const std::string &a, const std::string &b) {
-  std::istringstream x(a), y(b);
-  std::string p, q;
-  for (;;) {
-    const bool more = static_cast<bool>(x >> p);
-    if (more != static_cast<bool>(y >> q)) return false;
-    if (!more) return true;
-    if (p != q) return false;
-  }
-}
-
 bool HoldsOrders(const TJSONDoc::json &v) {
   if (v.is_object()) {
     for (const auto &[key, member] : v.items())
@@ -243,7 +224,7 @@ bool OrdersKept(const TJSONDoc::json &file, const TJSONDoc::json &saved) {
       const auto found = saved.is_object() ? saved.find(key) : saved.end();
       const bool there = saved.is_object() && found != saved.end();
       if (IsOrderKey(key) && member.is_string()) {
-        if (!there || !found->is_string() || !SameOrders(member.get<std::string>(), found->get<std::string>()))
+        if (!there || !found->is_string() || CollapseSpaces(member.get<std::string>()) != CollapseSpaces(found->get<std::string>()))
           return false;
       } else if (!there ? HoldsOrders(member) : !OrdersKept(member, *found)) {
         return false;
@@ -292,9 +273,7 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
   for (const auto &p : app->Processors)
     procIDs.push_back(p->procid);
   try {
-    SavingTo_ = name;
-    const std::string text = AppText(*app);
-    SavingTo_.clear();
+    const std::string text = AppText(*app, true, name);
     Doc.Done();
     // The reader itself reads the text first: a file the program would refuse is never written.
     if (const std::string refusal = ReadBack(text, name); !refusal.empty())
@@ -306,7 +285,6 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     DrawnFor_[app->ID] = name;
   } catch (...) {
     const std::string cause = CurrentErrorText();
-    SavingTo_.clear();
     Doc.Done();
     app->ID = appID;
     for (std::size_t k = 0; k < procIDs.size() && k < app->Processors.size(); ++k)
@@ -320,7 +298,7 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
   return true;
 }
 
-std::string TZantAppFile::AppText(TApp &app, bool drawIdentifiers) {
+std::string TZantAppFile::AppText(TApp &app, bool drawIdentifiers, const std::string &target) {
   App_ = &app;
   const bool draw = drawIdentifiers && !ctx().ExtraChecks;
   Doc.Init();
@@ -329,7 +307,7 @@ std::string TZantAppFile::AppText(TApp &app, bool drawIdentifiers) {
   // (one closed since, in the same second).
   const auto taken = [&](std::int32_t id) {
     const auto drawn = DrawnFor_.find(id);
-    return IdentifierHolder(&app, id) != nullptr || (drawn != DrawnFor_.end() && drawn->second != SavingTo_);
+    return AppWithID(id, &app) != nullptr || (drawn != DrawnFor_.end() && drawn->second != target);
   };
   if (draw) app.ID = DrawAppIdentifier(taken, firstDraw);
   WriteAppHeader(Doc, app);
@@ -655,7 +633,7 @@ std::int32_t TZantAppFile::ReadApp(const std::string &fileName) {
   App_ = AppAt(AppIndex);
   TApp &app = *App_;
   ReadAppIdentity(Doc, app);
-  if (const TApp *holder = IdentifierHolder(&app, app.ID)) {
+  if (const TApp *holder = AppWithID(app.ID, &app)) {
     LoadError = AlreadyOpenText(*holder);
     IdentifierRefused_ = true;
     ctx().LogPrn.Print(LoadError);

@@ -35,8 +35,9 @@ public:
   // True when every processor passed; never raises.
   bool PreSaveCheck();
   // The saved text of an application: identifiers drawn as a save draws them, or, without
-  // drawIdentifiers, the text a save would write with the identifiers the application holds.
-  std::string AppText(TApp &app, bool drawIdentifiers = true);
+  // drawIdentifiers, the text a save would write with the identifiers the application holds. A
+  // number this program wrote to a file other than target is not drawn again.
+  std::string AppText(TApp &app, bool drawIdentifiers = true, const std::string &target = {});
   // The arrays of the processor at ProcIndex of the application at AppIndex.
   virtual void WriteProcArrays();
 
@@ -111,10 +112,8 @@ private:
   std::int32_t ReadVersion_ = 3;
   // What the load under way dropped or read in part, and the last fault its guard caught.
   std::int32_t ReadLosses_ = 0;
-  // Each identifier a save of this program has drawn, with the file it was written to; the file
-  // of the save under way.
+  // Each identifier a save of this program has written, with the file it was written to.
   std::unordered_map<std::int32_t, std::string> DrawnFor_;
-  std::string SavingTo_;
   // The load under way left references pointing nowhere and lost nothing else: whether the file
   // lost something is told by what a save would write back.
   bool ReferencesToCheck_ = false;

@@ -68,10 +68,14 @@ bool AppIDIsFree(std::int32_t id) {
   return AppIDIsFree(id, -1);
 }
 
-bool AppIDIsFree(std::int32_t id, std::int32_t skipIndex) {
+TApp *AppWithID(std::int32_t id, const TApp *except) {
   for (std::int32_t i = 0; i < AppCount(); ++i)
-    if (i != skipIndex && AppAt(i)->ID == id) return false;
-  return true;
+    if (TApp *app = AppAt(i); app != except && app->ID == id) return app;
+  return nullptr;
+}
+
+bool AppIDIsFree(std::int32_t id, std::int32_t skipIndex) {
+  return AppWithID(id, AppAt(skipIndex)) == nullptr;
 }
 
 void SetAppComponentParam(std::int32_t appIndex, std::int32_t procIndex, TComponentType type,

@@ -28,6 +28,8 @@ std::int32_t NewApp();
 std::int32_t NewDefaultApp();
 // Frees the application at the index; the ones behind move up. A bad index does nothing.
 void DeleteApp(std::int32_t index);
+// The open application other than except that has the id; none when it is free.
+TApp *AppWithID(std::int32_t id, const TApp *except = nullptr);
 // True when no open application has the id.
 bool AppIDIsFree(std::int32_t id);
 // The same, not counting the application at skipIndex (the one being read).
