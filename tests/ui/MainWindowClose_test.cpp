@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -506,6 +507,62 @@ TEST_F(CloseWindowTest, ClosingAnotherApplicationLeavesEveryGridShowingWhatItHol
     ASSERT_TRUE(after.contains(grid)) << grid;
     EXPECT_EQ(after.at(grid), text) << grid;
   }
+}
+
+// Days of work in the window: a damaged copy loaded, run, saved and closed each day keeps its
+// original beside it and nothing else; then two applications saved in the same second both open
+// again.
+TEST_F(CloseWindowTest, DaysOfWorkKeepOneCopyAndTwoApplicationsSavedTogetherOpenTogether) {
+  auto damaged = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
+  for (auto &var : damaged["Procs"][0]["PVs"])
+    if (var["Name"] == "FI_FEED") var["CorrValue"] = "1e400";
+  const std::string original = damaged.dump();
+  const std::string path = work.Write("plant.json", original);
+  const auto day = [&](const std::string &file) {
+    Load(file);
+    ASSERT_EQ(AppCount(), 1);
+    ClickNode("Симуляция");
+    Click("BitBtn19");
+    Ticks(20);
+    Click("BitBtn19");
+    window->findChild<QAction *>("N10")->trigger(); // "Сохранить приложение"
+    boxes->ConfirmAnswers = {true};
+    boxes->YesNoCancelAnswers = {YesNoCancel::No};
+    window->findChild<QAction *>("N35")->trigger(); // "Закрыть приложение"
+    ASSERT_EQ(AppCount(), 0);
+  };
+  for (int k = 0; k < 4; ++k)
+    day(path);
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(work.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plant.json", "plant.json.bak", "stabilizer.json", "stabilizer.scn"}));
+  EXPECT_EQ(Bytes(path + ".bak"), original);
+
+  // Both saved within one second, as two quick answers would save them.
+  auto other = nlohmann::ordered_json::parse(ExampleFile("stabilizer.json").substr(3));
+  other["Name"] = "Второе";
+  other["ID"] = "12345";
+  const std::string second = work.Write("second.json", other.dump());
+  ctx().Now = [] { return 46000.5; };
+  Load(file);
+  Load(second);
+  ASSERT_EQ(AppCount(), 2);
+  for (const char *name : {"Стабилизатор", "Второе"}) {
+    ClickNode(name);
+    window->findChild<QAction *>("N10")->trigger();
+  }
+  EXPECT_NE(AppAt(0)->ID, AppAt(1)->ID);
+  for (int k = 0; k < 2; ++k) {
+    boxes->ConfirmAnswers = {true};
+    window->findChild<QAction *>("N35")->trigger();
+  }
+  ASSERT_EQ(AppCount(), 0);
+  boxes->Boxes.clear();
+  Load(file);
+  Load(second);
+  EXPECT_EQ(AppCount(), 2) << (boxes->Boxes.empty() ? "" : boxes->Boxes.back());
 }
 
 } // namespace
