@@ -63,15 +63,6 @@ void MakeUnit(TETF &e) {
   e.SteadyStart = true;
 }
 
-// Whether the processor's reset to the start has put the variable back to its initial value.
-bool ResetWithCurrentSet(const TProc &p, std::int32_t varIndex) {
-  if (p.vsid < 0 || p.vsid >= p.VarSetCount()) return false;
-  const TVarSet &set = *p.VarSets[static_cast<std::size_t>(p.vsid)];
-  for (std::int32_t m = 1; m <= set.VarN(); ++m)
-    if (set.MemberIndex(m) == varIndex) return true;
-  return false;
-}
-
 // The element of input i and output j, as the messages name it.
 std::string ElementName(std::int32_t i, std::int32_t j) {
   return IntToText(i) + "-" + IntToText(j);
@@ -811,7 +802,34 @@ void TTune::UpdateOutputStatus() {
   }
 }
 
-void TTune::ResetOutputs() {
+TOutputReset::TOutputReset(const TProc &p) : flags_(static_cast<std::size_t>(p.VarCount()), 0) {
+  const auto mark = [&](std::int32_t var, std::uint8_t flag) {
+    if (var >= 0 && static_cast<std::size_t>(var) < flags_.size()) flags_[static_cast<std::size_t>(var)] |= flag;
+  };
+  if (p.vsid >= 0 && p.vsid < p.VarSetCount()) {
+    const TVarSet &set = *p.VarSets[static_cast<std::size_t>(p.vsid)];
+    for (std::int32_t m = 1; m <= set.VarN(); ++m)
+      mark(set.MemberIndex(m), kFromStart);
+  }
+  for (const auto &tp : p.Tunes) {
+    const TTune &t = *tp;
+    // A tune with counts out of range raises at its own reset.
+    if (t.HVN < 1 || t.VVN < 1 || t.HVN > kTuneCapacity || t.VVN > kTuneCapacity) continue;
+    for (std::int32_t j = 1; j <= t.VVN; ++j)
+      for (std::int32_t i = 1; i <= t.HVN; ++i)
+        if (t.Ctrl(i, j) != 0 && t.TF(i, j) && t.TF(i, j)->IntegratingKind() >= 1) mark(t.VVID[j], kIntegrating);
+  }
+}
+
+bool TOutputReset::FirstRest(std::int32_t var) {
+  if (var < 0 || static_cast<std::size_t>(var) >= flags_.size()) return true;
+  std::uint8_t &f = flags_[static_cast<std::size_t>(var)];
+  const bool first = (f & kRested) == 0;
+  f |= kRested;
+  return first;
+}
+
+void TTune::ResetOutputs(TOutputReset &reset) {
   if (VVN < 1 || HVN < 1) return;
   CheckCounts(false);
   const TProc &proc = Proc();
@@ -821,36 +839,45 @@ void TTune::ResetOutputs() {
   OrderOutputs();
   for (std::int32_t k = 1; k <= VVN; ++k) {
     const std::int32_t j = OutputAt(k);
-    TVar *c = VarAt(VVID[j]);
+    const std::int32_t var = VVID[j];
+    const bool fromStart = reset.FromStart(var);
     bool integratingElement = false, driven = false;
     double rest = 0;
     for (std::int32_t i = 1; i <= HVN; ++i) {
       TETF *e = TF(i, j).get();
       if (Ctrl(i, j) == 0 || e == nullptr) continue;
       if (e->IntegratingKind() >= 1) integratingElement = true;
-      if (const std::optional<double> r = e->ResetAtRest()) {
+      // An expression has no dynamics, and every preparation rests it at the present values: from
+      // the start it could never give its response again, so it gives it now.
+      if (fromStart && e->ETFtyp != etfExpression) {
+        e->Reset(0, 0);
+      } else if (const std::optional<double> r = e->ResetAtRest()) {
+        // Whatever the input's mode: a load resets before the modes are set, and an Inactive
+        // input's share stands as it stood when the input stopped.
         rest += *r;
         driven = true;
       }
     }
+    TVar *c = VarAt(var);
     if (c == nullptr) continue;
+    // The current set's members stand at their initial values; a kept output starts from there
+    // at the first tune that rests it.
+    const bool rested = driven && (fromStart || !reset.Integrating(var));
+    if (rested && !fromStart && reset.FirstRest(var)) c->CalcValue = c->InitValue;
     if (integratingElement) {
       c->SetInnovation(0);
-      // An integrating output has no rest and goes on from its value, which holds the other
-      // elements' rest already unless the processor has just put it back to its initial value.
-      if (driven && ResetWithCurrentSet(proc, VVID[j])) {
+      // An integrating output has no rest: kept, it goes on from its value.
+      if (rested && fromStart) {
         c->CalcValue += rest;
         c->CorrValue = c->CalcValue + c->Innovation;
       }
       continue;
     }
     if (proc.initinnotozero) c->SetInnovation(0);
-    // A driven output holds what its model gives at rest, whatever it held: it gets the model's
-    // response once, and never again at the next reset.
-    if (driven) c->CalcValue = c->InitValue + rest;
+    if (rested) c->CalcValue += rest;
     c->CorrValue = c->CalcValue + c->Innovation;
     if (c->Role == vrCV) c->SSValue = c->CorrValue;
-    if (driven) {
+    if (rested) {
       c->PredictionRaw = c->CalcValue;
       c->PredictionValue = c->CorrValue;
     }

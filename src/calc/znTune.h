@@ -19,6 +19,28 @@ class TVarSet;
 
 inline constexpr std::int32_t kTuneCapacity = 100;
 
+// A processor's reset to the start, shared by its tunes. An output the processor puts back to its
+// initial value (a member of its current set) starts its models from the start, so their response
+// comes again. An output it keeps holds its initial value plus every tune's rest, so that nothing is
+// added to it again; one that an integrating element of any tune drives has no rest and keeps its
+// value.
+class TOutputReset {
+public:
+  explicit TOutputReset(const TProc &p);
+  bool FromStart(std::int32_t var) const { return Has(var, kFromStart); }
+  bool Integrating(std::int32_t var) const { return Has(var, kIntegrating); }
+  // True for the first tune that rests the kept output: it starts it from its initial value.
+  bool FirstRest(std::int32_t var);
+
+private:
+  enum : std::uint8_t { kFromStart = 1, kIntegrating = 2, kRested = 4 };
+  bool Has(std::int32_t var, std::uint8_t flag) const {
+    return var >= 0 && static_cast<std::size_t>(var) < flags_.size() &&
+           (flags_[static_cast<std::size_t>(var)] & flag) != 0;
+  }
+  std::vector<std::uint8_t> flags_;
+};
+
 // A 1-based list of 100 places with checked access.
 template <class T> class TuneLine {
 public:
@@ -121,9 +143,8 @@ public:
   virtual void Rebuild();
   virtual void Step();
   virtual void PredictSteadyState();
-  // From the start: the model at rest at its inputs' present values, each output it drives at
-  // what the model gives there.
-  virtual void ResetOutputs();
+  // From the start: the outputs and their elements, as the processor's reset shares them out.
+  virtual void ResetOutputs(TOutputReset &reset);
   void StepManual();
   void StepAutomatic();
   void StepMVs();

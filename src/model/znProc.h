@@ -118,6 +118,8 @@ public:
   std::int32_t TimerWaitingActiveVS = 0;
   double LastTimeCalc = 0;
   bool NoModel = false;
+  // The outputs of several tunes last named, so that a preparation names only what is new.
+  std::vector<std::string> SharedOutputsTold;
 
   // The owner application (nothing for a processor without one).
   TApp *App() const;

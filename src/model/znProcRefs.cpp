@@ -1,6 +1,7 @@
 #include "model/znProcRefs.h"
 
 #include <algorithm>
+#include <map>
 
 #include "calc/znTune.h"
 #include "model/znContext.h"
@@ -8,6 +9,7 @@
 #include "model/znEF.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
+#include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "rules/uRule.h"
 #include "rules/znRules.h"
@@ -146,6 +148,41 @@ void ReportLinkFaults(const TProc &p, std::size_t position) {
   CheckLink(p, *p.Links[position], position, out);
   for (const std::string &line : out.Take())
     ctx().CalcPrn.Print(line);
+}
+
+std::vector<std::string> SharedOutputNotes(const TProc &p) {
+  std::map<std::int32_t, std::vector<const TTune *>> byVar;
+  for (const auto &tp : p.Tunes) {
+    const TTune &t = *tp;
+    // The steps and the solver pass such a tune by.
+    if (t.HVN < 1 || t.VVN < 1 || t.HVN > kTuneCapacity || t.VVN > kTuneCapacity) continue;
+    for (std::int32_t j = 1; j <= t.VVN; ++j) {
+      const std::int32_t v = t.VVID[j];
+      if (v < 0 || v >= p.VarCount()) continue;
+      std::vector<const TTune *> &tunes = byVar[v];
+      if (tunes.empty() || tunes.back() != &t) tunes.push_back(&t);
+    }
+  }
+  std::vector<std::string> lines;
+  for (const auto &[v, tunes] : byVar) {
+    if (tunes.size() < 2) continue;
+    std::string names;
+    for (const TTune *t : tunes)
+      names += (names.empty() ? "" : ", ") + t->Name;
+    lines.push_back("Внимание: переменную " + p.VarAt(v).Name + " моделируют несколько конфигураций (" + names +
+                    "): на каждом шаге она получает приращения всех, в любом их режиме, а решатель берет ее "
+                    "модель только из конфигурации " +
+                    tunes.front()->Name);
+  }
+  return lines;
+}
+
+void ReportSharedOutputs(TProc &p) {
+  std::vector<std::string> lines = SharedOutputNotes(p);
+  for (const std::string &line : lines)
+    if (std::find(p.SharedOutputsTold.begin(), p.SharedOutputsTold.end(), line) == p.SharedOutputsTold.end())
+      ctx().CalcPrn.Print(line);
+  p.SharedOutputsTold = std::move(lines);
 }
 
 void ReportDanglingReferences(const TProc &p) {

@@ -22,4 +22,13 @@ void ReportDanglingReferences(const TProc &p);
 // Prints on CalcPrn the lines of that check for the processor's link at `position` (from 0) alone.
 void ReportLinkFaults(const TProc &p, std::size_t position);
 
+// One "Внимание: ..." line for every variable that more than one tune of the processor lists among
+// its outputs, with those tunes in list order: each adds its increments to it, whatever its mode,
+// and the solver takes its model from the first alone.
+std::vector<std::string> SharedOutputNotes(const TProc &p);
+
+// Prints on CalcPrn the lines of SharedOutputNotes that the processor has not told since it last
+// had them: a preparation names each such output once, not at every run.
+void ReportSharedOutputs(TProc &p);
+
 } // namespace zr

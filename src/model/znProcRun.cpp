@@ -243,6 +243,7 @@ void TProc::PrepareRun() {
     if (!t.MessageText.empty()) AddMessage(t.MessageText);
   });
   ReportDanglingReferences(*this);
+  ReportSharedOutputs(*this);
   // A tune made usable since the load brings the model checks back; only a load sets the flag.
   if (NoModel && !HasNoUsableModel(*this)) NoModel = false;
 
@@ -270,7 +271,8 @@ void TProc::ResetToStart() {
       if (TVar *v = VarAtIndex(*this, set.MemberIndex(m))) v->ResetToInitValue();
     }
   }
-  ForAll(Tunes, [](TTune &t) { t.ResetOutputs(); });
+  TOutputReset outputs(*this);
+  ForAll(Tunes, [&](TTune &t) { t.ResetOutputs(outputs); });
   ForAll(EFs, [](TEF &f) { f.ResetOptimization(); });
   ResetKpi();
 }

@@ -218,7 +218,7 @@ TEST_F(TuneModel, ASpeedCoefficientShapesTheMoveAndNeverMakesTheMVJump) {
   for (int k = 0; k < 2000; ++k) // 40 of the new lag's time constants
     step(50);
   EXPECT_NEAR(mv.CorrValue, 50, 1e-9) << "a unit gain";
-  t.ResetOutputs(); // from the start: the filter forgets where it stood
+  Proc().ResetToStart(); // the filter forgets where it stood
   EXPECT_DOUBLE_EQ(step(45), 45);
 }
 
@@ -507,60 +507,87 @@ TEST_F(TuneSteps, IntegratingElementAtRestKeepsTheSteadyState) {
   EXPECT_FALSE(m.RebuildNeeded);
 }
 
-// A reset puts the model at rest at its inputs' present deviations: an output holds what its
-// elements give there whatever it held, so a later run never adds their response again. An
-// integrating output has no rest and keeps its value, which holds its other elements' rest unless
-// the processor's reset has just put it back to its initial value.
-TEST_F(TuneSteps, ResetOutputs) {
-  TVar &level = Var("level", vrCV);
-  TTune &m = Manual({mv, dv}, {cv, &level});
+// A reset to the start shares the outputs out among the tunes. One the processor keeps (outside its
+// current set) holds its initial value plus every tune's rest, whatever it held, and a run adds
+// nothing to it, also once an Inactive input is Active again. A member of the current set is put back
+// to its initial value and its elements start from zero state, so a run gives the response again,
+// and an Inactive input gives nothing until it is Active. An integrating output has no rest: it keeps
+// its value and its innovation is zeroed.
+TEST_F(TuneModel, AResetRestsTheOutputsItKeepsAndStartsTheCurrentSetsOnesAnew) {
+  TVar &mv = Var("mv", vrMV), &dv = Var("dv", vrDV), &off = Var("off", vrDV);
+  TVar &x = Var("x", vrCV, 10), &level = Var("level", vrCV, 7);
+  TTune &m = Manual({&mv, &dv, &off}, {&x, &level});
   Link(m, 1, 1, etfTransfer, 1, "1", "2 1", 1);
+  Link(m, 2, 1, etfStatic, 2).k = 4;
+  Link(m, 3, 1, etfStatic, 2).k = 100;
   Link(m, 1, 2, etfTransfer, 2, "1", "1 0");
   Link(m, 2, 2, etfStatic, 2).k = 4;
+  TTune &second = Manual({&dv}, {&x});
+  Link(second, 1, 1, etfStatic, 2).k = 2;
   RebuildFresh(m);
+  RebuildFresh(second);
   Proc().controlmode = cmMan;
-  m.Step();
-  m.Step();
-  ASSERT_EQ(mv->CorrValue, 3);
-  ASSERT_EQ(dv->CorrValue, 1);
-  cv->CalcValue = 4;
-  cv->SetInnovation(1);
-  level.CalcValue = 7;
-  level.SetInnovation(2);
-  level.SSValue = 9;
   Proc().initinnotozero = false;
-  m.ResetOutputs();
+  mv.CorrValue = mv.SSValue = 3;
+  dv.CorrValue = dv.SSValue = 1;
+  off.CorrValue = 1;
+  off.ActMode = cmInactive;
+  x.CalcValue = 50;
+  x.SetInnovation(1);
+  level.CalcValue = 9;
+  level.SetInnovation(2);
+  const auto run = [&](int steps) {
+    for (int s = 0; s < steps; ++s) {
+      m.Step();
+      second.Step();
+    }
+  };
+
+  Proc().vsid = -1;
+  Proc().ResetToStart();
   const TETF &lag = *m.TF(1, 1);
   EXPECT_EQ(lag.Block.x1, 3);
   EXPECT_EQ(lag.Block.y1, 3);
   EXPECT_EQ(lag.Delay.Peek(0), 3);
-  EXPECT_EQ(lag.y, 3);
   EXPECT_EQ(lag.yPrev, 3);
-  EXPECT_EQ(m.TF(1, 2)->Block.y1, 0); // no rest: from zero, as before
+  EXPECT_EQ(m.TF(3, 1)->yPrev, 100);
+  EXPECT_EQ(m.TF(1, 2)->Block.y1, 0) << "no rest: from zero";
   EXPECT_EQ(m.TF(2, 2)->yPrev, 4);
-  EXPECT_EQ(cv->Innovation, 1);
-  EXPECT_EQ(cv->CalcValue, 3);
-  EXPECT_EQ(cv->CorrValue, 4);
-  EXPECT_EQ(cv->SSValue, 4);
-  EXPECT_EQ(cv->PredictionRaw, 3);
-  EXPECT_EQ(cv->PredictionValue, 4);
-  EXPECT_EQ(level.Innovation, 0); // an integrating element zeroes it whatever the switch
-  EXPECT_EQ(level.CalcValue, 7);
-  EXPECT_EQ(level.SSValue, 9);
-  m.Step();
-  EXPECT_DOUBLE_EQ(cv->CalcValue, 3) << "at rest: the response is not added again";
+  EXPECT_EQ(x.CalcValue, 10 + 3 + 4 + 100 + 2) << "both tunes' shares";
+  EXPECT_EQ(x.Innovation, 1);
+  EXPECT_EQ(x.CorrValue, 120);
+  EXPECT_EQ(x.SSValue, 120);
+  EXPECT_EQ(x.PredictionRaw, 119);
+  EXPECT_EQ(x.PredictionValue, 120);
+  EXPECT_EQ(level.Innovation, 0) << "an integrating element zeroes it whatever the switch";
+  EXPECT_EQ(level.CalcValue, 9);
+  run(3);
+  EXPECT_DOUBLE_EQ(x.CalcValue, 119) << "at rest: nothing is added again";
+  Proc().ResetToStart();
+  EXPECT_DOUBLE_EQ(x.CalcValue, 119) << "again";
+  off.ActMode = cmActive;
+  run(1);
+  EXPECT_DOUBLE_EQ(x.CalcValue, 119) << "nor once the input is Active";
 
-  Proc().initinnotozero = true;
-  m.ResetOutputs();
-  EXPECT_EQ(cv->Innovation, 0);
-  EXPECT_EQ(cv->CorrValue, 3);
-
-  TVarSet &current = Set({&level});
+  // The current set's members start from their initial values: the response comes again.
+  off.ActMode = cmInactive;
+  const TVarSet &current = Set({&x, &level});
   Proc().vsid = Proc().IndexOfComponent(&current);
-  level.ResetToInitValue();
-  m.ResetOutputs();
-  EXPECT_EQ(level.CalcValue, 0 + 4 * 1);
-  EXPECT_EQ(level.CorrValue, 4);
+  Proc().initinnotozero = true;
+  Proc().ResetToStart();
+  EXPECT_EQ(x.CalcValue, 10);
+  EXPECT_EQ(x.CorrValue, 10);
+  EXPECT_EQ(x.SSValue, 10);
+  EXPECT_EQ(lag.Block.y1, 0);
+  EXPECT_EQ(lag.yPrev, 0);
+  EXPECT_EQ(level.CalcValue, 7);
+  run(1);
+  EXPECT_DOUBLE_EQ(x.CalcValue, 10 + 0 + 4 + 2) << "the lag's delay holds its share back";
+  run(60);
+  EXPECT_NEAR(x.CalcValue, 19, 1e-9);
+  off.ActMode = cmActive;
+  run(1);
+  EXPECT_NEAR(x.CalcValue, 119, 1e-9) << "the input made Active gives its response";
 }
 
 // A model element, an MV element, a correction filter or a loop that gives no number is told once

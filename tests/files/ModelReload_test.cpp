@@ -1,7 +1,9 @@
 // A model's output keeps what its model gives for the inputs it has, however often its application
 // is loaded, run, saved and put back to the start, also outside the processor's current set.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,9 @@
 namespace zr {
 namespace {
 
-// One model element FI_X -> TI_X and what it gives at rest for FI_X 60 (initially 50) and TI_X
-// initially 10.
+// One model element FI_X -> TI_X, what it gives one step after FI_X went from 50 to 60 with TI_X at
+// its initial 10, and what it gives at rest. An expression, which every preparation rests, gives its
+// share at a reset also to a member of the current set.
 struct ElementCase {
   const char *what;
   std::int32_t kind;
@@ -23,15 +26,17 @@ struct ElementCase {
   const char *denum;
   double delay;
   const char *expression;
+  double oneStep;
   double atRest;
+  bool restsAtReset = false;
 };
 
 const ElementCase kCases[] = {
-    {"static gain", etfStatic, 0.5, "1", 0, "", 15},
-    {"1/(3s+1)", etfTransfer, 0.5, "3 1", 0, "", 15},
-    {"1/(3s+1) delayed", etfTransfer, 0.5, "3 1", 2, "", 15},
-    {"pass-through", etfPass, 1, "1", 0, "", 20},
-    {"expression", etfExpression, 1, "1", 0, "0.5*FI_X", 15},
+    {"static gain", etfStatic, 0.5, "1", 0, "", 15, 15},
+    {"1/(3s+1)", etfTransfer, 0.5, "3 1", 0, "", 11.25, 15},
+    {"1/(3s+1) delayed", etfTransfer, 0.5, "3 1", 2, "", 10, 15},
+    {"pass-through", etfPass, 1, "1", 0, "", 20, 20},
+    {"expression", etfExpression, 1, "1", 0, "0.5*FI_X", 15, 15, true},
 };
 
 class ModelReload : public test::ExampleTest {
@@ -52,6 +57,29 @@ protected:
     return v;
   }
 
+  // A set of the members named and a tune bound to it, with an element from its first input to its
+  // first output.
+  static TETF &AddModel(TProc &p, const char *name, std::initializer_list<const TVar *> members) {
+    auto &set = static_cast<TVarSet &>(*p.AddAndRegister(ctVarSet));
+    set.SetName(name);
+    for (const TVar *v : members)
+      set.AddMember(p.IndexOfComponent(v));
+    auto &tune = static_cast<TTune &>(*p.AddAndRegister(ctTune));
+    tune.SetName(name);
+    tune.AssociateVarSet(p.VarSetCount() - 1);
+    tune.Ctrl(1, 1) = 2;
+    TETF &e = tune.CreateElement(1, 1);
+    e.inputOrder = p.Vars[static_cast<std::size_t>(tune.HVID[1])]->Order;
+    e.OutputOrder = p.Vars[static_cast<std::size_t>(tune.VVID[1])]->Order;
+    return e;
+  }
+
+  static std::string Saved(TApp &app) {
+    std::string text = ctx().AppFile->AppText(app);
+    DeleteApp(AppCount() - 1);
+    return text;
+  }
+
   // The example with DV FI_X (50), CV TI_X (10) and CV TI_Y (33, no element) in the set "Второй
   // режим", not the current one, and a tune bound to that set with the case's element; TI_X also
   // in the current set when asked. Saved.
@@ -62,26 +90,31 @@ protected:
     TVar &ti = AddVariable(p, "TI_X", vrCV, 10);
     TVar &other = AddVariable(p, "TI_Y", vrCV, 0);
     other.ProcValue = other.CalcValue = other.CorrValue = other.SSValue = 33;
-    auto &set = static_cast<TVarSet &>(*p.AddAndRegister(ctVarSet));
-    set.SetName("Второй режим");
-    for (const TVar *v : {&fi, &ti, &other})
-      set.AddMember(p.IndexOfComponent(v));
     if (outputInCurrentSet) p.VarSets[0]->AddMember(p.IndexOfComponent(&ti));
-    auto &tune = static_cast<TTune &>(*p.AddAndRegister(ctTune));
-    tune.SetName("Второй режим");
-    tune.AssociateVarSet(1);
-    tune.Ctrl(1, 1) = 2;
-    TETF &e = tune.CreateElement(1, 1);
-    e.inputOrder = fi.Order;
-    e.OutputOrder = ti.Order;
+    TETF &e = AddModel(p, "Второй режим", {&fi, &ti, &other});
     e.ETFtyp = c.kind;
     e.k = c.k;
     e.denum = c.denum;
     e.timeDelay = c.delay;
     e.expression->Expression = c.expression;
-    std::string text = ctx().AppFile->AppText(app);
-    DeleteApp(AppCount() - 1);
-    return text;
+    return Saved(app);
+  }
+
+  // The example with TI_X (10) modelled by two tunes bound to two sets: FI_X (50) through 0.5 and
+  // FI_Y (20) through 1. Saved.
+  std::string TwoTunes(bool outputInCurrentSet) {
+    TApp &app = LoadText(test::ExampleText());
+    TProc &p = *app.Processors[0];
+    TVar &fx = AddVariable(p, "FI_X", vrDV, 50);
+    TVar &fy = AddVariable(p, "FI_Y", vrDV, 20);
+    TVar &ti = AddVariable(p, "TI_X", vrCV, 10);
+    if (outputInCurrentSet) p.VarSets[0]->AddMember(p.IndexOfComponent(&ti));
+    for (const auto &[name, in, k] : {std::tuple{"Второй режим", &fx, 0.5}, {"Третий режим", &fy, 1.0}}) {
+      TETF &e = AddModel(p, name, {in, &ti});
+      e.ETFtyp = etfStatic;
+      e.k = k;
+    }
+    return Saved(app);
   }
 
   static TVar &Var(TProc &p, const char *name) {
@@ -96,6 +129,9 @@ protected:
   }
 };
 
+// A member of the current set is put back to its initial value at every load and "На начало", and its
+// model's response comes again as the run goes on; an output outside the set holds what its model
+// gives at once and keeps it.
 TEST_F(ModelReload, AnOutputHoldsWhatItsModelGivesOverLoadsAndResets) {
   for (const ElementCase &c : kCases)
     for (const bool inCurrentSet : {false, true})
@@ -103,6 +139,9 @@ TEST_F(ModelReload, AnOutputHoldsWhatItsModelGivesOverLoadsAndResets) {
         SCOPED_TRACE(std::string(c.what) + (inCurrentSet ? ", TI_X in the current set" : "") + ", " +
                      std::to_string(steps) + " steps a day");
         std::string text = Built(c, inCurrentSet);
+        const bool fromStart = inCurrentSet && !c.restsAtReset;
+        const double atStart = fromStart ? 10 : c.atRest;
+        const double oneStep = fromStart ? c.oneStep : c.atRest;
         for (int day = 0; day < 6; ++day) {
           TApp &app = LoadText(text);
           TProc &p = *app.Processors[0];
@@ -112,13 +151,16 @@ TEST_F(ModelReload, AnOutputHoldsWhatItsModelGivesOverLoadsAndResets) {
             EXPECT_EQ(ti.CorrValue, 10);
             Apply(p, "FI_X", kParamValue, 60);
           } else {
-            EXPECT_NEAR(ti.CorrValue, c.atRest, 1e-9) << "loaded on day " << day;
-            EXPECT_NEAR(ti.PredictionValue, c.atRest, 1e-9) << "loaded on day " << day;
+            EXPECT_NEAR(ti.CorrValue, atStart, 1e-9) << "loaded on day " << day;
+            if (!fromStart) {
+              EXPECT_NEAR(ti.PredictionValue, c.atRest, 1e-9) << "loaded on day " << day;
+            }
           }
           EXPECT_EQ(Var(p, "TI_Y").CorrValue, 33) << "driven by no element, day " << day;
           Run(app, steps);
-          if (day > 0 || steps == 60) {
-            EXPECT_NEAR(ti.CorrValue, c.atRest, 1e-6) << "run on day " << day;
+          const double ran = steps == 60 ? c.atRest : day == 0 ? c.oneStep : oneStep;
+          EXPECT_NEAR(ti.CorrValue, ran, 1e-6) << "run on day " << day;
+          if (ran == c.atRest) {
             EXPECT_NEAR(ti.PredictionValue, c.atRest, 1e-6) << "run on day " << day;
           }
           EXPECT_EQ(Var(p, "FI_X").CorrValue, 60);
@@ -131,15 +173,115 @@ TEST_F(ModelReload, AnOutputHoldsWhatItsModelGivesOverLoadsAndResets) {
         for (int again = 0; again < 3; ++again) {
           p.ResetToStart();
           app.PrepareNeeded = true;
-          EXPECT_NEAR(Var(p, "TI_X").CorrValue, c.atRest, 1e-9) << "reset " << again;
+          EXPECT_NEAR(Var(p, "TI_X").CorrValue, atStart, 1e-9) << "reset " << again;
           EXPECT_EQ(Var(p, "TI_Y").CorrValue, 33) << "reset " << again;
-          app.PrepareRun();
-          for (int s = 0; s < steps; ++s)
-            app.Step();
+          Run(app, 1);
+          EXPECT_NEAR(Var(p, "TI_X").CorrValue, oneStep, 1e-9) << "one step after reset " << again;
+          Run(app, 59);
           EXPECT_NEAR(Var(p, "TI_X").CorrValue, c.atRest, 1e-6) << "run after reset " << again;
         }
         DeleteApp(AppCount() - 1);
       }
+}
+
+// Two tunes that model one output both give it their share at every load and reset, whether the
+// processor puts it back to its initial value or keeps it.
+TEST_F(ModelReload, AnOutputOfTwoTunesKeepsBothTunesShares) {
+  for (const bool inCurrentSet : {false, true}) {
+    SCOPED_TRACE(inCurrentSet ? "TI_X in the current set" : "TI_X outside the current set");
+    std::string text = TwoTunes(inCurrentSet);
+    const double atStart = inCurrentSet ? 10 : 25;
+    for (int day = 0; day < 4; ++day) {
+      TApp &app = LoadText(text);
+      TProc &p = *app.Processors[0];
+      if (day == 0) {
+        Apply(p, "FI_X", kParamValue, 60);
+        Apply(p, "FI_Y", kParamValue, 30);
+      } else {
+        EXPECT_NEAR(Var(p, "TI_X").CorrValue, atStart, 1e-9) << "loaded on day " << day;
+      }
+      Run(app, 1);
+      EXPECT_NEAR(Var(p, "TI_X").CorrValue, 25, 1e-9) << "run on day " << day;
+      text = ctx().AppFile->AppText(app);
+      if (day < 3) DeleteApp(AppCount() - 1);
+    }
+    TApp &app = *AppAt(AppCount() - 1);
+    TProc &p = *app.Processors[0];
+    for (int again = 0; again < 3; ++again) {
+      p.ResetToStart();
+      EXPECT_NEAR(Var(p, "TI_X").CorrValue, atStart, 1e-9) << "reset " << again;
+      Run(app, 1);
+      EXPECT_NEAR(Var(p, "TI_X").CorrValue, 25, 1e-9) << "run after reset " << again;
+    }
+    DeleteApp(AppCount() - 1);
+  }
+}
+
+// After "На начало" an Inactive input adds nothing to a member of the current set until it is Active
+// again, and an output outside the set keeps its share without gaining it again.
+TEST_F(ModelReload, AnInactiveInputAddsNothingAfterAReset) {
+  for (const bool inCurrentSet : {false, true}) {
+    SCOPED_TRACE(inCurrentSet ? "TI_X in the current set" : "TI_X outside the current set");
+    TApp &app = LoadText(Built(kCases[1], inCurrentSet));
+    TProc &p = *app.Processors[0];
+    TVar &fi = Var(p, "FI_X"), &ti = Var(p, "TI_X");
+    Apply(p, "FI_X", kParamValue, 60);
+    Run(app, 60);
+    ASSERT_NEAR(ti.CorrValue, 15, 1e-6);
+    fi.SetActMode(cmInactive);
+    fi.SetReqMode(cmInactive);
+    for (int again = 0; again < 2; ++again) {
+      p.ResetToStart();
+      EXPECT_NEAR(ti.CorrValue, inCurrentSet ? 10 : 15, 1e-9) << "reset " << again;
+      Run(app, 1);
+      Run(app, 9);
+      EXPECT_NEAR(ti.CorrValue, inCurrentSet ? 10 : 15, 1e-9) << "10 steps after reset " << again;
+    }
+    ASSERT_EQ(fi.ActMode, cmInactive);
+    fi.SetActMode(cmActive);
+    fi.SetReqMode(cmActive);
+    Run(app, 1);
+    EXPECT_NEAR(ti.CorrValue, inCurrentSet ? 11.25 : 15, 1e-9);
+    Run(app, 59);
+    EXPECT_NEAR(ti.CorrValue, 15, 1e-6);
+    DeleteApp(AppCount() - 1);
+  }
+}
+
+// An output that two tunes model is named with its tunes once, when the load prepares its run: not
+// again at a run's start or step that changes nothing, whatever the tunes' modes. An output that
+// comes to be shared later is named at the next run's start.
+TEST_F(ModelReload, AnOutputOfTwoTunesIsNamedOnceWhenItsRunIsPrepared) {
+  const auto told = [](const char *var, const char *first, const char *second) {
+    return std::string("Внимание: переменную ") + var + " моделируют несколько конфигураций (" + first + ", " +
+           second + "): на каждом шаге она получает приращения всех, в любом их режиме, а решатель берет ее " +
+           "модель только из конфигурации " + first;
+  };
+  const auto times = [this](const std::string &line) { return std::count(calc.begin(), calc.end(), line); };
+  const std::string tiX = told("TI_X", "Второй режим", "Третий режим");
+  TApp &app = LoadText(TwoTunes(false));
+  TProc &p = *app.Processors[0];
+  EXPECT_EQ(log.back(), "Приложение загружено!");
+  EXPECT_EQ(times(tiX), 1);
+  p.Tunes.back()->SetActMode(cmInactive);
+  for (int run = 0; run < 3; ++run) {
+    app.PrepareRun();
+    Run(app, 1);
+    Run(app, 5);
+  }
+  p.ResetToStart();
+  Run(app, 1);
+  EXPECT_EQ(times(tiX), 1);
+
+  TVar &tiZ = AddVariable(p, "TI_Z", vrCV, 0);
+  AddModel(p, "Четвертый режим", {&Var(p, "FI_X"), &tiZ});
+  AddModel(p, "Пятый режим", {&Var(p, "FI_Y"), &tiZ});
+  Run(app, 1);
+  EXPECT_EQ(times(tiX), 1);
+  EXPECT_EQ(times(told("TI_Z", "Четвертый режим", "Пятый режим")), 1);
+  Run(app, 1);
+  EXPECT_EQ(times(told("TI_Z", "Четвертый режим", "Пятый режим")), 1);
+  DeleteApp(AppCount() - 1);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void RecTune::Step() {
 void RecTune::PredictSteadyState() {
   J_.Note(Tag_ + ".Predict");
 }
-void RecTune::ResetOutputs() {
+void RecTune::ResetOutputs(TOutputReset &) {
   J_.Note(Tag_ + ".ResetOutputs");
 }
 

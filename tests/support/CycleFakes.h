@@ -37,7 +37,7 @@ public:
   void Rebuild() override;
   void Step() override;
   void PredictSteadyState() override;
-  void ResetOutputs() override;
+  void ResetOutputs(TOutputReset &) override;
 
   // The model the supervision pass sees: variables by list index (1-based positions).
   std::vector<std::int32_t> Inputs, Outputs;
