@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include "WindowFixture.h"
 #include "files/UnitArchive.h"
@@ -257,6 +261,78 @@ TEST_F(TreeMenuTest, AfterALoadEveryAddFromTheMenuAddsToTheProcessorInView) {
   // Only the new tune's page asks about its set.
   EXPECT_EQ(boxes->Boxes, std::vector<std::string>{"? Ассоциировать матрицы управлений с набором переменных "
                                                    "\"Основной режим\"?"});
+}
+
+// Two applications loaded from their files: the tree menu's save and save as write the application
+// right-clicked, whichever page shows, and that page's "Применить" still acts on its own.
+TEST_F(TreeMenuTest, SaveAndSaveAsWriteTheApplicationRightClicked) {
+  if (!std::filesystem::exists(kExample)) GTEST_SKIP() << "no example application yet";
+  ASSERT_TRUE(ShowSmallScreen());
+  const auto bytes = [](const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // The file's fields, past its byte order mark.
+  const auto saved = [&](const std::string &path) { return nlohmann::json::parse(bytes(path).substr(3)); };
+  test::TempDir work;
+  auto second = nlohmann::ordered_json::parse(bytes(kExample).substr(3));
+  second["Name"] = "Второе";
+  second["ID"] = "12345";
+  const std::string pathA = work.Write("a.json", bytes(kExample));
+  const std::string pathB = work.Write("b.json", second.dump());
+  for (const std::string &path : {pathA, pathB}) {
+    boxes->OpenPaths.push_back(path);
+    QTest::mouseClick(find<QPushButton>("ButtonLoadApp"), Qt::LeftButton);
+  }
+  ASSERT_EQ(AppCount(), 2);
+  TApp &a = *AppAt(0);
+  TApp &b = *AppAt(1);
+  const std::string nameA = a.Name;
+  a.SetComment("правка a");
+  auto *tree = find<QTreeWidget>("TreeView1");
+  auto *pages = find<QStackedWidget>("PageControl1");
+  auto *name = find<QLineEdit>("Edit21");
+  const auto apply = [&](const QString &tail) {
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, tail);
+    QTest::mouseClick(find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  };
+  ASSERT_EQ(name->text(), QString("Второе"));
+  const std::string fileB = bytes(pathB);
+
+  // b's page shows; a right-clicked is the one written.
+  Command(tree->topLevelItem(0), "Сохранить приложение");
+  EXPECT_EQ(saved(pathA)["Comment"], "правка a");
+  EXPECT_TRUE(bytes(pathB) == fileB) << "b's file written";
+  EXPECT_EQ(pages->currentIndex(), pgApp);
+  apply(" 2");
+  EXPECT_EQ(b.Name, "Второе 2");
+  EXPECT_EQ(a.Name, nameA);
+
+  // The reverse: a's page shows, b right-clicked.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+  ASSERT_EQ(name->text().toStdString(), nameA);
+  const std::string fileA = bytes(pathA);
+  Command(tree->topLevelItem(1), "Сохранить приложение");
+  EXPECT_EQ(saved(pathB)["Name"], "Второе 2");
+  EXPECT_TRUE(bytes(pathA) == fileA) << "a's file written";
+
+  // Save as on b, a's page still showing: b goes to the chosen file under its new name, and the
+  // tree marks a's node again.
+  const std::string pathC = (work.Path() / "c.json").string();
+  boxes->SavePaths.push_back(pathC);
+  Command(tree->topLevelItem(1), "Сохранить приложение как...");
+  EXPECT_EQ(saved(pathC)["Name"], "Второе 2");
+  EXPECT_EQ(b.filestr, pathC);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), QString("Второе 2 (c.json)"));
+  EXPECT_TRUE(bytes(pathA) == fileA) << "a's file written";
+  EXPECT_EQ(Marked(), tree->topLevelItem(0)->text(0).toStdString());
+  EXPECT_EQ(pages->currentIndex(), pgApp);
+  apply(" 3");
+  EXPECT_EQ(a.Name, nameA + " 3");
+  EXPECT_EQ(b.Name, "Второе 2");
+  EXPECT_TRUE(boxes->Boxes.empty()) << boxes->Boxes.front();
 }
 
 TEST_F(WindowTest, LoadsTheExampleRunsItAndStopsALongStepRunOnCancel) {

@@ -168,11 +168,18 @@ bool AppCommands::SaveAppAt(TApp &app, bool askName) {
 }
 
 void AppCommands::SaveApp() {
-  if (TApp *app = S.CurrentApp()) SaveAppAt(*app, false);
+  if (TApp *app = MenuApp()) SaveAppAt(*app, false);
 }
 
 void AppCommands::SaveAppAs() {
-  if (TApp *app = S.CurrentApp()) SaveAppAt(*app, true);
+  if (TApp *app = MenuApp()) SaveAppAt(*app, true);
+}
+
+TApp *AppCommands::MenuApp() const {
+  if (AppCount() == 0) return nullptr;
+  const TreeNode *node = S.CommandNode();
+  const std::int32_t index = node ? node->App : S.CurApp;
+  return AppAt(index < 0 ? AppCount() - 1 : index);
 }
 
 bool AppCommands::PickApp() {

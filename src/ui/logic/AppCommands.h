@@ -51,6 +51,9 @@ public:
 private:
   // Close and delete begin alike; false when no application is open.
   bool PickApp();
+  // The application a save from the tree acts on, found as PickApp finds it; the selection stays,
+  // for the page shown still belongs to it. None when no application is open.
+  TApp *MenuApp() const;
   void AfterAppFreed();
   // Saves the application under its file name, or under a name asked for (askName, or no file
   // yet); false when nothing was saved.

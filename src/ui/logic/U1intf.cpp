@@ -120,15 +120,19 @@ void U1intf::SelectCurrentNode(int varPageNode) {
   View.SelectNode(CurKind == nkVar ? varPageNode : FindNode(CurKind, CurApp, CurProc, CurObj));
 }
 
-void U1intf::SyncSelection() {
+const TreeNode *U1intf::CommandNode() const {
   int n = View.SelectedNode();
   if (n < 1 || n > NodeCount()) n = NodeCount();
-  if (n < 1) return;
-  const TreeNode &node = Nodes_[static_cast<std::size_t>(n - 1)];
-  CurKind = node.Kind;
-  CurApp = node.App;
-  CurProc = node.Proc;
-  CurObj = node.Obj;
+  return n < 1 ? nullptr : &Nodes_[static_cast<std::size_t>(n - 1)];
+}
+
+void U1intf::SyncSelection() {
+  const TreeNode *node = CommandNode();
+  if (!node) return;
+  CurKind = node->Kind;
+  CurApp = node->App;
+  CurProc = node->Proc;
+  CurObj = node->Obj;
   if (CurProc < 0) return;
   TApp *app = CurrentApp();
   if (!app || CurProc >= app->ProcCount()) return;

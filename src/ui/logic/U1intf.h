@@ -169,6 +169,8 @@ public:
   std::int32_t NodeCount() const { return static_cast<std::int32_t>(Nodes_.size()); }
 
   void RebuildTree();
+  // The node a tree command acts on: the one the tree marks, else the last; none in an empty tree.
+  const TreeNode *CommandNode() const;
   void SyncSelection();
   // The processor a command for the selected node acts on: the node's own, and on an application
   // node the current processor when it belongs to that application, else its first. It becomes

@@ -196,6 +196,97 @@ TEST_F(CommandsTest, SaveAsksForANameOnceAndRefusesARunningApplication) {
   EXPECT_EQ(saves.size(), 3u);
 }
 
+// The tree menu's save acts on the application whose node the right click marked, whatever page
+// shows; the page keeps its selection, so its "Применить" still acts on its own application.
+TEST_F(CommandsTest, TreeSaveActsOnTheMarkedApplicationAndLeavesTheShownPageItsOwn) {
+  using Save = std::pair<std::string, std::string>; // the application's name, the path
+  std::vector<Save> saves;
+  bool result = true;
+  S().SaveAppFile = [&](std::int32_t index, const std::string &path) {
+    saves.emplace_back(AppAt(index)->Name, path);
+    if (result) AppAt(index)->filestr = path;
+    return result;
+  };
+  // Nothing open: nothing asked, nothing written.
+  logic->Commands.SaveApp();
+  logic->Commands.SaveAppAs();
+  EXPECT_EQ(boxes.SaveDialogs, 0);
+  TApp &a = Create("A");
+  TApp &b = Create("B");
+  for (const std::int32_t i : {0, 1}) {
+    view.Selected = NodeOf(nkApp, i);
+    boxes.SavePaths.push_back(i == 0 ? "/data/a.json" : "/data/b.json");
+    logic->Commands.SaveApp();
+  }
+  ASSERT_EQ(saves, (std::vector<Save>{{"A", "/data/a.json"}, {"B", "/data/b.json"}}));
+
+  const struct {
+    const char *what;
+    int shown;  // the node clicked: its page shows
+    int marked; // the node the right click marks; 0: none, the last node counts
+    bool as;
+    Save saved;
+  } cases[] = {
+      {"B's page, A marked", NodeOf(nkApp, 1), NodeOf(nkApp, 0), false, {"A", "/data/a.json"}},
+      {"A's processor, B's simulation marked", NodeOf(nkProc, 0), NodeOf(nkSimulation, 1), false,
+       {"B", "/data/b.json"}},
+      {"B's set, A's tune marked, save as", NodeOf(nkVarSet, 1), NodeOf(nkTune, 0), true, {"A", "/data/a2.json"}},
+      {"A's page, nothing marked", NodeOf(nkApp, 0), 0, false, {"B", "/data/b.json"}},
+  };
+  for (const auto &c : cases) {
+    Click(c.shown);
+    const std::int32_t kind = S().CurKind, app = S().CurApp, proc = S().CurProc, obj = S().CurObj;
+    const TProc *processor = S().CurProcessor;
+    const int page = view.PageShown;
+    view.Selected = c.marked;
+    saves.clear();
+    boxes.SaveDialogs = 0;
+    if (c.as) {
+      boxes.SavePaths.push_back(c.saved.second);
+      logic->Commands.SaveAppAs();
+    } else {
+      logic->Commands.SaveApp();
+    }
+    EXPECT_EQ(saves, std::vector<Save>{c.saved}) << c.what;
+    EXPECT_EQ(boxes.SaveDialogs, c.as ? 1 : 0) << c.what;
+    EXPECT_EQ(std::vector<std::int32_t>({S().CurKind, S().CurApp, S().CurProc, S().CurObj}),
+              std::vector<std::int32_t>({kind, app, proc, obj}))
+        << c.what;
+    EXPECT_EQ(S().CurProcessor, processor) << c.what;
+    EXPECT_EQ(view.PageShown, page) << c.what;
+    // Save as shows the new file name in a tree that marks the page shown.
+    if (c.as) {
+      EXPECT_EQ(view.Tree[static_cast<std::size_t>(NodeOf(nkApp, 0) - 1)].Caption, "A (a2.json)") << c.what;
+      EXPECT_EQ(view.Selected, c.shown) << c.what;
+    }
+    logic->Commands.RenameApp(AppAt(app)->Name, c.what);
+    EXPECT_EQ(AppAt(app)->Comment, c.what);
+    EXPECT_NE(AppAt(1 - app)->Comment, c.what);
+  }
+
+  // The refusal is for the marked application running, not for the shown one.
+  Click(NodeOf(nkApp, 1));
+  a.goapp = true;
+  view.Selected = NodeOf(nkApp, 0);
+  saves.clear();
+  boxes.Boxes.clear();
+  logic->Commands.SaveApp();
+  logic->Commands.SaveAppAs();
+  EXPECT_EQ(boxes.Boxes, (std::vector<std::string>{"! Остановите приложение", "! Остановите приложение"}));
+  EXPECT_TRUE(saves.empty());
+  a.goapp = false;
+  b.goapp = true;
+  logic->Commands.SaveApp();
+  EXPECT_EQ(saves, (std::vector<Save>{{"A", "/data/a2.json"}}));
+  b.goapp = false;
+
+  // A failed save shows the start page, where the writer's messages stand; B stays selected.
+  result = false;
+  logic->Commands.SaveApp();
+  EXPECT_EQ(view.PageShown, pgStart);
+  EXPECT_EQ(S().CurApp, 1);
+}
+
 TEST_F(CommandsTest, CloseOfAnUneditedApplicationAsksAndClearsTheMemosWhateverTheAnswer) {
   int headers = 0;
   S().Hook.SetGridHeaders = [&] { ++headers; };
@@ -307,7 +398,7 @@ TEST_F(CommandsTest, ProgramCloseAsksForEachEditedApplicationAndStopsAtCancel) {
   Create("Второе");
   Create("Третье");
   for (std::int32_t i = 0; i < 3; ++i) {
-    S().CurApp = i;
+    view.Selected = NodeOf(nkApp, i); // as the right click marks it
     boxes.SavePaths.push_back("/data/" + std::to_string(i) + ".json");
     logic->Commands.SaveApp();
   }
