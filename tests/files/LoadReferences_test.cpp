@@ -307,5 +307,37 @@ TEST_F(LoadReferences, AnExpressionThatDoesNotParseIsToldAndLeftOutOfTheSolver) 
   EXPECT_GT(std::fabs(broken.reflux - 45) + std::fabs(broken.steam - 8.5), 0.1) << "the controller acts";
 }
 
+// Orders are 32-bit: a variable's from 2^31 up is no whole number and the variable is dropped; any
+// other component keeps the low 32 bits, a negative Order or one another component holds.
+TEST_F(LoadReferences, AnOrderBeyond32BitsDropsAVariableAndKeepsTheLowBitsOfOtherComponents) {
+  const std::string proc = "Ошибка чтения: процессор \"К-1\", ";
+  const struct {
+    const char *stored;
+    std::function<json &(json &proc)> component;
+    std::string loss;
+  } rows[] = {
+      {"2147483648", [](json &p) -> json & { return Named(p["PVs"], "PI_TOP"); },
+       proc + "PVs[1] \"PI_TOP\": значение \"2147483648\" ключа \"Order\" не является целым числом; элемент пропущен"},
+      {"4294967301", [](json &p) -> json & { return Named(p["PVs"], "PI_TOP"); },
+       proc + "PVs[1] \"PI_TOP\": значение \"4294967301\" ключа \"Order\" не является целым числом; элемент пропущен"},
+      {"3000000000", [](json &p) -> json & { return p["VarSets"][0]; },
+       proc + "VarSets[0] \"Основной режим\": попытка задать отрицательный порядковый номер компонента Основной "
+              "режим; элемент прочитан частично"},
+      {"4294967301", [](json &p) -> json & { return p["EFs"][0]; },
+       proc + "EFs[0] \"Дистиллят\": порядковый номер 5 уже занят (FC_REFLUX): компоненту дан новый номер, "
+              "ссылки с этим номером относятся к FC_REFLUX"},
+  };
+  for (const auto &row : rows) {
+    json doc = Parse(ExampleText());
+    row.component(doc["Procs"][0])["Order"] = row.stored;
+    const std::int32_t index = Load(doc.dump());
+    ASSERT_GE(index, 0) << row.loss;
+    ASSERT_FALSE(ctx().AppFile->LoadLosses.empty()) << row.loss;
+    EXPECT_EQ(ctx().AppFile->LoadLosses.front(), row.loss);
+    EXPECT_EQ(AppAt(index)->Processors[0]->VarIndexByName("PI_TOP") >= 0, row.loss.find("PI_TOP") == std::string::npos);
+    DeleteApp(index);
+  }
+}
+
 } // namespace
 } // namespace zr::test
