@@ -25,10 +25,10 @@ const std::string &ArchivePath() {
   static const std::string path = [] {
     const std::string p = (std::filesystem::temp_directory_path() / "zr_chart_bench.csv").string();
     std::FILE *f = std::fopen(p.c_str(), "wb");
-    std::fputs("SystemTime;App1.Processor1.PV1.ProcValue;App1.Processor1.PV2.ProcValue;\n", f);
+    std::fputs("SystemTime;App1.name;App1.Processor1.PV1.ProcValue;App1.Processor1.PV2.ProcValue;\n", f);
     for (int i = 0; i < kRows; ++i) {
       const int s = i % 60, m = (i / 60) % 60, h = (i / 3600) % 24, d = 1 + i / 86400;
-      std::fprintf(f, "%02d.01.2026/%02d:%02d:%02d;%d.%d;%d;\n", d, h, m, s, i % 977, i % 10, i % 13);
+      std::fprintf(f, "%02d.01.2026/%02d:%02d:%02d;Стабилизатор;%d.%d;%d;\n", d, h, m, s, i % 977, i % 10, i % 13);
     }
     std::fclose(f);
     return p;
@@ -40,6 +40,7 @@ void BM_ArchiveRead1M(benchmark::State &state) {
   ResetContext();
   const std::string &path = ArchivePath();
   const std::vector<std::string> keys{"App1.Processor1.PV1.ProcValue"};
+  const TArchiveRowOwner owner{"App1.name", "Стабилизатор"};
   const std::vector<int> once{0};
   TArchiveFileSource source;
   std::size_t ours = 0, plain = 0;
@@ -48,10 +49,10 @@ void BM_ArchiveRead1M(benchmark::State &state) {
       [&](int) {
         TArchiveReader reader(source);
         ours = 0;
-        reader.Load(path, keys, [&](double, std::span<const double>) { ++ours; });
+        reader.Load(path, keys, [&](double, std::span<const double>) { ++ours; }, {}, &owner);
       },
       [&](int) {
-        // Every line split at its ";" and the second field parsed.
+        // Every line split at its ";", its name compared and the third field parsed.
         std::ifstream in(path);
         std::string line;
         std::getline(in, line);
@@ -60,7 +61,9 @@ void BM_ArchiveRead1M(benchmark::State &state) {
         while (std::getline(in, line)) {
           const auto a = line.find(';');
           const auto b = line.find(';', a + 1);
-          sum += std::strtod(line.substr(a + 1, b - a - 1).c_str(), nullptr);
+          const auto c = line.find(';', b + 1);
+          if (line.compare(a + 1, b - a - 1, owner.Name) != 0) continue;
+          sum += std::strtod(line.substr(b + 1, c - b - 1).c_str(), nullptr);
           ++plain;
         }
         benchmark::DoNotOptimize(sum);

@@ -53,6 +53,17 @@ void SplitUpTo(std::string_view line, std::int32_t upTo, std::vector<std::string
   }
 }
 
+// The number (from 1) of the header field that is exactly name; 0 when none.
+std::int32_t ExactField(std::string_view header, std::string_view name) {
+  std::int32_t f = 0;
+  for (std::size_t start = 0, semi; (semi = header.find(';', start)) != std::string_view::npos;
+       start = semi + 1) {
+    ++f;
+    if (header.substr(start, semi - start) == name) return f;
+  }
+  return 0;
+}
+
 } // namespace
 
 // ---- File source ----
@@ -128,20 +139,33 @@ void TArchiveReader::Drop() {
   Last_.clear();
   Stamps_.clear();
   Stamps_.shrink_to_fit();
+  Widths_.clear();
+  Widths_.shrink_to_fit();
   Columns_.clear();
+  Names_.clear();
+  NameIds_.clear();
 }
 
 std::uint64_t TArchiveReader::CachedNumbers() const {
-  std::uint64_t n = Stamps_.size();
+  std::uint64_t n = Stamps_.size() + Widths_.size();
   for (const Column &c : Columns_)
-    n += c.Values.size();
+    n += c.Values.size() + c.Ids.size();
   return n;
 }
 
-TArchiveReader::Column *TArchiveReader::Find(std::int32_t field) {
+TArchiveReader::Column *TArchiveReader::Find(std::int32_t field, bool names) {
   for (Column &c : Columns_)
-    if (c.Field == field) return &c;
+    if (c.Field == field && c.Names == names) return &c;
   return nullptr;
+}
+
+std::int32_t TArchiveReader::NameId(std::string_view name, std::int32_t previous) {
+  if (name.empty()) return -1;
+  // An application's rows follow each other: most rows name the one above.
+  if (previous >= 0 && Names_[static_cast<std::size_t>(previous)] == name) return previous;
+  const auto [it, added] = NameIds_.try_emplace(std::string(name), static_cast<std::int32_t>(Names_.size()));
+  if (added) Names_.push_back(it->first);
+  return it->second;
 }
 
 // The cache belongs to this file while the file is at least as long and still holds the header and
@@ -177,42 +201,43 @@ bool TArchiveReader::ReadHeader(const std::string &path) {
 
 // One pass: the rows already parsed give only the fresh columns, the new rows everything. A line
 // without its line end yet is left for a later read.
-bool TArchiveReader::Scan(const std::string &path, std::uint64_t size, const std::vector<std::int32_t> &fresh,
+bool TArchiveReader::Scan(const std::string &path, std::uint64_t size, std::size_t firstFresh,
                           const TArchiveReadProgress &progress) {
-  const std::uint64_t from = fresh.empty() ? End_ : HeaderEnd_;
+  const std::uint64_t from = firstFresh < Columns_.size() ? HeaderEnd_ : End_;
   if (from >= size) return true;
   std::int32_t highAll = 1, highFresh = 0;
-  for (const Column &c : Columns_)
-    highAll = std::max(highAll, c.Field);
-  std::vector<Column *> freshCols;
-  for (std::int32_t f : fresh) {
-    highFresh = std::max(highFresh, f);
-    freshCols.push_back(Find(f));
+  for (std::size_t i = 0; i < Columns_.size(); ++i) {
+    highAll = std::max(highAll, Columns_[i].Field);
+    if (i >= firstFresh) highFresh = std::max(highFresh, Columns_[i].Field);
   }
-  const auto take = [](std::vector<std::string_view> &fields, Column &c) {
+  const auto take = [this](std::vector<std::string_view> &fields, Column &c) {
     const auto f = static_cast<std::size_t>(c.Field);
-    // A line too short for the column repeats its previous value. An empty field held nothing at that
-    // moment (a row carried over from before the column existed): no point, rather than a 0 that
-    // would read as data.
-    if (f > fields.size())
-      c.Values.push_back(c.Values.empty() ? kNoValue : c.Values.back());
+    // An empty field held nothing at that moment (a row carried over from before the column existed):
+    // no point, rather than a 0 that would read as data. What a line too short gives is Load's to say.
+    const std::string_view text = f > fields.size() ? std::string_view() : fields[f - 1];
+    if (c.Names)
+      c.Ids.push_back(NameId(text, c.Ids.empty() ? -1 : c.Ids.back()));
     else
-      c.Values.push_back(fields[f - 1].empty() ? kNoValue : ArchiveNumber(fields[f - 1]));
+      c.Values.push_back(text.empty() ? kNoValue : ArchiveNumber(text));
   };
 
   std::vector<std::string_view> fields;
   std::string pending;
   std::uint64_t offset = from;
+  std::size_t row = 0;
   bool cancelled = false;
   const auto onLine = [&](std::string_view line, std::uint64_t next) {
     if (offset < End_) {
       SplitUpTo(line, highFresh, fields);
-      for (Column *c : freshCols)
-        take(fields, *c);
+      std::int32_t &width = Widths_[row++];
+      width = std::max(width, static_cast<std::int32_t>(fields.size()));
+      for (std::size_t i = firstFresh; i < Columns_.size(); ++i)
+        take(fields, Columns_[i]);
     } else {
       SplitUpTo(line, highAll, fields);
       if (fields.empty()) throw Error("Ошибка: неверная метка времени в архиве: " + std::string(line));
       Stamps_.push_back(StampValue(fields[0]));
+      Widths_.push_back(static_cast<std::int32_t>(fields.size()));
       for (Column &c : Columns_)
         take(fields, c);
       LastAt_ = offset;
@@ -259,15 +284,16 @@ bool TArchiveReader::Scan(const std::string &path, std::uint64_t size, const std
   return true;
 }
 
-void TArchiveReader::Trim(const std::vector<std::int32_t> &keep) {
+void TArchiveReader::Trim(const std::vector<std::int32_t> &keep, std::int32_t keepNames) {
   if (CachedNumbers() <= ChartWindowNumbers) return;
-  std::erase_if(Columns_,
-                [&](const Column &c) { return std::find(keep.begin(), keep.end(), c.Field) == keep.end(); });
+  std::erase_if(Columns_, [&](const Column &c) {
+    return c.Names ? c.Field != keepNames : std::find(keep.begin(), keep.end(), c.Field) == keep.end();
+  });
 }
 
 bool TArchiveReader::Load(const std::string &path, std::span<const std::string> keys,
                           const std::function<void(double stamp, std::span<const double> values)> &onRow,
-                          const TArchiveReadProgress &progress) {
+                          const TArchiveReadProgress &progress, const TArchiveRowOwner *owner) {
   const std::optional<std::uint64_t> size = Source_.Size(path);
   if (!size) return false;
   if (!StillValid(path, *size)) {
@@ -276,21 +302,38 @@ bool TArchiveReader::Load(const std::string &path, std::span<const std::string> 
     if (!ReadHeader(path)) return true;
   }
   const std::vector<std::int32_t> indices = FindArchiveColumns(Header_, keys);
-  std::vector<std::int32_t> fresh;
+  const std::int32_t ownerField = owner ? ExactField(Header_, owner->Field) : 0;
+  // Without the owner's name column no row can be told to be the owner's.
+  if (owner && ownerField == 0) return true;
+  const std::size_t firstFresh = Columns_.size();
+  const auto want = [this](std::int32_t f, bool names) {
+    if (f > 0 && !Find(f, names)) Columns_.push_back({f, names, {}, {}});
+  };
   for (std::int32_t f : indices)
-    if (f > 0 && !Find(f) && std::find(fresh.begin(), fresh.end(), f) == fresh.end()) fresh.push_back(f);
-  for (std::int32_t f : fresh)
-    Columns_.push_back({f, {}});
-  if (!Scan(path, *size, fresh, progress)) return false;
-  Trim(indices);
+    want(f, false);
+  want(ownerField, true);
+  if (!Scan(path, *size, firstFresh, progress)) return false;
+  Trim(indices, ownerField);
 
+  std::int32_t ownerId = -1;
+  const Column *names = owner ? Find(ownerField, true) : nullptr;
+  if (names) {
+    const auto it = NameIds_.find(owner->Name);
+    if (it == NameIds_.end()) return true; // no row names the owner
+    ownerId = it->second;
+  }
   std::vector<const Column *> cols;
   for (std::int32_t f : indices)
-    cols.push_back(f > 0 ? Find(f) : nullptr);
-  std::vector<double> values(keys.size(), 0.0);
+    cols.push_back(f > 0 ? Find(f, false) : nullptr);
+  std::vector<double> values(keys.size(), kNoValue);
   for (std::size_t r = 0; r < Stamps_.size(); ++r) {
+    if (names && names->Ids[r] != ownerId) continue;
+    // A line too short for a column keeps the value handed before: another owner's row never gives it.
     for (std::size_t k = 0; k < cols.size(); ++k)
-      values[k] = cols[k] ? cols[k]->Values[r] : kNoValue;
+      if (!cols[k])
+        values[k] = kNoValue;
+      else if (Widths_[r] >= cols[k]->Field)
+        values[k] = cols[k]->Values[r];
     onRow(Stamps_[r], values);
   }
   return true;

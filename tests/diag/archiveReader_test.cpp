@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "diag/archiveReader.h"
 #include "model/znContext.h"
 #include "model/znError.h"
@@ -79,18 +81,22 @@ struct Row {
 
 class ArchiveReaderTest : public test::ContextTest {
 protected:
-  std::vector<Row> Load(TArchiveReader &reader, std::vector<std::string> keys) {
+  std::vector<Row> Load(TArchiveReader &reader, std::vector<std::string> keys,
+                        const TArchiveRowOwner *owner = nullptr) {
     std::vector<Row> rows;
-    EXPECT_TRUE(reader.Load("arc.csv", keys, [&](double stamp, std::span<const double> values) {
-      rows.push_back({stamp, {values.begin(), values.end()}});
-    }));
+    EXPECT_TRUE(reader.Load(
+        "arc.csv", keys,
+        [&](double stamp, std::span<const double> values) {
+          rows.push_back({stamp, {values.begin(), values.end()}});
+        },
+        {}, owner));
     return rows;
   }
-  std::vector<Row> Fresh(std::vector<std::string> keys) {
+  std::vector<Row> Fresh(std::vector<std::string> keys, const TArchiveRowOwner *owner = nullptr) {
     MemorySource copy;
     copy.Text = source.Text;
     TArchiveReader reader(copy);
-    return Load(reader, std::move(keys));
+    return Load(reader, std::move(keys), owner);
   }
   MemorySource source;
   TArchiveReader reader{source};
@@ -120,26 +126,35 @@ TEST_F(ArchiveReaderTest, ReadsColumnsCarriesShortLinesAndGivesNoValueWhereNothi
 }
 
 TEST_F(ArchiveReaderTest, GrowthReadsOnlyNewRowsAndEveryCachedLoadEqualsAFreshRead) {
-  source.Text = "SystemTime;A.PV1.sv;A.PV2.sv;A.PV3.sv;\n";
+  // Two applications at one place, one after the other.
+  source.Text = "SystemTime;A.name;A.PV1.sv;A.PV2.sv;A.PV3.sv;\n";
   for (int i = 0; i < 50; ++i)
     source.Text += "01.12.2026/10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ";" +
-                   std::to_string(i) + ";" + std::to_string(2 * i) + ";" + std::to_string(3 * i) + ";\n";
-  EXPECT_EQ(Load(reader, {"PV1.sv"}), Fresh({"PV1.sv"}));
+                   (i < 30 ? "X" : "Y") + ";" + std::to_string(i) + ";" + std::to_string(2 * i) + ";" +
+                   std::to_string(3 * i) + ";\n";
+  const TArchiveRowOwner x{"A.name", "X"}, y{"A.name", "Y"}, z{"A.name", "Z"};
+  const auto first = Load(reader, {"PV1.sv"}, &x);
+  EXPECT_EQ(first, Fresh({"PV1.sv"}, &x));
+  EXPECT_EQ(first.size(), 30u);
   const std::uint64_t whole = source.Text.size();
   EXPECT_LE(source.BytesRead, whole + 8);
 
-  // The archive grows: the new rows and a check of the header and the last line, no more.
-  const std::string more = "01.12.2026/10:01:00;100;200;300;\n";
-  source.Text += more;
-  source.BytesRead = 0;
-  const auto grown = Load(reader, {"PV1.sv"});
-  EXPECT_EQ(grown, Fresh({"PV1.sv"}));
-  EXPECT_EQ(grown.size(), 51u);
-  EXPECT_LT(source.BytesRead, 200u);
+  // The archive grows by a third application's row: the new rows and a check of the header and the
+  // last line, no more, whichever owner reads; the names are cached with the numbers.
+  source.Text += "01.12.2026/10:01:00;Z;100;200;300;\n";
+  const std::pair<const TArchiveRowOwner *, std::size_t> owners[] = {
+      {&x, 30}, {&y, 20}, {&z, 1}, {nullptr, 51}};
+  for (const auto &[owner, rows] : owners) {
+    source.BytesRead = 0;
+    const auto grown = Load(reader, {"PV1.sv"}, owner);
+    EXPECT_EQ(grown, Fresh({"PV1.sv"}, owner)) << rows;
+    EXPECT_EQ(grown.size(), rows);
+    EXPECT_LT(source.BytesRead, 200u) << rows;
+  }
 
   // A new column costs one pass over the rows.
   source.BytesRead = 0;
-  EXPECT_EQ(Load(reader, {"PV3.sv", "PV1.sv"}), Fresh({"PV3.sv", "PV1.sv"}));
+  EXPECT_EQ(Load(reader, {"PV3.sv", "PV1.sv"}, &y), Fresh({"PV3.sv", "PV1.sv"}, &y));
   EXPECT_LE(source.BytesRead, source.Text.size() + 200);
 
   // A shortened or rotated file is read afresh.
@@ -150,6 +165,49 @@ TEST_F(ArchiveReaderTest, GrowthReadsOnlyNewRowsAndEveryCachedLoadEqualsAFreshRe
   // The same length but other rows: the last line no longer matches.
   source.Text = "SystemTime;A.PV1.sv;\n01.12.2026/11:00:00;43;\n";
   EXPECT_EQ(Load(reader, {"PV1.sv"})[0].Values[0], 43);
+}
+
+// An owner's rows are those whose field headed exactly its Field holds exactly its Name; an empty name
+// is nobody's, and a short row repeats the owner's own value before, never another's.
+TEST_F(ArchiveReaderTest, AnOwnerGetsOnlyTheRowsThatNameIt) {
+  source.Text = "SystemTime;App11.name;App1.Processor1.EF2.name ;App1.name;App1.Processor1.PV1.sv;\n"
+                "01.12.2026/10:00:00;Пример;Пример;Пример;1;\n"
+                "01.12.2026/10:00:01;Пример;Пример;Другой;2;\n"
+                "01.12.2026/10:00:02;Пример;Пример;Пример;\n"
+                "01.12.2026/10:00:03;Пример;Пример;;4;\n"
+                "01.12.2026/10:00:04;Другой;Другой;Пример;5;\n";
+  struct Case {
+    TArchiveRowOwner owner;
+    std::vector<double> seconds, values;
+  };
+  const Case cases[] = {
+      {{"App1.name", "Пример"}, {0, 2, 4}, {1, 1, 5}},
+      {{"App1.name", "Другой"}, {1}, {2}},
+      {{"App1.name", "Приме"}, {}, {}},
+      {{"App1.name", "Пример "}, {}, {}},
+      {{"App1.name", ""}, {}, {}},
+      {{"app1.name", "Пример"}, {}, {}},
+      {{"App1.Processor1.EF2.name", "Пример"}, {}, {}},
+  };
+  // Each case twice: read afresh, and from the cache the others left.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Case &c : cases) {
+      std::vector<double> seconds, values;
+      for (const Row &row : Load(reader, {"App1.Processor1.PV1.sv"}, &c.owner)) {
+        seconds.push_back(std::round((row.Stamp - 46357) * 86400) - 36000);
+        values.push_back(row.Values[0]);
+      }
+      EXPECT_EQ(seconds, c.seconds) << c.owner.Field << "=" << c.owner.Name << " " << pass;
+      EXPECT_EQ(values, c.values) << c.owner.Field << "=" << c.owner.Name << " " << pass;
+      if (pass == 0) reader.Drop();
+    }
+
+  // Without that place's name column no row can be told to be the owner's.
+  source.Text = "SystemTime;App11.name;App1.Processor1.EF2.name ;App1.Processor1.PV1.sv;\n"
+                "01.12.2026/10:00:00;Пример;Пример;1;\n";
+  const TArchiveRowOwner owner{"App1.name", "Пример"};
+  EXPECT_TRUE(Load(reader, {"App1.Processor1.PV1.sv"}, &owner).empty());
+  EXPECT_EQ(Load(reader, {"App1.Processor1.PV1.sv"}).size(), 1u);
 }
 
 TEST_F(ArchiveReaderTest, ABadStampRaisesOnceAndLeavesNothingCached) {

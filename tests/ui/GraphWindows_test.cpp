@@ -120,10 +120,11 @@ protected:
                     const std::function<double(int)> &value) {
     const std::string path = program.Path().string() + "/arc.csv";
     std::ofstream out(path, std::ios::binary);
-    out << "SystemTime;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
+    out << "SystemTime;App1.name;App1.Processor1.PV" << proc.Vars[0]->Order << ".SV;\n";
     const std::string pattern = ArchiveStampPattern();
     for (int i = 0; i < rows; ++i)
-      out << FormatLocalDateTime(stamp(i), pattern) << ";" << RunTimeFloatText(value(i)) << ";\n";
+      out << FormatLocalDateTime(stamp(i), pattern) << ";" << proc.App()->Name << ";" << RunTimeFloatText(value(i))
+          << ";\n";
     Archive().ArchiveFileName = path;
   }
   // The chooser answers "Сохранить" with the first variable's "SV" as the page's one row.
@@ -426,8 +427,8 @@ TEST_F(GraphWindowsTest, ThePageSaysWhatItFollows) {
   w->Logic().Commands.LoadApp();
   ASSERT_EQ(AppCount(), 1);
   const std::string path = program.Path().string() + "/arc.csv";
-  std::ofstream(path, std::ios::binary) << "SystemTime;App1.Processor1.PV2.ProcValue;\n"
-                                        << FormatLocalDateTime(46371.5, ArchiveStampPattern()) << ";72;\n";
+  std::ofstream(path, std::ios::binary) << "SystemTime;App1.name;App1.Processor1.PV2.ProcValue;\n"
+                                        << FormatLocalDateTime(46371.5, ArchiveStampPattern()) << ";Стабилизатор;72;\n";
   Archive().ArchiveFileName = path;
   graphs->Report.ShowChooser = [](VarChooser &c) {
     c.LoadVar({"$000000FF", "К-1", "Основной режим", "CV", "TI_TOP", "ProcValue", "", "", "2", "0"}, 1, 1);
@@ -596,7 +597,7 @@ TEST_F(GraphWindowsTest, TheGridShowsEveryDigitOfAValue) {
 TEST_F(GraphWindowsTest, OneBoxPerThrowingSlot) {
   TProc &proc = Joined();
   const std::string path = program.Path().string() + "/arc.csv";
-  std::ofstream(path, std::ios::binary) << "SystemTime;X;\nnonsense;1;\n";
+  std::ofstream(path, std::ios::binary) << "SystemTime;App1.name;X;\nnonsense;" << proc.App()->Name << ";1;\n";
   Archive().ArchiveFileName = path;
   OfferFirstSV(proc);
   graphs->ReportWindow()->findChild<QPushButton *>("Button1")->click();

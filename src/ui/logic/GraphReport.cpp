@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/ArchiveColumns.h"
 #include "files/SameFile.h"
 #include "files/UnitArchive.h"
 #include "model/znApp.h"
@@ -52,9 +53,24 @@ std::string ArchivedAttributeOf(const std::string &key) {
   return key;
 }
 
+namespace {
+
+// The archive's column prefix of the application at list position appIndex.
+std::string AppPrefix(std::int32_t appIndex) {
+  return "App" + IntToText(appIndex + 1) + ".";
+}
+
+} // namespace
+
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex) {
-  return "App" + IntToText(appIndex + 1) + ".Processor" + IntToText(TextToInt(row[9]) + 1) + ".PV" + row[8] +
-         "." + ArchivedAttributeOf(row[5]);
+  return AppPrefix(appIndex) + "Processor" + IntToText(TextToInt(row[9]) + 1) + ".PV" + row[8] + "." +
+         ArchivedAttributeOf(row[5]);
+}
+
+TArchiveRowOwner ArchiveOwnerOf(const TApp &app, std::int32_t appIndex) {
+  TArchiveRowOwner owner{AppPrefix(appIndex) + "name", {}};
+  AppendArchiveText(owner.Name, app.Name);
+  return owner;
 }
 
 namespace {
@@ -150,10 +166,12 @@ bool GraphReport::LoadFromArchive(int pageIndex) {
   if (pageIndex == Charts.CurrentPage) Charts.ChangePage(pageIndex);
   Charts.StartPoints(pageIndex);
   std::int32_t appIndex = -1;
-  PageApp(pageIndex, &appIndex);
+  const TApp *app = PageApp(pageIndex, &appIndex);
   std::vector<std::string> keys;
   for (int j = 1; j <= page.Count; ++j)
     keys.push_back(ArchiveKeyOf(page.VarRows[static_cast<std::size_t>(j)], appIndex));
+  // A page that follows no application has no rows of its own.
+  const TArchiveRowOwner owner = app ? ArchiveOwnerOf(*app, appIndex) : TArchiveRowOwner{};
 
   BusyGuard busy;
   const std::int64_t start = ctx().MonotonicNs();
@@ -170,7 +188,8 @@ bool GraphReport::LoadFromArchive(int pageIndex) {
             shown = true;
           }
           return S.Steps.Advance(static_cast<int>(std::min<std::uint64_t>(done, 1u << 30)));
-        });
+        },
+        &owner);
   } catch (...) {
     if (shown) S.Steps.End();
     page.Points->Clear();

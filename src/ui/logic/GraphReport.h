@@ -32,6 +32,9 @@ std::optional<double> VarParamValue(TApp *app, std::int32_t procIndex, std::int3
 std::string ArchivedAttributeOf(const std::string &key);
 // The archive column key of a chooser row in the application at list position appIndex.
 std::string ArchiveKeyOf(const TChartVarRow &row, std::int32_t appIndex);
+// The rows of the application at list position appIndex: those that name it in that place's name
+// column, which is all that tells them from the rows of an application that held the place before.
+TArchiveRowOwner ArchiveOwnerOf(const TApp &app, std::int32_t appIndex);
 
 class GraphReport {
 public:

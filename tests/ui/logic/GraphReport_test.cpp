@@ -81,8 +81,10 @@ TEST_F(GraphReportTest, APageReadsItsOwnApplicationsColumnAndItsOnlinePoints) {
   TVar &second = AppWithVar(2);
   ASSERT_EQ(first.Order, second.Order);
   const std::string col = ".Processor1.PV" + IntToText(first.Order) + ".ProcValue;";
-  WriteArchive("SystemTime;App1" + col + "App2" + col +
-               "\n01.12.2026/10:00:00;11;22;\n01.12.2026/10:00:05;12;23;\n");
+  const std::string names = AppAt(0)->Name + ";";
+  WriteArchive("SystemTime;App1.name;App1" + col + "App2.name;App2" + col + "\n01.12.2026/10:00:00;" + names +
+               "11;" + AppAt(1)->Name + ";22;\n01.12.2026/10:00:05;" + names + "12;" + AppAt(1)->Name +
+               ";23;\n");
   // The page is chosen while the first application is current.
   S().CurApp = 0;
   report->ShowChooser = [&](VarChooser &c) {
@@ -162,6 +164,22 @@ protected:
     };
     report->ChooseVariables();
   }
+  // The example under another ID, name and TI_TOP (72 in the example), written as the file name.
+  std::string Variant(const std::string &fileName, const std::string &id, const std::string &appName,
+                      const std::string &top) {
+    std::string text = ExampleBytes();
+    const auto swap = [&text](std::size_t from, const std::string &was, const std::string &now) {
+      const std::size_t at = text.find(was, from);
+      text.replace(at, was.size(), now);
+      return at;
+    };
+    swap(0, "\"ID\":\"20260001\"", "\"ID\":\"" + id + "\"");
+    swap(0, "Стабилизатор", appName);
+    const std::size_t end = text.find("\"Name\":\"PI_TOP\"");
+    for (std::size_t at = text.find("\"Name\":\"TI_TOP\""); (at = text.find("\"72\"", at)) < end; ++at)
+      swap(at, "\"72\"", "\"" + top + "\"");
+    return files.Write(fileName, text);
+  }
   std::vector<TTrendPoint> Points(int page = 0) {
     std::vector<TTrendPoint> kept;
     report->Charts.Pages[static_cast<std::size_t>(page)].Points->Kept(0, kept);
@@ -214,25 +232,9 @@ TEST_F(GraphReportRunTest, APageFollowsItsApplicationLoadedAgain) {
 // it stands (the archive names columns by that place); a closed application is found again by its
 // file only, not by its name.
 TEST_F(GraphReportRunTest, APageFollowsItsOwnApplicationAmongOthersByItsFile) {
-  // The example under another ID, name and TI_TOP (72 in the example), written as the file name.
-  const auto variant = [&](const std::string &file, const std::string &id, const std::string &name,
-                           const std::string &top) {
-    std::string text = ExampleBytes();
-    const auto swap = [&text](std::size_t from, const std::string &was, const std::string &now) {
-      const std::size_t at = text.find(was, from);
-      text.replace(at, was.size(), now);
-      return at;
-    };
-    swap(0, "\"ID\":\"20260001\"", "\"ID\":\"" + id + "\"");
-    swap(0, "Стабилизатор", name);
-    const std::size_t end = text.find("\"Name\":\"PI_TOP\"");
-    for (std::size_t at = text.find("\"Name\":\"TI_TOP\""); (at = text.find("\"72\"", at)) < end; ++at)
-      swap(at, "\"72\"", "\"" + top + "\"");
-    return files.Write(file, text);
-  };
-  file = variant("stabilizer.json", "20260001", "Стабилизатор", "75");
+  file = Variant("stabilizer.json", "20260001", "Стабилизатор", "75");
   Load();
-  boxes.OpenPaths.push_back(variant("other.json", "20261111", "Второе", "80"));
+  boxes.OpenPaths.push_back(Variant("other.json", "20261111", "Второе", "80"));
   logic->Commands.LoadApp();
   TApp &second = *AppAt(1);
   Run(3);
@@ -257,7 +259,7 @@ TEST_F(GraphReportRunTest, APageFollowsItsOwnApplicationAmongOthersByItsFile) {
   // An application of the same name from another file is not the page's.
   TApp &namesake = *AppAt(NewApp());
   namesake.SetName("Стабилизатор");
-  boxes.OpenPaths.push_back(variant("elsewhere.json", "20262222", "Стабилизатор", "72"));
+  boxes.OpenPaths.push_back(Variant("elsewhere.json", "20262222", "Стабилизатор", "72"));
   logic->Commands.LoadApp();
   ASSERT_EQ(AppCount(), 3);
   EXPECT_EQ(report->PageApp(1), nullptr);
@@ -280,11 +282,45 @@ TEST_F(GraphReportRunTest, APageFollowsItsOwnApplicationAmongOthersByItsFile) {
   EXPECT_EQ(kept[1].Y, 75);
 }
 
+// Closed, an application leaves its rows under its place's columns; another of the same layout
+// loaded into that place takes them with the header unchanged. Its page draws none of those rows,
+// only what it wrote itself.
+TEST_F(GraphReportRunTest, APageDrawsNoRowsAnotherApplicationWroteAtItsPlace) {
+  Load();
+  Run(5);
+  boxes.ConfirmAnswers.push_back(true);
+  logic->Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 0);
+  const std::string header = ReadFirstLine(Archive().ArchiveFileName);
+  boxes.OpenPaths.push_back(Variant("other.json", "20261111", "Другой", "80"));
+  logic->Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 1);
+  Choose("TI_TOP", "ProcValue");
+  TChartPage &page = report->Charts.Pages[0];
+  ASSERT_EQ(page.Count, 1);
+  EXPECT_TRUE(Points().empty());
+  EXPECT_EQ(page.GridRows[1][3], "");
+
+  const double loaded = clock;
+  Run(2);
+  EXPECT_EQ(ReadFirstLine(Archive().ArchiveFileName), header);
+  // Read back, the page holds the rows it wrote and nothing from before.
+  Choose("TI_TOP", "ProcValue");
+  const std::vector<TTrendPoint> kept = Points();
+  ASSERT_EQ(kept.size(), 2u);
+  for (const TTrendPoint &p : kept) {
+    EXPECT_GT(p.X, loaded);
+    EXPECT_EQ(p.Y, 80);
+  }
+}
+
 TEST_F(GraphReportTest, AnAttributeChosenTwiceGetsItsArchivedValuesInBothRows) {
   TVar &var = AppWithVar(1);
   const std::string order = IntToText(var.Order);
-  WriteArchive("SystemTime;App1.Processor1.PV" + order + ".sv;App1.Processor1.PV" + order +
-               ".ProcValue;\n01.12.2026/10:00:00;4;11;\n01.12.2026/10:00:05;5;12;\n");
+  const std::string name = AppAt(0)->Name;
+  WriteArchive("SystemTime;App1.name;App1.Processor1.PV" + order + ".sv;App1.Processor1.PV" + order +
+               ".ProcValue;\n01.12.2026/10:00:00;" + name + ";4;11;\n01.12.2026/10:00:05;" + name +
+               ";5;12;\n");
   S().CurApp = 0;
   report->ShowChooser = [&](VarChooser &c) {
     c.LoadVar(Row(var, "ProcValue"), 1, 3);
@@ -308,7 +344,8 @@ TEST_F(GraphReportTest, AnAttributeChosenTwiceGetsItsArchivedValuesInBothRows) {
 
 TEST_F(GraphReportTest, ABadStampRaisesAndLeavesThePageWithoutPoints) {
   TVar &var = AppWithVar(1);
-  WriteArchive("SystemTime;App1.Processor1.PV" + IntToText(var.Order) + ".sv;\nnonsense;1;\n");
+  WriteArchive("SystemTime;App1.name;App1.Processor1.PV" + IntToText(var.Order) + ".sv;\nnonsense;" +
+               AppAt(0)->Name + ";1;\n");
   S().CurApp = 0;
   report->ShowChooser = [&](VarChooser &c) {
     c.LoadVar(Row(var, "sv"), 1, 1);
@@ -335,8 +372,9 @@ TEST(ArchiveKey, NamesApplicationProcessorOrderAndTheArchivedAttribute) {
 TEST_F(GraphReportTest, AnAttributeWithoutItsOwnColumnDrawsNoZeros) {
   TVar &var = AppWithVar(72);
   var.Bias = 3;
-  WriteArchive("SystemTime;App1.Processor1.PV" + IntToText(var.Order) +
-               ".ProcValue;\n01.12.2026/10:00:00;71;\n01.12.2026/10:00:05;72;\n");
+  const std::string name = AppAt(0)->Name;
+  WriteArchive("SystemTime;App1.name;App1.Processor1.PV" + IntToText(var.Order) +
+               ".ProcValue;\n01.12.2026/10:00:00;" + name + ";71;\n01.12.2026/10:00:05;" + name + ";72;\n");
   S().CurApp = 0;
   report->ShowChooser = [&](VarChooser &c) {
     c.LoadVar(Row(var, "Value"), 1, 2);
