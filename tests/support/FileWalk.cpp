@@ -134,9 +134,9 @@ std::string CheckReadWriteCycle(std::string_view bytes) {
     ReadAppText(std::string(bytes), app);
     first = WriteAppText(app);
   } catch (const Error &e) {
-    // A refusal is shown to the user as it is.
-    if (const std::string why = UnreadableText(e.what()); !why.empty())
-      return "an unreadable refusal: " + why;
+    // A refusal is shown to the user as it is; it may quote the file's own values.
+    if (const std::string why = UnreadableText(e.what(), bytes); !why.empty())
+      return "an unreadable refusal: " + why + "\n" + e.what();
     return {};
   }
   try {

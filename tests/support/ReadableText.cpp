@@ -38,14 +38,15 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
 
 } // namespace
 
-std::string UnreadableText(std::string_view text) {
+std::string UnreadableText(std::string_view text, std::string_view quoted) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t n = SequenceLength(text, i);
     if (n == 0) return "not UTF-8 at byte " + std::to_string(i);
     i += n;
   }
   for (std::string_view phrase : {"json.exception", "parse error", "syntax error", "last read"})
-    if (const std::size_t at = text.find(phrase); at != std::string_view::npos)
+    if (const std::size_t at = text.find(phrase);
+        at != std::string_view::npos && quoted.find(phrase) == std::string_view::npos)
       return "the parser's own text at byte " + std::to_string(at) + ": " + std::string(phrase);
   return {};
 }
