@@ -814,7 +814,7 @@ TOutputReset::TOutputReset(const TProc &p) : flags_(static_cast<std::size_t>(p.V
   for (const auto &tp : p.Tunes) {
     const TTune &t = *tp;
     // A tune with counts out of range raises at its own reset.
-    if (t.HVN < 1 || t.VVN < 1 || t.HVN > kTuneCapacity || t.VVN > kTuneCapacity) continue;
+    if (!t.HasModelCounts()) continue;
     for (std::int32_t j = 1; j <= t.VVN; ++j)
       for (std::int32_t i = 1; i <= t.HVN; ++i)
         if (t.Ctrl(i, j) != 0 && t.TF(i, j) && t.TF(i, j)->IntegratingKind() >= 1) mark(t.VVID[j], kIntegrating);

@@ -134,6 +134,8 @@ public:
   // Raises zr::Error for counts outside 0..100 or (with entries) role-list entries outside their
   // rows or columns.
   void CheckCounts(bool entries = true) const;
+  // Inputs and outputs, each within capacity: a model the processor's passes can read.
+  bool HasModelCounts() const { return HVN >= 1 && VVN >= 1 && HVN <= kTuneCapacity && VVN <= kTuneCapacity; }
 
   // ---- Calculation set-up.
   void ComputeGains();

@@ -155,7 +155,7 @@ std::vector<std::string> SharedOutputNotes(const TProc &p) {
   for (const auto &tp : p.Tunes) {
     const TTune &t = *tp;
     // The steps and the solver pass such a tune by.
-    if (t.HVN < 1 || t.VVN < 1 || t.HVN > kTuneCapacity || t.VVN > kTuneCapacity) continue;
+    if (!t.HasModelCounts()) continue;
     for (std::int32_t j = 1; j <= t.VVN; ++j) {
       const std::int32_t v = t.VVID[j];
       if (v < 0 || v >= p.VarCount()) continue;
