@@ -864,16 +864,24 @@ void TTune::ResetOutputs(TOutputReset &reset) {
     // at the first tune that rests it.
     const bool rested = driven && (fromStart || !reset.Integrating(var));
     if (rested && !fromStart && reset.FirstRest(var)) c->CalcValue = c->InitValue;
+    // An integrating output has no rest: kept, it goes on from its value, whichever tune integrates
+    // it. Its sum may have run past its limits, and a load prepares the value from that sum: the
+    // value stands where a step leaves it.
+    const bool keptIntegrated = !fromStart && reset.Integrating(var);
     if (integratingElement) {
       c->SetInnovation(0);
-      // An integrating output has no rest: kept, it goes on from its value.
       if (rested && fromStart) {
         c->CalcValue += rest;
         c->CorrValue = c->CalcValue + c->Innovation;
       }
+      if (keptIntegrated) c->ClampCorrValue();
       continue;
     }
     if (proc.initinnotozero) c->SetInnovation(0);
+    if (keptIntegrated) {
+      c->ClampCorrValue();
+      continue;
+    }
     if (rested) c->CalcValue += rest;
     c->CorrValue = c->CalcValue + c->Innovation;
     if (c->Role == vrCV) c->SSValue = c->CorrValue;

@@ -959,11 +959,8 @@ void TVar::UpdateValue() {
     if (cmax - tol < cv && cv < cmax + tol) EventType = veAtMaxLimit;
   }
   if (Role == vrUV) return;
-  if (Role == vrMV) {
-    CorrValue = Clamp(CorrValue, LimitMin, LimitMax);
-    SSValue = Clamp(Clamp(SSValue, LimitMin, LimitMax), ControlMin, ControlMax);
-  }
-  CorrValue = Clamp(CorrValue, ValidLL, ValidHL);
+  ClampCorrValue();
+  if (Role == vrMV) SSValue = Clamp(Clamp(SSValue, LimitMin, LimitMax), ControlMin, ControlMax);
   SSValue = Clamp(SSValue, ValidLL, ValidHL);
   if (OptimizationDirect != 0) {
     using LD = long double;
@@ -974,6 +971,12 @@ void TVar::UpdateValue() {
     if (LD(ControlMin) - tol < ss && ss < LD(ControlL) + tol) SSEvent = veAtMinLimit;
     if (LD(ControlH) - tol < ss && ss < LD(ControlMax) + tol) SSEvent = veAtMaxLimit;
   }
+}
+
+void TVar::ClampCorrValue() {
+  if (Role == vrDV || Role == vrUV) return;
+  if (Role == vrMV) CorrValue = Clamp(CorrValue, LimitMin, LimitMax);
+  CorrValue = Clamp(CorrValue, ValidLL, ValidHL);
 }
 
 // ---- Per-step passes --------------------------------------------------------------------------

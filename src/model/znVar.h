@@ -248,6 +248,8 @@ public:
   bool CorrectLimits();
   void FollowControlLimits();
   void UpdateValue();
+  // The corrected value into the limits a step keeps it in.
+  void ClampCorrValue();
 
   // ---- Per-step passes and resets. They allocate nothing.
   void BeforeStep();

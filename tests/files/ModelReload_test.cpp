@@ -100,19 +100,28 @@ protected:
     return Saved(app);
   }
 
-  // The example with TI_X (10) modelled by two tunes bound to two sets: FI_X (50) through 0.5 and
-  // FI_Y (20) through 1. Saved.
-  std::string TwoTunes(bool outputInCurrentSet) {
+  struct Element {
+    std::int32_t kind;
+    double k;
+    const char *denum;
+  };
+  static constexpr Element kGain{etfStatic, 0.5, "1"};
+  static constexpr Element kIntegrator{etfTransfer, 1, "1 0"};
+
+  // The example with TI_X (10) modelled by two tunes bound to two sets: FI_X (50) through the first
+  // element (0.5) and FI_Y (20) through the second (1). Saved.
+  std::string TwoTunes(bool outputInCurrentSet, Element first = kGain, Element second = {etfStatic, 1, "1"}) {
     TApp &app = LoadText(test::ExampleText());
     TProc &p = *app.Processors[0];
     TVar &fx = AddVariable(p, "FI_X", vrDV, 50);
     TVar &fy = AddVariable(p, "FI_Y", vrDV, 20);
     TVar &ti = AddVariable(p, "TI_X", vrCV, 10);
     if (outputInCurrentSet) p.VarSets[0]->AddMember(p.IndexOfComponent(&ti));
-    for (const auto &[name, in, k] : {std::tuple{"Второй режим", &fx, 0.5}, {"Третий режим", &fy, 1.0}}) {
+    for (const auto &[name, in, element] : {std::tuple{"Второй режим", &fx, first}, {"Третий режим", &fy, second}}) {
       TETF &e = AddModel(p, name, {in, &ti});
-      e.ETFtyp = etfStatic;
-      e.k = k;
+      e.ETFtyp = element.kind;
+      e.k = element.k;
+      e.denum = element.denum;
     }
     return Saved(app);
   }
@@ -215,6 +224,43 @@ TEST_F(ModelReload, AnOutputOfTwoTunesKeepsBothTunesShares) {
     }
     DeleteApp(AppCount() - 1);
   }
+}
+
+// An output that an integrating element of either tune drives has no rest: outside the current set
+// a reset and a load keep it where its run left it, at its valid limit, whatever the other tune's
+// element is; in the set it starts again from its initial value.
+TEST_F(ModelReload, AResetKeepsAnIntegratedOutputWhateverItsOtherTuneIs) {
+  const struct {
+    const char *what;
+    Element first, second;
+  } cases[] = {
+      {"static, then integrating", kGain, kIntegrator},
+      {"integrating, then static", kIntegrator, kGain},
+      {"both integrating", kIntegrator, kIntegrator},
+  };
+  for (const auto &c : cases)
+    for (const bool inCurrentSet : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inCurrentSet ? ", TI_X in the current set" : ""));
+      TApp &app = LoadText(TwoTunes(inCurrentSet, c.first, c.second));
+      TProc &p = *app.Processors[0];
+      TVar &ti = Var(p, "TI_X");
+      Apply(p, "FI_X", kParamValue, 60);
+      Apply(p, "FI_Y", kParamValue, 30);
+      const double kept = inCurrentSet ? 10 : 1000;
+      for (int again = 0; again < 3; ++again) {
+        Run(app, 1);
+        Run(app, 99);
+        ASSERT_EQ(ti.CorrValue, 1000) << "run " << again;
+        p.ResetToStart();
+        EXPECT_EQ(ti.CorrValue, kept) << "reset " << again;
+        EXPECT_EQ(ti.ProcValue, kept) << "reset " << again;
+        EXPECT_LE(ti.SSValue, 1000) << "reset " << again;
+      }
+      Run(app, 10);
+      TApp &loaded = LoadText(Saved(app));
+      EXPECT_EQ(Var(*loaded.Processors[0], "TI_X").CorrValue, kept) << "loaded";
+      DeleteApp(AppCount() - 1);
+    }
 }
 
 // After "На начало" an Inactive input adds nothing to a member of the current set until it is Active
