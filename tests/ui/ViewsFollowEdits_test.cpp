@@ -1,4 +1,5 @@
 // What the window shows after an edit or a command, driven by real clicks and typing.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "PageWindowFixture.h"
+#include "calc/znTune.h"
 #include "model/znEF.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
@@ -140,6 +142,62 @@ TEST_F(ViewsWindowTest, AfterApplyTheHeaderAndTheTreeShowTheNewName) {
     EXPECT_TRUE(SelectedCaption().startsWith(c.typed)) << SelectedCaption().toStdString();
   }
   EXPECT_EQ(formula.Name, "Оценка ДНП");
+}
+
+TEST_F(ViewsWindowTest, AfterApplyEveryModeBoxShowsTheModeInEffect) {
+  boxes->OpenPaths.push_back(std::string(ZR_SETTINGS_DIR) + "/../examples/stabilizer.json");
+  window->Logic().Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 2);
+  TApp &example = *AppAt(1);
+  TProc &k1 = *example.Processors[0];
+  const struct {
+    TZantComponent &component;
+    const char *tab; // the tab the box and the button stand on
+    const char *box;
+    const char *apply;
+    const char *actMode; // the page's "Текущ. режим", where "Применить" redraws it
+  } cases[] = {
+      {example, nullptr, "ComboBox25", "BitBtn2", nullptr},
+      {k1, "TabSheet12", "ComboBox26", "BitBtn3", nullptr},
+      {*k1.VarSets[0], nullptr, "ComboBox27", "BitBtn39", nullptr},
+      {*k1.Tunes[0], "TuneParamsSheet", "ComboBox28", "TuneApply", nullptr},
+      {*k1.EFs[0], nullptr, "ComboBox29", "BitBtn49", "Label169"},
+      {*k1.Scripts[0], nullptr, "ComboBox30", "BitBtn448", "ScriptActMode"},
+  };
+  for (const auto &c : cases) {
+    const QString node = c.component.ComponentType == ctApp ? QString::fromStdString(ui::AppCaption(example))
+                                                            : QString::fromStdString(c.component.Name);
+    SCOPED_TRACE(node.toStdString());
+    // A box that changes a parent's mode changes its children's too.
+    example.SetAllActive();
+    S().RebuildTree();
+    ClickNode(node);
+    if (c.tab) {
+      auto *tab = find<QWidget>(c.tab);
+      qobject_cast<QTabWidget *>(tab->parentWidget()->parentWidget())->setCurrentWidget(tab);
+    }
+    auto *box = find<QComboBox>(c.box);
+    ASSERT_EQ(box->currentText(), "Активно");
+    // The box and the actual mode show the component's modes, the box the one chosen.
+    const auto showsModes = [&](const QString &choice) {
+      EXPECT_EQ(box->currentText().toStdString(), choice.toStdString());
+      EXPECT_EQ(ModeText(c.component.ReqMode), choice.toStdString());
+      if (c.actMode) {
+        EXPECT_EQ(find<QLabel>(c.actMode)->text().toStdString(), ModeText(c.component.ActMode));
+      }
+    };
+    for (const QString choice : {"Неактивно", "Активно"}) {
+      box->setFocus();
+      QTest::keyClick(box, choice == "Активно" ? Qt::Key_Up : Qt::Key_Down);
+      Press(c.apply);
+      EXPECT_TRUE(boxes->Boxes.empty()) << boxes->Boxes.front();
+      showsModes(choice);
+      // Shown again, the page reads the same modes.
+      ClickNode("Симуляция");
+      ClickNode(node);
+      showsModes(choice);
+    }
+  }
 }
 
 TEST_F(ViewsWindowTest, MakingEverythingActiveShowsTheComponentsActive) {

@@ -34,8 +34,7 @@ void ScriptPage::ShowScript() {
   Name = script->Name;
   Comment = script->Comment;
   Header = PageTitle(script->Name, script->Comment);
-  ActModeText = ModeText(script->ActMode);
-  ReqModeIndex = script->ReqMode <= cmInactive ? script->ReqMode : -1;
+  ShowModes(*script);
   RunMemoOn = script->ScriptRunMemoOn;
   // Only the current script writes into the memo.
   for (const auto &other : S.CurProcessor->Scripts)
@@ -46,6 +45,11 @@ void ScriptPage::ShowScript() {
   script->TextToMemo();
   // Showing the text counts as a change of the memo.
   script->MarkUncompiled();
+}
+
+void ScriptPage::ShowModes(const TScript &script) {
+  ActModeText = ModeText(script.ActMode);
+  ReqModeIndex = script.ReqMode <= cmInactive ? script.ReqMode : -1;
 }
 
 void ScriptPage::MemoChanged() {
@@ -75,6 +79,7 @@ void ScriptPage::Apply(const std::string &name, const std::string &comment) {
   Name = script->Name;
   Comment = script->Comment;
   Header = PageTitle(Name, Comment);
+  ShowModes(*script);
   Notify();
   S.RebuildTree();
 }

@@ -41,6 +41,8 @@ public:
   void DetachAll();
 
 private:
+  // The modes as the script holds them now: its selector acts on the script directly.
+  void ShowModes(const TScript &script);
   void Notify() {
     if (Changed) Changed();
   }

@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "LogicFixture.h"
 #include "calc/znTune.h"
+#include "model/znConvert.h"
 #include "model/znEF.h"
 #include "model/znVS.h"
 #include "rules/znScript.h"
 #include "ui/logic/ModeSelectors.h"
+#include "ui/logic/PageFills.h"
+#include "ui/logic/ProcessorParams.h"
 
 namespace zr::test {
 namespace {
@@ -67,6 +72,79 @@ TEST_F(ModeTest, EverySelectorLogsOneExactLineAndRequestsTheMode) {
     EXPECT_EQ(c.component().ReqMode, cmActive) << c.line;
     EXPECT_EQ(view.LogMemo.size(), 2u);
   }
+}
+
+TEST_F(ModeTest, AfterApplyThePageShowsTheModesInEffectAndApplyKeepsThem) {
+  // What a page redraws during "Применить": its actual-mode text and its selector's item.
+  struct Drawn {
+    std::string act;
+    int req;
+  };
+  std::optional<Drawn> drawn;
+  S().Hook.FillAppPage = [&] {
+    const AppPageView v = FillAppPage(S());
+    drawn = Drawn{v.ActMode, v.ReqMode};
+  };
+  S().Hook.FillProcPage = [&] {
+    const ProcPageView v = FillProcPage(S());
+    drawn = Drawn{v.ActMode, v.ReqMode};
+  };
+  S().Hook.FillVarSetHeader = [&] {
+    const VarSetHeaderView v = FillVarSetHeader(S());
+    drawn = Drawn{v.ActMode, v.ReqMode};
+  };
+  TunePage &tunePage = logic->Tunes.Tune;
+  proc->Tunes[0]->AssociateVarSet(0); // opens without the question to bind it
+  tunePage.Changed = [&] { drawn = Drawn{tunePage.ActModeText, tunePage.ReqModeIndex}; };
+  ScriptPage &scriptPage = logic->Tunes.Script;
+  scriptPage.Changed = [&] { drawn = Drawn{scriptPage.ActModeText, scriptPage.ReqModeIndex}; };
+
+  struct Case {
+    ReqModeTarget target;
+    std::int32_t kind;
+    std::function<TZantComponent &()> component;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {ReqModeTarget::App, nkApp, [&]() -> TZantComponent & { return *app; },
+       [&] { logic->Commands.RenameApp(app->Name, app->Comment); }},
+      {ReqModeTarget::Proc, nkProc, [&]() -> TZantComponent & { return *proc; },
+       [&] {
+         ApplyProcessorParams(S(), {proc->Name, proc->Comment, FloatToText(proc->procperiod), true, true,
+                                    app->SimMode, proc->initinnotozero});
+       }},
+      {ReqModeTarget::VarSet, nkVarSet, [&]() -> TZantComponent & { return *proc->VarSets[0]; },
+       [&] { logic->Pages.Sets.ApplyHeader("Набор", ""); }},
+      {ReqModeTarget::Tune, nkTune, [&]() -> TZantComponent & { return *proc->Tunes[0]; },
+       [&] { tunePage.Apply("Модель", ""); }},
+      {ReqModeTarget::Script, nkScript, [&]() -> TZantComponent & { return *proc->Scripts[0]; },
+       [&] { scriptPage.Apply("Скрипт", ""); }},
+  };
+  for (const Case &c : cases)
+    for (const TComponentMode mode : {cmInactive, cmActive}) {
+      TZantComponent &component = c.component();
+      SCOPED_TRACE(component.Name + " -> " + ModeText(mode));
+      const int chosen = ModeItem(mode);
+      // The page opens showing the other mode.
+      if (mode == cmInactive)
+        component.SetModesActive();
+      else
+        component.SetModesInactive();
+      Click(NodeOf(c.kind));
+      ASSERT_TRUE(boxes.Boxes.empty());
+      ChangeReqMode(S(), c.target, chosen, ModeText(mode));
+      ASSERT_EQ(component.ReqMode, mode);
+      const TComponentMode act = component.ActMode;
+      drawn.reset();
+      c.apply();
+      EXPECT_EQ(component.ReqMode, mode);
+      EXPECT_EQ(component.ActMode, act);
+      // A page that redraws nothing leaves its selector on the item chosen.
+      EXPECT_EQ(drawn ? drawn->req : chosen, chosen);
+      if (drawn) {
+        EXPECT_EQ(drawn->act, ModeText(act));
+      }
+    }
 }
 
 TEST_F(ModeTest, ARefusedModeIsLoggedAndChangesNothingAndNoComponentLogsNothing) {
