@@ -21,9 +21,11 @@
 
 #include <algorithm>
 
+#include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znProc.h"
+#include "model/znVS.h"
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "ui/GridCellPainter.h"
@@ -746,8 +748,25 @@ void PagesUi::BindHooks() {
     U1intf &s = W.Logic_->State;
     zr::ui::FillAppProcList(s);
     AppProcs_->Reload();
-    if (const TApp *app = s.CurrentApp()) AppActMode_->setText(FromUtf8(ModeText(app->ActMode)));
-    if (const TProc *proc = s.CurProcessor) SetText(*W.Pages_, "Label166", ModeText(proc->ActMode));
+    // A selector acts on its component at once: the headers show the modes now in effect.
+    const auto show = [](QLabel *act, QComboBox *req, const TZantComponent &c) {
+      if (act) act->setText(FromUtf8(ModeText(c.ActMode)));
+      if (req) SetModeSelector(req, ModeItem(c.ReqMode));
+    };
+    if (const TApp *app = s.CurrentApp()) show(AppActMode_, W.AppReqMode_, *app);
+    TProc *proc = s.CurProcessor;
+    if (!proc) return;
+    show(W.Pages_->findChild<QLabel *>("Label166"), W.ProcReqMode_, *proc);
+    const auto at = [&](const auto &items) {
+      return s.CurObj >= 0 && static_cast<std::size_t>(s.CurObj) < items.size()
+                 ? items[static_cast<std::size_t>(s.CurObj)].get()
+                 : nullptr;
+    };
+    if (s.CurKind == nkVarSet)
+      if (const TVarSet *set = at(proc->VarSets)) show(SetActMode_, SetReqMode_, *set);
+    if (s.CurKind == nkTune)
+      if (const TTune *tune = at(proc->Tunes))
+        show(W.Pages_->findChild<QLabel *>("TuneActMode"), W.Pages_->findChild<QComboBox *>("ComboBox28"), *tune);
   };
   h.FillProcPage = [this] { FillProcPage(); };
   h.FillVarSetHeader = [this] { FillVarSetHeader(); };

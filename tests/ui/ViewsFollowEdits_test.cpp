@@ -155,12 +155,12 @@ TEST_F(ViewsWindowTest, AfterApplyEveryModeBoxShowsTheModeInEffect) {
     const char *tab; // the tab the box and the button stand on
     const char *box;
     const char *apply;
-    const char *actMode; // the page's "Текущ. режим", where "Применить" redraws it
+    const char *actMode; // the page's "Текущ. режим"
   } cases[] = {
-      {example, nullptr, "ComboBox25", "BitBtn2", nullptr},
-      {k1, "TabSheet12", "ComboBox26", "BitBtn3", nullptr},
-      {*k1.VarSets[0], nullptr, "ComboBox27", "BitBtn39", nullptr},
-      {*k1.Tunes[0], "TuneParamsSheet", "ComboBox28", "TuneApply", nullptr},
+      {example, nullptr, "ComboBox25", "BitBtn2", "Label155"},
+      {k1, "TabSheet12", "ComboBox26", "BitBtn3", "Label166"},
+      {*k1.VarSets[0], nullptr, "ComboBox27", "BitBtn39", "Label167"},
+      {*k1.Tunes[0], "TuneParamsSheet", "ComboBox28", "TuneApply", "TuneActMode"},
       {*k1.EFs[0], nullptr, "ComboBox29", "BitBtn49", "Label169"},
       {*k1.Scripts[0], nullptr, "ComboBox30", "BitBtn448", "ScriptActMode"},
   };
@@ -182,9 +182,7 @@ TEST_F(ViewsWindowTest, AfterApplyEveryModeBoxShowsTheModeInEffect) {
     const auto showsModes = [&](const QString &choice) {
       EXPECT_EQ(box->currentText().toStdString(), choice.toStdString());
       EXPECT_EQ(ModeText(c.component.ReqMode), choice.toStdString());
-      if (c.actMode) {
-        EXPECT_EQ(find<QLabel>(c.actMode)->text().toStdString(), ModeText(c.component.ActMode));
-      }
+      EXPECT_EQ(find<QLabel>(c.actMode)->text().toStdString(), ModeText(c.component.ActMode));
     };
     for (const QString choice : {"Неактивно", "Активно"}) {
       box->setFocus();

@@ -427,6 +427,7 @@ void AppCommands::RenameApp(const std::string &name, const std::string &comment)
   app->SetName(CutUtf8(name, kMaxNameBytes));
   app->SetComment(CutUtf8(comment, kMaxNameBytes));
   S.RebuildTree();
+  U1intf::Run(S.Hook.ShowPageModes);
 }
 
 void AppCommands::MakeAppActive() {

@@ -119,8 +119,9 @@ struct Hooks {
   std::function<void()> FillAppPage, FillProcPage, RedrawGraph, RefreshIntegration, RefreshWatchdogs,
       FillVarSetHeader, ShowVarSetMembers, OpenVarPage, SetupSimPage, FillFormulaPage, ShowTune, ShowRuleSet,
       ShowMnemoFields, ShowScript, FillVarSetChoice;
-  // The modes the application and processor pages show, after a command changed them: the
-  // application's processors list and the actual-mode labels.
+  // The modes the pages show, after a command changed them or a page's "Применить": the
+  // application's processors list, the actual-mode labels and the requested-mode selectors of the
+  // application, processor, set and tune pages.
   std::function<void()> ShowPageModes;
   // The processor page's all-attribute table refilled for the chosen set and kind (none chosen: nothing).
   std::function<void()> RefillAllVarAttributes;

@@ -52,6 +52,7 @@ void ApplyProcessorParams(U1intf &state, const ProcessorParams &params) {
   proc->PredictTrajectory = params.PredictTrajectory;
   SetRunTiming(state, *app, proc);
   state.RebuildTree();
+  U1intf::Run(state.Hook.ShowPageModes);
 }
 
 bool VarMenuOffered(const U1intf &state, int row) {

@@ -34,7 +34,6 @@ void ScriptPage::ShowScript() {
   Name = script->Name;
   Comment = script->Comment;
   Header = PageTitle(script->Name, script->Comment);
-  ShowModes(*script);
   RunMemoOn = script->ScriptRunMemoOn;
   // Only the current script writes into the memo.
   for (const auto &other : S.CurProcessor->Scripts)
@@ -47,9 +46,12 @@ void ScriptPage::ShowScript() {
   script->MarkUncompiled();
 }
 
-void ScriptPage::ShowModes(const TScript &script) {
-  ActModeText = ModeText(script.ActMode);
-  ReqModeIndex = script.ReqMode <= cmInactive ? script.ReqMode : -1;
+void ScriptPage::Notify() {
+  if (const TScript *script = CurrentScript()) {
+    ActModeText = ModeText(script->ActMode);
+    ReqModeIndex = ModeItem(script->ReqMode);
+  }
+  if (Changed) Changed();
 }
 
 void ScriptPage::MemoChanged() {
@@ -79,7 +81,6 @@ void ScriptPage::Apply(const std::string &name, const std::string &comment) {
   Name = script->Name;
   Comment = script->Comment;
   Header = PageTitle(Name, Comment);
-  ShowModes(*script);
   Notify();
   S.RebuildTree();
 }

@@ -41,11 +41,9 @@ public:
   void DetachAll();
 
 private:
-  // The modes as the script holds them now: its selector acts on the script directly.
-  void ShowModes(const TScript &script);
-  void Notify() {
-    if (Changed) Changed();
-  }
+  // Every redraw shows the modes as the script holds them now: its selector acts on the script
+  // directly.
+  void Notify();
 
   U1intf &S;
   // The application whose script the results and messages come from.

@@ -257,6 +257,7 @@ void VarSetPage::ApplyHeader(const std::string &name, const std::string &comment
   set->SetName(CutUtf8(name, kMaxNameBytes));
   set->SetComment(CutUtf8(comment, kMaxNameBytes));
   S.RebuildTree();
+  U1intf::Run(S.Hook.ShowPageModes);
 }
 
 void VarSetPage::OpenMember() {

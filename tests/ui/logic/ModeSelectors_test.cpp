@@ -119,6 +119,9 @@ TEST_F(ModeTest, AfterApplyThePageShowsTheModesInEffectAndApplyKeepsThem) {
        [&] { tunePage.Apply("Модель", ""); }},
       {ReqModeTarget::Script, nkScript, [&]() -> TZantComponent & { return *proc->Scripts[0]; },
        [&] { scriptPage.Apply("Скрипт", ""); }},
+      // "Проверить" redraws the page as well.
+      {ReqModeTarget::Script, nkScript, [&]() -> TZantComponent & { return *proc->Scripts[0]; },
+       [&] { scriptPage.Check(); }},
   };
   for (const Case &c : cases)
     for (const TComponentMode mode : {cmInactive, cmActive}) {
@@ -145,6 +148,9 @@ TEST_F(ModeTest, AfterApplyThePageShowsTheModesInEffectAndApplyKeepsThem) {
         EXPECT_EQ(drawn->act, ModeText(act));
       }
     }
+  // The pages outlive what they drew into: the checked script's results are cleared at teardown.
+  S().Hook.FillAppPage = S().Hook.FillProcPage = S().Hook.FillVarSetHeader = nullptr;
+  tunePage.Changed = scriptPage.Changed = nullptr;
 }
 
 TEST_F(ModeTest, ARefusedModeIsLoggedAndChangesNothingAndNoComponentLogsNothing) {
