@@ -335,6 +335,109 @@ TEST_F(TreeMenuTest, SaveAndSaveAsWriteTheApplicationRightClicked) {
   EXPECT_TRUE(boxes->Boxes.empty()) << boxes->Boxes.front();
 }
 
+// Two applications from their files: a close or delete on A's node answered "Отмена" leaves the
+// window as it was, and every command of B's page shown acts on B: the application's and the
+// processor's "Применить" and the run's steps.
+TEST_F(TreeMenuTest, AfterOtmenaEveryPageShownActsOnItsOwnApplication) {
+  if (!std::filesystem::exists(kExample)) GTEST_SKIP() << "no example application yet";
+  ASSERT_TRUE(ShowSmallScreen());
+  test::TempDir work;
+  std::ifstream in(kExample, std::ios::binary);
+  const std::string example{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string ids = "11111111";
+  for (const char *name : {"СтабА", "СтабБ"}) {
+    auto doc = nlohmann::ordered_json::parse(example.substr(3));
+    doc["Name"] = name;
+    doc["ID"] = ids;
+    ids[0] = '2';
+    boxes->OpenPaths.push_back(work.Write(std::string(name == std::string("СтабА") ? "A" : "B") + ".json",
+                                          doc.dump()));
+    QTest::mouseClick(find<QPushButton>("ButtonLoadApp"), Qt::LeftButton);
+  }
+  ASSERT_EQ(AppCount(), 2);
+  TApp &a = *AppAt(0), &b = *AppAt(1);
+  TProc &bProc = *b.Processors[0];
+  const std::string commentA = a.Comment, procCommentA = a.Processors[0]->Comment;
+  auto *tree = find<QTreeWidget>("TreeView1");
+  // A rebuild of the tree makes its items anew.
+  const auto nodeA = [&] { return tree->topLevelItem(0); };
+  const auto nodeB = [&] { return tree->topLevelItem(1); };
+  const auto click = [&](QTreeWidgetItem *node) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+  };
+  // B's node of that caption (both applications have the same processor and components).
+  const auto childOfB = [&](const QString &caption) {
+    QTreeWidgetItem *processor = nodeB()->child(0);
+    if (processor && processor->text(0) == caption) return processor;
+    for (int k = 0; processor && k < processor->childCount(); ++k)
+      if (processor->child(k)->text(0) == caption) return processor->child(k);
+    ADD_FAILURE() << caption.toStdString();
+    return nodeB();
+  };
+  // Typed at the field's end.
+  const auto type = [&](const char *edit, const QString &tail) {
+    auto *field = find<QLineEdit>(edit);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, tail);
+  };
+  // The command on A's node, its question answered "Отмена": the tree marks B's node again.
+  const auto cancelled = [&](const QString &item, const std::string &question) {
+    const std::string marked = Marked();
+    boxes->ConfirmAnswers = {false};
+    Command(nodeA(), item);
+    EXPECT_EQ(boxes->Boxes, std::vector<std::string>{question});
+    EXPECT_EQ(Marked(), marked);
+    boxes->Boxes.clear();
+  };
+  auto *pages = find<QStackedWidget>("PageControl1");
+
+  click(nodeB());
+  cancelled("Закрыть приложение", "? Закрыть приложение СтабА?");
+  EXPECT_EQ(pages->currentIndex(), pgApp);
+  EXPECT_EQ(find<QLineEdit>("Edit21")->text(), "СтабБ");
+  type("Edit21", "-2");
+  QTest::mouseClick(find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  EXPECT_EQ(b.Name, "СтабБ-2");
+  EXPECT_EQ(a.Name, "СтабА");
+  cancelled("Удалить", "? Удалить приложение СтабА?");
+  const std::string commentB = b.Comment + " B";
+  type("Edit22", " B");
+  QTest::mouseClick(find<QPushButton>("BitBtn2"), Qt::LeftButton);
+  EXPECT_EQ(b.Comment, commentB);
+  EXPECT_EQ(a.Comment, commentA);
+  EXPECT_EQ(a.Name, "СтабА");
+
+  // The processor's "Параметры".
+  click(childOfB(QString::fromStdString(bProc.Name)));
+  cancelled("Закрыть приложение", "? Закрыть приложение СтабА?");
+  auto *params = find<QWidget>("TabSheet12");
+  qobject_cast<QTabWidget *>(params->parentWidget()->parentWidget())->setCurrentWidget(params);
+  const std::string procCommentB = bProc.Comment + " B";
+  type("Edit2", " B");
+  QTest::mouseClick(find<QPushButton>("BitBtn3"), Qt::LeftButton);
+  EXPECT_EQ(bProc.Comment, procCommentB);
+  EXPECT_EQ(a.Processors[0]->Comment, procCommentA);
+  EXPECT_TRUE(boxes->Boxes.empty()) << boxes->Boxes.front();
+
+  // The simulation page's steps.
+  click(childOfB("Симуляция"));
+  cancelled("Закрыть приложение", "? Закрыть приложение СтабА?");
+  const double timeA = a.CurTime, timeB = b.CurTime;
+  for (int k = 0; k < 3; ++k)
+    QTest::mouseClick(find<QPushButton>("BitBtn1"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(b.CurTime, timeB + 3 * b.TimeStep);
+  EXPECT_DOUBLE_EQ(a.CurTime, timeA);
+  EXPECT_EQ(find<QLabel>("LabelTimeControl")->text().toDouble(), b.CurTime);
+
+  // Confirmed, the close does what it does: A goes, the start page shows.
+  boxes->ConfirmAnswers = {true};
+  Command(nodeA(), "Закрыть приложение");
+  ASSERT_EQ(AppCount(), 1);
+  EXPECT_EQ(AppAt(0), &b);
+  EXPECT_EQ(pages->currentIndex(), pgStart);
+}
+
 TEST_F(WindowTest, LoadsTheExampleRunsItAndStopsALongStepRunOnCancel) {
   if (!std::filesystem::exists(kExample)) GTEST_SKIP() << "no example application yet";
   boxes->OpenPaths.push_back(kExample);

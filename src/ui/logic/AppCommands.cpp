@@ -68,6 +68,29 @@ const TTune *TuneBoundTo(const TProc &proc, const TVarSet &set) {
 
 } // namespace
 
+// A tree command's hold on the selection it took from the node the menu was opened on: a command
+// that ends without a change (a question answered "Отмена", a refusal, nothing to do) puts back
+// the selection it found, so the page shown goes on acting on its own application.
+class AppCommands::MenuSelection {
+public:
+  explicit MenuSelection(U1intf &state) : S(state), Before_(state.TakeSelection()) {}
+  ~MenuSelection() {
+    try {
+      S.RestoreSelection(Before_);
+    } catch (...) {
+      // The view could not mark the node: the selection is back, only the mark is not.
+    }
+  }
+  MenuSelection(const MenuSelection &) = delete;
+  MenuSelection &operator=(const MenuSelection &) = delete;
+  // The command changes something: the selection it took stays.
+  void Keep() { S.KeepSelection(); }
+
+private:
+  U1intf &S;
+  const U1intf::Selection Before_;
+};
+
 MenuState AppCommands::PopupMenu() {
   MenuState menu;
   const bool open = AppCount() > 0;
@@ -85,6 +108,8 @@ MenuState AppCommands::PopupMenu() {
 }
 
 void AppCommands::CreateApp() {
+  // Until an application is made, the tree marks the page shown, whichever node was right-clicked.
+  S.MarkShownNode();
   std::string name = "App" + IntToText(S.Random(10000));
   std::string comment;
   if (!S.Boxes.AskNewApp(name, comment)) return;
@@ -105,6 +130,7 @@ void AppCommands::CreateApp() {
 
 void AppCommands::LoadApp() {
   BusyUntilDone busy;
+  S.MarkShownNode();
   std::string path;
   if (!S.Boxes.OpenAppFile(path)) return;
   if (path.size() < 5 || LowerLatin(path.substr(path.size() - 5)) != ".json") {
@@ -168,11 +194,16 @@ bool AppCommands::SaveAppAt(TApp &app, bool askName) {
 }
 
 void AppCommands::SaveApp() {
-  if (TApp *app = MenuApp()) SaveAppAt(*app, false);
+  TApp *app = MenuApp();
+  // The selection stays: so does the tree's mark of the page shown.
+  S.MarkShownNode();
+  if (app) SaveAppAt(*app, false);
 }
 
 void AppCommands::SaveAppAs() {
-  if (TApp *app = MenuApp()) SaveAppAt(*app, true);
+  TApp *app = MenuApp();
+  S.MarkShownNode();
+  if (app) SaveAppAt(*app, true);
 }
 
 TApp *AppCommands::MenuApp() const {
@@ -182,11 +213,8 @@ TApp *AppCommands::MenuApp() const {
   return AppAt(index < 0 ? AppCount() - 1 : index);
 }
 
-bool AppCommands::PickApp() {
-  if (AppCount() == 0) return false;
-  S.SyncSelection();
+void AppCommands::PickApp() {
   if (S.CurApp < 0) S.CurApp = AppCount() - 1;
-  return true;
 }
 
 void AppCommands::AfterAppFreed() {
@@ -228,7 +256,9 @@ AppCommands::KeepOrClose AppCommands::AskToSaveScenario(const TApp *closing, boo
 }
 
 void AppCommands::CloseApp() {
-  if (!PickApp()) return;
+  if (AppCount() == 0) return;
+  MenuSelection taken(S);
+  PickApp();
   if (TApp *app = S.CurrentApp()) {
     // The scenario first: a save of it under a new name changes the file name the application
     // keeps, which the application's own question then offers to save.
@@ -246,6 +276,7 @@ void AppCommands::CloseApp() {
       close = scenario == KeepOrClose::Close || S.Boxes.Confirm("Закрыть приложение " + app->Name + "?");
     const std::int32_t index = IndexOfApp(app);
     if (close && index >= 0) {
+      taken.Keep();
       for (auto &proc : app->Processors)
         proc->DisconnectServers();
       S.ForgetApp(index);
@@ -280,7 +311,9 @@ bool AppCommands::CloseQuery() {
 }
 
 void AppCommands::Delete() {
-  if (!PickApp()) return;
+  if (AppCount() == 0) return;
+  MenuSelection taken(S);
+  PickApp();
   TApp *app = S.CurrentApp();
   TProc *proc = S.CurProcessor;
   const std::int32_t obj = S.CurObj;
@@ -289,6 +322,7 @@ void AppCommands::Delete() {
     if (!proc || !name) return;
     if (!S.Boxes.Confirm("Удалить " + *name + "?")) return;
     if (S.CurProcessor != proc || S.CurObj != obj) return;
+    taken.Keep();
     erase();
     S.CurKind = nkProc;
     S.RefreshWindow();
@@ -298,6 +332,7 @@ void AppCommands::Delete() {
     if (app && S.Boxes.Confirm("Удалить приложение " + app->Name + "?")) {
       const std::int32_t index = S.CurApp;
       if (AppAt(index) != app) break;
+      taken.Keep();
       S.ForgetApp(index);
       DeleteApp(index);
       AfterAppFreed();
@@ -308,6 +343,7 @@ void AppCommands::Delete() {
         target && S.Boxes.Confirm("Удалить процессор " + target->Name + "?")) {
       const std::int32_t index = S.CurProc;
       if (ProcAt(S.CurrentApp(), index) != target) break;
+      taken.Keep();
       S.ForgetProcessor(target);
       app->DeleteProcessor(index);
       S.CurKind = nkApp;
@@ -352,12 +388,13 @@ void AppCommands::Delete() {
 
 void AppCommands::AddProcessor() {
   if (AppCount() == 0) return;
-  S.SyncSelection();
+  MenuSelection taken(S);
   if (S.CurApp == -1) S.CurApp = AppCount() - 1;
   TApp *app = S.CurrentApp();
   if (!app) return;
   TProc *proc = app->AddDefaultProcessor();
   if (!proc) return;
+  taken.Keep();
   S.CurProc = app->ProcCount() - 1;
   S.CurProcessor = proc;
   S.CurObj = 0;
@@ -384,7 +421,7 @@ void AppCommands::AddComponent(TComponentType type) {
     return;
   }
   // The node the menu was opened on decides; on an application node, its processor in view.
-  S.SyncSelection();
+  MenuSelection taken(S);
   TProc *proc = S.ShownProcessor();
   if (!proc) {
     const TApp *app = S.CurrentApp();
@@ -394,6 +431,7 @@ void AppCommands::AddComponent(TComponentType type) {
   }
   const std::int32_t index = proc->AddAndRegisterIndex(type);
   if (index < 0) return;
+  taken.Keep();
   S.CurKind = target->kind;
   S.WantedAction = target->action;
   S.CurObj = index;

@@ -49,8 +49,9 @@ public:
   void Label80Click();
 
 private:
-  // Close and delete begin alike; false when no application is open.
-  bool PickApp();
+  class MenuSelection;
+  // Close and delete begin alike: without an application node, the last application.
+  void PickApp();
   // The application a save from the tree acts on, found as PickApp finds it; the selection stays,
   // for the page shown still belongs to it. None when no application is open.
   TApp *MenuApp() const;

@@ -1,6 +1,7 @@
 #include "ui/logic/U1intf.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "calc/znTune.h"
 #include "model/znApp.h"
@@ -117,7 +118,8 @@ int U1intf::FindNode(std::int32_t kind, std::int32_t app, std::int32_t proc, std
 
 void U1intf::SelectCurrentNode(int varPageNode) {
   // The variable page, reached from a processor or a set, has no node of its own.
-  View.SelectNode(CurKind == nkVar ? varPageNode : FindNode(CurKind, CurApp, CurProc, CurObj));
+  Marked_ = CurKind == nkVar ? varPageNode : FindNode(CurKind, CurApp, CurProc, CurObj);
+  View.SelectNode(Marked_);
 }
 
 const TreeNode *U1intf::CommandNode() const {
@@ -129,6 +131,7 @@ const TreeNode *U1intf::CommandNode() const {
 void U1intf::SyncSelection() {
   const TreeNode *node = CommandNode();
   if (!node) return;
+  Marked_ = View.SelectedNode();
   CurKind = node->Kind;
   CurApp = node->App;
   CurProc = node->Proc;
@@ -143,7 +146,56 @@ void U1intf::MakeProcessorCurrent(TProc *proc) {
   if (proc == CurProcessor) return;
   CurProcessor = proc;
   SimChartsReady = false;
+  if (Taking_) {
+    OwedCharts_ = proc;
+    return;
+  }
   Run(Hook.SetupSimCharts);
+}
+
+U1intf::Selection U1intf::TakeSelection() {
+  const Selection before{CurKind, CurApp, CurProc, CurObj, CurrentApp(), CurProcessor, SimChartsReady, Marked_};
+  Taking_ = true;
+  OwedCharts_ = nullptr;
+  SyncSelection();
+  return before;
+}
+
+void U1intf::KeepSelection() {
+  if (!Taking_) return;
+  Taking_ = false;
+  TProc *owed = std::exchange(OwedCharts_, nullptr);
+  // A processor freed by the command is no longer current and gets none.
+  if (owed && owed == CurProcessor) Run(Hook.SetupSimCharts);
+}
+
+void U1intf::RestoreSelection(const Selection &before) {
+  if (!Taking_) return;
+  const auto open = [](const TProc *proc) {
+    for (std::int32_t a = 0; AppAt(a); ++a)
+      for (const auto &p : AppAt(a)->Processors)
+        if (p.get() == proc) return true;
+    return false;
+  };
+  const bool appOpen = before.App < 0 ? before.AppObject == nullptr : AppAt(before.App) == before.AppObject;
+  if (!appOpen || (before.Processor && !open(before.Processor))) {
+    KeepSelection();
+    return;
+  }
+  Taking_ = false;
+  OwedCharts_ = nullptr;
+  CurKind = before.Kind;
+  CurApp = before.App;
+  CurProc = before.Proc;
+  CurObj = before.Obj;
+  CurProcessor = before.Processor;
+  SimChartsReady = before.ChartsReady;
+  Marked_ = before.Marked;
+  View.SelectNode(Marked_);
+}
+
+void U1intf::MarkShownNode() {
+  View.SelectNode(Marked_);
 }
 
 TProc *U1intf::ShownProcessor() {
@@ -256,6 +308,8 @@ void U1intf::ForgetApp(std::int32_t appIndex) {
   for (const auto &told : AppReleasing)
     told(app);
   Edits.Forget(app);
+  for (const auto &proc : app->Processors)
+    if (proc.get() == OwedCharts_) OwedCharts_ = nullptr;
   if (CurProcessor && CurProcessor->App() == app) {
     CurProcessor = nullptr;
     SimChartsReady = false;
@@ -273,6 +327,7 @@ void U1intf::ForgetProcessor(const TProc *proc) {
   if (proc)
     for (const auto &told : ProcReleasing)
       told(proc);
+  if (proc && proc == OwedCharts_) OwedCharts_ = nullptr;
   if (!proc || proc != CurProcessor) return;
   CurProcessor = nullptr;
   CurProc = -1;

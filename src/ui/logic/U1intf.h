@@ -172,6 +172,28 @@ public:
   // The node a tree command acts on: the one the tree marks, else the last; none in an empty tree.
   const TreeNode *CommandNode() const;
   void SyncSelection();
+
+  // The selection as a tree command found it, with the tree's mark and the simulation charts' state.
+  struct Selection {
+    std::int32_t Kind = -1, App = -1, Proc = -1, Obj = -1;
+    const TApp *AppObject = nullptr;
+    TProc *Processor = nullptr;
+    bool ChartsReady = false;
+    int Marked = 0;
+  };
+  // A tree command takes the selection from the node the menu was opened on, as SyncSelection
+  // does; a processor it makes current gets its simulation charts only when the command keeps the
+  // selection, so that a command ending without a change finds the charts of the page shown as
+  // they were. Returns the selection it found.
+  Selection TakeSelection();
+  // The command changed something: the selection it took stays.
+  void KeepSelection();
+  // The command ended without a change: the selection, the charts' state and the tree's mark are
+  // put back, so that every page shown acts on its own object again. When what they name closed
+  // meanwhile, the selection taken stays.
+  void RestoreSelection(const Selection &before);
+  // The tree marks the node of the page shown again, after a command that took no selection.
+  void MarkShownNode();
   // The processor a command for the selected node acts on: the node's own, and on an application
   // node the current processor when it belongs to that application, else its first. It becomes
   // current; none when the application has no processor.
@@ -211,8 +233,14 @@ private:
   // The tree marks the node of the selection (none when it has none); the variable page, which
   // has no node, marks `varPageNode`.
   void SelectCurrentNode(int varPageNode);
-  // Another processor becomes current: its simulation charts are set up anew.
+  // Another processor becomes current: its simulation charts are set up anew (once a tree
+  // command keeps its selection).
   void MakeProcessorCurrent(TProc *proc);
+  // The node the tree marked for the page shown: the one taken or marked last.
+  int Marked_ = 0;
+  // Between TakeSelection and its keeping or putting back; the processor whose charts wait.
+  bool Taking_ = false;
+  TProc *OwedCharts_ = nullptr;
   std::map<std::string, StringTable *, std::less<>> BoundGrids_;
   std::map<std::string, StringTable, std::less<>> OwnGrids_;
   std::vector<TreeNode> Nodes_;

@@ -254,10 +254,10 @@ TEST_F(CommandsTest, TreeSaveActsOnTheMarkedApplicationAndLeavesTheShownPageItsO
         << c.what;
     EXPECT_EQ(S().CurProcessor, processor) << c.what;
     EXPECT_EQ(view.PageShown, page) << c.what;
-    // Save as shows the new file name in a tree that marks the page shown.
+    // The tree marks the page shown again; save as shows the new file name in it.
+    EXPECT_EQ(view.Selected, c.shown) << c.what;
     if (c.as) {
       EXPECT_EQ(view.Tree[static_cast<std::size_t>(NodeOf(nkApp, 0) - 1)].Caption, "A (a2.json)") << c.what;
-      EXPECT_EQ(view.Selected, c.shown) << c.what;
     }
     logic->Commands.RenameApp(AppAt(app)->Name, c.what);
     EXPECT_EQ(AppAt(app)->Comment, c.what);
@@ -267,15 +267,18 @@ TEST_F(CommandsTest, TreeSaveActsOnTheMarkedApplicationAndLeavesTheShownPageItsO
   // The refusal is for the marked application running, not for the shown one.
   Click(NodeOf(nkApp, 1));
   a.goapp = true;
-  view.Selected = NodeOf(nkApp, 0);
   saves.clear();
   boxes.Boxes.clear();
-  logic->Commands.SaveApp();
-  logic->Commands.SaveAppAs();
+  for (const auto save : {&AppCommands::SaveApp, &AppCommands::SaveAppAs}) {
+    view.Selected = NodeOf(nkApp, 0);
+    (logic->Commands.*save)();
+    EXPECT_EQ(view.Selected, NodeOf(nkApp, 1)) << "refused, the tree marks the page shown again";
+  }
   EXPECT_EQ(boxes.Boxes, (std::vector<std::string>{"! Остановите приложение", "! Остановите приложение"}));
   EXPECT_TRUE(saves.empty());
   a.goapp = false;
   b.goapp = true;
+  view.Selected = NodeOf(nkApp, 0);
   logic->Commands.SaveApp();
   EXPECT_EQ(saves, (std::vector<Save>{{"A", "/data/a2.json"}}));
   b.goapp = false;
@@ -285,6 +288,103 @@ TEST_F(CommandsTest, TreeSaveActsOnTheMarkedApplicationAndLeavesTheShownPageItsO
   logic->Commands.SaveApp();
   EXPECT_EQ(view.PageShown, pgStart);
   EXPECT_EQ(S().CurApp, 1);
+}
+
+// A tree command on A's node that ends without a change (a question answered "Отмена", a refusal,
+// nothing to do) leaves B's page as it was: the selection, the page, the tree's mark and the
+// simulation charts; B's "Применить" and its run act on B.
+TEST_F(CommandsTest, ACommandEndedWithoutAChangeLeavesThePageShownActingOnItsOwnApplication) {
+  int charts = 0;
+  S().Hook.SetupSimCharts = [&, setup = S().Hook.SetupSimCharts] {
+    ++charts;
+    if (setup) setup();
+  };
+  TApp &a = Create("СтабА");
+  TApp &b = Create("СтабБ");
+  a.Processors[0]->AddAndRegister(ctEF)->SetName("ФА");
+  TProc &bProc = *b.Processors[0];
+  bProc.AddAndRegister(ctVar)->SetName("TI_B");
+  S().RebuildTree();
+  // C has no processor: an add on its node is refused.
+  TApp &c = Create("СтабВ");
+  S().ForgetProcessor(c.Processors[0].get());
+  c.DeleteProcessor(0);
+  S().RebuildTree();
+  // A is saved and unedited: its close asks the plain question.
+  a.filestr = "/data/a.json";
+  S().Edits.Saved(a);
+  AppCommands &cmd = logic->Commands;
+  const std::function<void()> close = [&] { cmd.CloseApp(); }, remove = [&] { cmd.Delete(); };
+  const struct {
+    const char *what;
+    int node; // right-clicked
+    std::function<void()> command;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"close on A, Отмена", NodeOf(nkApp, 0), close, {"? Закрыть приложение СтабА?"}},
+      {"close on A's formula, Отмена", NodeOf(nkFormula, 0), close, {"? Закрыть приложение СтабА?"}},
+      {"close on never saved C, Отмена", NodeOf(nkApp, 2), close, {"? Сохранить изменения в приложении СтабВ?"}},
+      {"delete A, Отмена", NodeOf(nkApp, 0), remove, {"? Удалить приложение СтабА?"}},
+      {"delete A's processor, Отмена", NodeOf(nkProc, 0), remove, {"? Удалить процессор Процессор 1?"}},
+      {"delete A's formula, Отмена", NodeOf(nkFormula, 0), remove, {"? Удалить ФА?"}},
+      {"delete A's only set, refused", NodeOf(nkVarSet, 0), remove, {"! Необходим хотя бы один набор переменных!"}},
+      {"delete A's simulation, nothing to do", NodeOf(nkSimulation, 0), remove, {}},
+      {"add a script to C, refused", NodeOf(nkApp, 2), [&] { cmd.AddComponent(ctScript); },
+       {"x Ошибка: в приложении СтабВ нет процессора. Сначала добавьте процессор"}},
+  };
+  // B's pages: application, processor, variable, simulation and tune.
+  const auto showVarPage = [&] {
+    Click(NodeOf(nkProc, 1));
+    StringTable &grid = S().VarGrid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetFixedRows(1);
+    grid.SetTag(0, 1, 1);
+    view.Rows[Grid::ProcVars] = 1;
+    logic->Commands.OpenVarPage(false);
+  };
+  const struct {
+    const char *page;
+    std::function<void()> show;
+  } pages[] = {
+      {"B's application page", [&] { Click(NodeOf(nkApp, 1)); }},
+      {"B's processor page", [&] { Click(NodeOf(nkProc, 1)); }},
+      {"B's variable page", showVarPage},
+      {"B's simulation page", [&] { Click(NodeOf(nkSimulation, 1)); }},
+      {"B's tune page", [&] { Click(NodeOf(nkTune, 1)); }},
+  };
+  for (const auto &pg : pages)
+    for (const auto &cs : cases) {
+      SCOPED_TRACE(std::string(pg.page) + ", " + cs.what);
+      pg.show();
+      ASSERT_EQ(S().CurApp, 1);
+      const std::vector<std::int32_t> selection{S().CurKind, S().CurApp, S().CurProc, S().CurObj, S().CurVar};
+      const TProc *processor = S().CurProcessor;
+      const bool ready = S().SimChartsReady;
+      const int page = view.PageShown, marked = view.Selected, chartsBefore = charts;
+      view.Selected = cs.node;
+      boxes.Boxes.clear();
+      boxes.ConfirmAnswers = {false};
+      cs.command();
+      EXPECT_EQ(boxes.Boxes, cs.boxes);
+      EXPECT_EQ(AppCount(), 3);
+      EXPECT_EQ(std::vector<std::int32_t>({S().CurKind, S().CurApp, S().CurProc, S().CurObj, S().CurVar}),
+                selection);
+      EXPECT_EQ(S().CurProcessor, processor);
+      EXPECT_EQ(S().SimChartsReady, ready);
+      EXPECT_EQ(charts, chartsBefore) << "the charts of the page shown were built anew";
+      EXPECT_EQ(view.PageShown, page);
+      EXPECT_EQ(view.Selected, marked);
+    }
+  // "Применить" and a step act on B.
+  Click(NodeOf(nkSimulation, 1));
+  view.Selected = NodeOf(nkApp, 0);
+  boxes.ConfirmAnswers = {false};
+  cmd.CloseApp();
+  cmd.RenameApp("СтабБ-2", "");
+  EXPECT_EQ(a.Name, "СтабА");
+  EXPECT_EQ(b.Name, "СтабБ-2");
+  EXPECT_EQ(S().CurProcessor, &bProc);
 }
 
 TEST_F(CommandsTest, CloseOfAnUneditedApplicationAsksAndClearsTheMemosWhateverTheAnswer) {
