@@ -1,9 +1,10 @@
 #pragma once
 // Replaces a file's contents so that a crash or a failed write never leaves a half-written file:
 // the bytes go to a temporary file beside the target, are flushed to disk and renamed over it.
-// The temporary has no name until it is complete (where the filesystem allows), so a killed write
-// leaves nothing behind; where it must be named, later writes of the same target remove the
-// leftovers of killed ones.
+// The temporary has no name until it is complete (where the filesystem allows), so a write killed
+// before then leaves nothing behind; one killed between naming the complete temporary and the
+// rename leaves that named temporary. Later writes of the same target remove such leftovers, as
+// they remove those of the named mode.
 #include <chrono>
 #include <functional>
 #include <string>

@@ -294,6 +294,29 @@ TEST_F(ModelReload, AnInactiveInputAddsNothingAfterAReset) {
   }
 }
 
+// An expression element, which every preparation rests at the present values, gives its response at
+// a reset also from an Inactive input, to a member of the current set too, and keeps it as it runs.
+TEST_F(ModelReload, AnExpressionGivesItsResponseAtAResetFromAnInactiveInput) {
+  for (const bool inCurrentSet : {false, true}) {
+    SCOPED_TRACE(inCurrentSet ? "TI_X in the current set" : "TI_X outside the current set");
+    TApp &app = LoadText(Built(kCases[4], inCurrentSet));
+    TProc &p = *app.Processors[0];
+    TVar &fi = Var(p, "FI_X"), &ti = Var(p, "TI_X");
+    Apply(p, "FI_X", kParamValue, 60);
+    Run(app, 1);
+    fi.SetActMode(cmInactive);
+    fi.SetReqMode(cmInactive);
+    for (int again = 0; again < 2; ++again) {
+      p.ResetToStart();
+      EXPECT_NEAR(ti.CorrValue, 15, 1e-9) << "reset " << again;
+      Run(app, 1);
+      Run(app, 9);
+      EXPECT_NEAR(ti.CorrValue, 15, 1e-9) << "10 steps after reset " << again;
+    }
+    DeleteApp(AppCount() - 1);
+  }
+}
+
 // An output that two tunes model is named with its tunes once, when the load prepares its run: not
 // again at a run's start or step that changes nothing, whatever the tunes' modes. An output that
 // comes to be shared later is named at the next run's start.
