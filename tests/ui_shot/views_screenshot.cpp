@@ -4,12 +4,15 @@
 // page a click on the processor's mode label opens, the header after a formula is renamed, the
 // formula's mode selector after a mode was chosen and applied, the CV dynamics tab after a speed
 // factor was applied, and the tree menu's add commands on the application node and then on the
-// processor node with no left click in between (the menu open, and the window after each).
+// processor node with no left click in between (the menu open, and the window after each), the
+// script's mode chosen and applied, and with a second application loaded, the first one's close
+// from the tree menu answered "Отмена" and then the second one's name applied on its page shown.
 // views_screenshot <application.json> <folder>.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -179,6 +182,47 @@ int main(int argc, char *argv[]) {
     Save(window, folder + "add-formula-from-proc.png");
   std::printf("scripts %d, formulas %d\n", static_cast<int>(proc.ScriptCount()),
               static_cast<int>(proc.EFCount()));
+
+  // The script's mode: "Неактивно" chosen with the keyboard, then "Применить".
+  if (proc.ScriptCount() > 0 && ClickNode(window, QString::fromStdString(proc.Scripts[0]->Name))) {
+    auto *mode = Find<QComboBox>(window, "ComboBox30");
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Down);
+    QTest::mouseClick(Find<QPushButton>(window, "BitBtn448"), Qt::LeftButton);
+    std::printf("script mode box %s, actual %s\n", mode->currentText().toUtf8().constData(),
+                Find<QLabel>(window, "ScriptActMode")->text().toUtf8().constData());
+    Save(window, folder + "script-mode-applied.png");
+  }
+
+  // A second application, the close of the first from the tree menu answered "Отмена", then the
+  // second's name applied on its page.
+  QFile source(argv[1]);
+  if (source.open(QIODevice::ReadOnly)) {
+    QByteArray bytes = source.readAll();
+    const QByteArray name = QByteArray::fromStdString(AppAt(0)->Name);
+    bytes.replace("\"Name\":\"" + name + "\"", "\"Name\":\"Второе\"");
+    bytes.replace("\"ID\":\"", "\"ID\":\"9");
+    const QString second = folder + "second.json";
+    QFile out(second);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
+      out.close();
+      shot.Boxes->OpenPaths.push_back(second.toStdString());
+      window.Logic().Commands.LoadApp();
+    }
+  }
+  if (AppCount() == 2) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(1)).center());
+    shot.Boxes->ConfirmAnswers = {false};
+    if (MenuCommand(window, tree->topLevelItem(0), "Закрыть приложение", folder + "close-menu-other.png"))
+      Save(window, folder + "close-cancelled.png");
+    auto *name = Find<QLineEdit>(window, "Edit21");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " 2");
+    QTest::mouseClick(Find<QPushButton>(window, "BitBtn2"), Qt::LeftButton);
+    std::printf("after the cancelled close: %s, %s\n", AppAt(0)->Name.c_str(), AppAt(1)->Name.c_str());
+    Save(window, folder + "close-cancelled-renamed.png");
+  }
   shot.PrintBoxes();
   window.ShutDown();
   return 0;
