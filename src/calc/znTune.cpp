@@ -860,14 +860,14 @@ void TTune::ResetOutputs(TOutputReset &reset) {
     }
     TVar *c = VarAt(var);
     if (c == nullptr) continue;
-    // The current set's members stand at their initial values; a kept output starts from there
-    // at the first tune that rests it.
-    const bool rested = driven && (fromStart || !reset.Integrating(var));
-    if (rested && !fromStart && reset.FirstRest(var)) c->CalcValue = c->InitValue;
     // An integrating output has no rest: kept, it goes on from its value, whichever tune integrates
     // it. Its sum may have run past its limits, and a load prepares the value from that sum: the
     // value stands where a step leaves it.
     const bool keptIntegrated = !fromStart && reset.Integrating(var);
+    // The current set's members stand at their initial values; a kept output starts from there
+    // at the first tune that rests it.
+    const bool rested = driven && !keptIntegrated;
+    if (rested && !fromStart && reset.FirstRest(var)) c->CalcValue = c->InitValue;
     if (integratingElement) {
       c->SetInnovation(0);
       if (rested && fromStart) {

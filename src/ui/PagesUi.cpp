@@ -754,18 +754,13 @@ void PagesUi::BindHooks() {
       if (req) SetModeSelector(req, ModeItem(c.ReqMode));
     };
     if (const TApp *app = s.CurrentApp()) show(AppActMode_, W.AppReqMode_, *app);
-    TProc *proc = s.CurProcessor;
+    const TProc *proc = s.CurProcessor;
     if (!proc) return;
     show(W.Pages_->findChild<QLabel *>("Label166"), W.ProcReqMode_, *proc);
-    const auto at = [&](const auto &items) {
-      return s.CurObj >= 0 && static_cast<std::size_t>(s.CurObj) < items.size()
-                 ? items[static_cast<std::size_t>(s.CurObj)].get()
-                 : nullptr;
-    };
     if (s.CurKind == nkVarSet)
-      if (const TVarSet *set = at(proc->VarSets)) show(SetActMode_, SetReqMode_, *set);
+      if (const TVarSet *set = W.Logic_->Pages.Sets.CurrentSet()) show(SetActMode_, SetReqMode_, *set);
     if (s.CurKind == nkTune)
-      if (const TTune *tune = at(proc->Tunes))
+      if (const TTune *tune = W.Logic_->Tunes.Tune.CurrentTune())
         show(W.Pages_->findChild<QLabel *>("TuneActMode"), W.Pages_->findChild<QComboBox *>("ComboBox28"), *tune);
   };
   h.FillProcPage = [this] { FillProcPage(); };

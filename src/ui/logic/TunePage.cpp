@@ -11,7 +11,6 @@
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "rules/uExpr.h"
-#include "ui/logic/PageFills.h"
 #include "ui/logic/RelationPage.h"
 #include "ui/logic/TuneDynamics.h"
 #include "ui/logic/U1intf.h"
@@ -99,7 +98,8 @@ void TunePage::ShowTune() {
   Name = tune->Name;
   Comment = tune->Comment;
   Header = tune->Name + "    " + tune->Comment;
-  ShowModes(*tune);
+  ActModeText = ModeText(tune->ActMode);
+  ReqModeIndex = tune->ReqMode <= cmInactive ? tune->ReqMode : -1;
   VarSets.clear();
   for (const auto &set : proc->VarSets)
     VarSets.push_back(set->Name);
@@ -170,7 +170,6 @@ void TunePage::Apply(const std::string &name, const std::string &comment) {
   if (!tune) return;
   tune->SetName(CutUtf8(name, kMaxNameBytes));
   tune->SetComment(CutUtf8(comment, kMaxNameBytes));
-  ShowModes(*tune);
   S.RebuildTree();
   U1intf::Run(S.Hook.ShowPageModes);
 }
@@ -181,11 +180,6 @@ void TunePage::Synchronize(int setIndex) {
   tune->AssociateVarSet(setIndex);
   S.CurKind = nkTune;
   S.RefreshWindow();
-}
-
-void TunePage::ShowModes(const TTune &tune) {
-  ActModeText = ModeText(tune.ActMode);
-  ReqModeIndex = ModeItem(tune.ReqMode);
 }
 
 TuneMenu TunePage::Menu() const {

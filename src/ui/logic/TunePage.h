@@ -100,8 +100,6 @@ public:
 
 private:
   void FillMatrix(TTune &tune);
-  // The modes as the tune holds them now: its selector acts on the tune directly.
-  void ShowModes(const TTune &tune);
   // Removes input (or output) at, after the user's OK.
   void Remove(bool input, int at);
   void Notify() {

@@ -63,10 +63,12 @@ public:
   // The role of the member in a data row; -1 for the header, an empty set or a row without a member.
   int RowRole(int row) const;
 
+  // The set at CurObj of the current processor; none outside its list.
+  TVarSet *CurrentSet() const;
+
   AddVarWindow Window;
 
 private:
-  TVarSet *CurrentSet() const;
   // The set's member position in a table row, and its variable index; false without one.
   bool RowMember(int row, std::int32_t &position, std::int32_t &varIndex) const;
 
