@@ -83,7 +83,8 @@ public:
   }
   MenuSelection(const MenuSelection &) = delete;
   MenuSelection &operator=(const MenuSelection &) = delete;
-  // The command changes something: the selection it took stays.
+  // The command changes something: the selection it took stays. A command that frees an application
+  // or a processor keeps it after ForgetApp / ForgetProcessor, so what it frees gets no charts.
   void Keep() { S.KeepSelection(); }
 
 private:
@@ -276,10 +277,10 @@ void AppCommands::CloseApp() {
       close = scenario == KeepOrClose::Close || S.Boxes.Confirm("Закрыть приложение " + app->Name + "?");
     const std::int32_t index = IndexOfApp(app);
     if (close && index >= 0) {
-      taken.Keep();
       for (auto &proc : app->Processors)
         proc->DisconnectServers();
       S.ForgetApp(index);
+      taken.Keep();
       DeleteApp(index);
       AfterAppFreed();
       U1intf::Run(S.Hook.SetGridHeaders);
@@ -332,8 +333,8 @@ void AppCommands::Delete() {
     if (app && S.Boxes.Confirm("Удалить приложение " + app->Name + "?")) {
       const std::int32_t index = S.CurApp;
       if (AppAt(index) != app) break;
-      taken.Keep();
       S.ForgetApp(index);
+      taken.Keep();
       DeleteApp(index);
       AfterAppFreed();
     }
@@ -343,8 +344,8 @@ void AppCommands::Delete() {
         target && S.Boxes.Confirm("Удалить процессор " + target->Name + "?")) {
       const std::int32_t index = S.CurProc;
       if (ProcAt(S.CurrentApp(), index) != target) break;
-      taken.Keep();
       S.ForgetProcessor(target);
+      taken.Keep();
       app->DeleteProcessor(index);
       S.CurKind = nkApp;
       S.RefreshWindow();

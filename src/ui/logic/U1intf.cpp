@@ -165,7 +165,7 @@ void U1intf::KeepSelection() {
   if (!Taking_) return;
   Taking_ = false;
   TProc *owed = std::exchange(OwedCharts_, nullptr);
-  // A processor freed by the command is no longer current and gets none.
+  // A processor the command frees was forgotten before: it is owed nothing and is no longer current.
   if (owed && owed == CurProcessor) Run(Hook.SetupSimCharts);
 }
 

@@ -186,7 +186,9 @@ public:
   // selection, so that a command ending without a change finds the charts of the page shown as
   // they were. Returns the selection it found.
   Selection TakeSelection();
-  // The command changed something: the selection it took stays.
+  // The command changed something: the selection it took stays, and a processor it made current
+  // gets its charts. A processor it frees is forgotten first (ForgetApp, ForgetProcessor) and gets
+  // none.
   void KeepSelection();
   // The command ended without a change: the selection, the charts' state and the tree's mark are
   // put back, so that every page shown acts on its own object again. When what they name closed

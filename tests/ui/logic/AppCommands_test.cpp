@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -385,6 +386,55 @@ TEST_F(CommandsTest, ACommandEndedWithoutAChangeLeavesThePageShownActingOnItsOwn
   EXPECT_EQ(a.Name, "СтабА");
   EXPECT_EQ(b.Name, "СтабБ-2");
   EXPECT_EQ(S().CurProcessor, &bProc);
+}
+
+// A confirmed close or delete that frees the processor it made current sets up no charts for it,
+// and the window shows what it showed before: the application page after a deleted processor,
+// the start page after a closed application.
+TEST_F(CommandsTest, AConfirmedCommandSetsUpNoChartsForAProcessorItFrees) {
+  std::vector<const TProc *> chartsFor;
+  S().Hook.SetupSimCharts = [&, setup = S().Hook.SetupSimCharts] {
+    chartsFor.push_back(S().CurProcessor);
+    if (setup) setup();
+  };
+  AppCommands &cmd = logic->Commands;
+  const struct {
+    const char *what;
+    std::int32_t node;
+    std::function<void()> command;
+    int page;
+    std::int32_t app;
+  } cases[] = {
+      {"delete A's processor", nkProc, [&] { cmd.Delete(); }, pgApp, 0},
+      {"close A from its formula", nkFormula, [&] { cmd.CloseApp(); }, pgStart, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TApp &a = Create("СтабА");
+    a.Processors[0]->AddAndRegister(ctEF)->SetName("ФА");
+    a.filestr = "/data/a.json";
+    S().Edits.Saved(a);
+    TApp &b = Create("СтабБ");
+    S().RebuildTree();
+    const TProc *freed = a.Processors[0].get();
+    Click(NodeOf(nkSimulation, 1));
+    ASSERT_EQ(S().CurProcessor, b.Processors[0].get());
+    chartsFor.clear();
+    view.Selected = NodeOf(c.node, 0);
+    boxes.ConfirmAnswers = {true};
+    c.command();
+    EXPECT_EQ(std::count(chartsFor.begin(), chartsFor.end(), freed), 0);
+    EXPECT_EQ(view.PageShown, c.page);
+    EXPECT_EQ(S().CurApp, c.app);
+    EXPECT_EQ(S().CurProcessor, nullptr);
+    EXPECT_FALSE(S().SimChartsReady);
+    while (AppCount() > 0) {
+      S().ForgetApp(AppCount() - 1);
+      DeleteApp(AppCount() - 1);
+    }
+    S().ClearSelection();
+    S().RebuildTree();
+  }
 }
 
 TEST_F(CommandsTest, CloseOfAnUneditedApplicationAsksAndClearsTheMemosWhateverTheAnswer) {
