@@ -861,8 +861,7 @@ void TTune::ResetOutputs(TOutputReset &reset) {
     TVar *c = VarAt(var);
     if (c == nullptr) continue;
     // An integrating output has no rest: kept, it goes on from its value, whichever tune integrates
-    // it. Its sum may have run past its limits, and a load prepares the value from that sum: the
-    // value stands where a step leaves it.
+    // it. Its sum may have run past its limits: the value stands where a step leaves it.
     const bool keptIntegrated = !fromStart && reset.Integrating(var);
     // The current set's members stand at their initial values; a kept output starts from there
     // at the first tune that rests it.
@@ -873,6 +872,7 @@ void TTune::ResetOutputs(TOutputReset &reset) {
       if (rested && fromStart) {
         c->CalcValue += rest;
         c->CorrValue = c->CalcValue + c->Innovation;
+        c->ClampCVValue();
       }
       if (keptIntegrated) c->ClampCorrValue();
       continue;
@@ -883,11 +883,14 @@ void TTune::ResetOutputs(TOutputReset &reset) {
       continue;
     }
     if (rested) c->CalcValue += rest;
+    // The rest may stand beyond the range, as a step's sum may: the value stands where a step
+    // leaves it, the prediction on the sum.
     c->CorrValue = c->CalcValue + c->Innovation;
+    c->ClampCVValue();
     if (c->Role == vrCV) c->SSValue = c->CorrValue;
     if (rested) {
       c->PredictionRaw = c->CalcValue;
-      c->PredictionValue = c->CorrValue;
+      c->PredictionValue = c->CalcValue + c->Innovation;
     }
   }
 }

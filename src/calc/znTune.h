@@ -22,8 +22,8 @@ inline constexpr std::int32_t kTuneCapacity = 100;
 // A processor's reset to the start, shared by its tunes. An output the processor puts back to its
 // initial value (a member of its current set) starts its models from the start, so their response
 // comes again. An output it keeps holds its initial value plus every tune's rest, so that nothing is
-// added to it again; one that an integrating element of any tune drives has no rest and keeps its
-// value.
+// added to it again (a CV's value within its valid range, the sum in its calcvalue); one that an
+// integrating element of any tune drives has no rest and keeps its value.
 class TOutputReset {
 public:
   explicit TOutputReset(const TProc &p);

@@ -471,7 +471,7 @@ TVar::TVar(TZantComponent *owner) : TZantComponent(ctVar, owner) {
 }
 
 void TVar::ResetState() {
-  if (Role == vrCV) InitValue = Clamp(InitValue, ValidLL, ValidHL);
+  ClampCVInitValue();
   if (Role == vrMV && (IsNearZero(MaxMoveUp) || IsNearZero(MaxMoveDown))) MoveControl = false;
   if (AverageTime == 0) AverageTime = 1;
   if (LinkedRead && ProcFlagOpcMode()) {
@@ -482,6 +482,8 @@ void TVar::ResetState() {
   OldCalcValue = CalcAverage;
   OldProcAverage = ProcAverage;
   CorrValue = CalcValue + Innovation;
+  // The next step copies it into the process value before the step's own clamp.
+  ClampCVValue();
   CorrAverage = OldCorrAverage = OldCorrValue = CorrValue;
   PredictionRaw = InitValue;
   PredictionValue = InitValue + Innovation;
@@ -979,6 +981,14 @@ void TVar::ClampCorrValue() {
   CorrValue = Clamp(CorrValue, ValidLL, ValidHL);
 }
 
+void TVar::ClampCVValue() {
+  if (Role == vrCV) ClampCorrValue();
+}
+
+void TVar::ClampCVInitValue() {
+  if (Role == vrCV) InitValue = Clamp(InitValue, ValidLL, ValidHL);
+}
+
 // ---- Per-step passes --------------------------------------------------------------------------
 
 void TVar::BeforeStep() {
@@ -1249,6 +1259,8 @@ void TVar::SetInitFromCurrent() {
 }
 
 void TVar::ResetToInitValue() {
+  // The range may have narrowed since the last preparation clamped the initial value.
+  ClampCVInitValue();
   ProcValue = CorrValue = CalcValue = InitValue;
   if (ProcFlagInitInnoToZero()) Innovation = 0;
   Bias = 0;

@@ -250,6 +250,9 @@ public:
   void UpdateValue();
   // The corrected value into the limits a step keeps it in.
   void ClampCorrValue();
+  // The same for a CV alone, where a preparation or a reset makes its value: the models' sum stays in
+  // calcvalue, and an MV may be started outside its limits on purpose.
+  void ClampCVValue();
 
   // ---- Per-step passes and resets. They allocate nothing.
   void BeforeStep();
@@ -265,6 +268,7 @@ private:
   std::int32_t ListIndex() const;
   bool ProcFlagOpcMode() const;
   bool ProcFlagInitInnoToZero() const;
+  void ClampCVInitValue();
   double AppTimeStep() const;
   double AppCurTime() const;
   void ShedEssentialSets();

@@ -1,11 +1,13 @@
 // A model's output keeps what its model gives for the inputs it has, however often its application
 // is loaded, run, saved and put back to the start, also outside the processor's current set.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "calc/znTune.h"
 #include "model/znConvert.h"
@@ -136,6 +138,18 @@ protected:
     for (int s = 0; s < steps; ++s)
       app.Step();
   }
+
+  // TI_X outside the current set, FI_Y's element integrating: FI_X at 60 and FI_Y at 30 for as many
+  // steps, the first one prepared.
+  TApp &IntegratedRun(int steps) {
+    TApp &app = LoadText(TwoTunes(false, kGain, kIntegrator));
+    TProc &p = *app.Processors[0];
+    Apply(p, "FI_X", kParamValue, 60);
+    Apply(p, "FI_Y", kParamValue, 30);
+    Run(app, 1);
+    Run(app, steps - 1);
+    return app;
+  }
 };
 
 // A member of the current set is put back to its initial value at every load and "На начало", and its
@@ -261,6 +275,215 @@ TEST_F(ModelReload, AResetKeepsAnIntegratedOutputWhateverItsOtherTuneIs) {
       EXPECT_EQ(Var(*loaded.Processors[0], "TI_X").CorrValue, kept) << "loaded";
       DeleteApp(AppCount() - 1);
     }
+}
+
+// Whatever its models' sums, a CV's value stands in its valid range after every preparation ("На 1
+// шаг", "Запуск", the simulation page's "Применить", an applied edit of the variable), every "На
+// начало" and every load, as after any step: its process value, steady state and averages follow,
+// and a save writes it so. The sums themselves are kept.
+TEST_F(ModelReload, ACVStaysInItsValidRangeOverPreparationsResetsAndLoads) {
+  const Element lag{etfTransfer, -30, "12 1"}, unit{etfStatic, 1, "1"};
+  const struct {
+    const char *what;
+    Element first, second;
+    double fx, fy;
+    bool inCurrentSet;
+    double limit;   // where a step holds TI_X
+    double atReset; // TI_X after "На начало" and after a load
+  } cases[] = {
+      {"static, then integrating", kGain, kIntegrator, 60, 30, false, 1000, 1000},
+      {"integrating, then static", kIntegrator, kGain, 60, 30, false, 1000, 1000},
+      {"static, then integrating, in the current set", kGain, kIntegrator, 60, 30, true, 1000, 10},
+      {"two static tunes at 900", kGain, unit, 900, 900, false, 1000, 1000},
+      {"two static tunes at 900, in the current set", kGain, unit, 900, 900, true, 1000, 10},
+      {"a lag of gain -30", lag, unit, 90, 20, false, -1000, -1000},
+      {"a lag of gain -30, in the current set", lag, unit, 90, 20, true, -1000, 10},
+  };
+  const auto expectInRange = [](const TVar &v, const std::string &when) {
+    for (const auto &[what, x] : {std::pair{"CorrValue", v.CorrValue},
+                                  {"ProcValue", v.ProcValue},
+                                  {"SSValue", v.SSValue},
+                                  {"CorrAverage", v.CorrAverage},
+                                  {"ProcAverage", v.ProcAverage},
+                                  {"OldCorrValue", v.OldCorrValue},
+                                  {"OldCorrAverage", v.OldCorrAverage},
+                                  {"OldProcAverage", v.OldProcAverage}}) {
+      EXPECT_GE(x, v.ValidLL) << what << " " << when;
+      EXPECT_LE(x, v.ValidHL) << what << " " << when;
+    }
+  };
+  // What a save writes of TI_X.
+  const auto expectSavedInRange = [](TApp &app, const std::string &when) {
+    const std::string text = ctx().AppFile->AppText(app);
+    const auto doc = nlohmann::json::parse(text.substr(text.find('{')));
+    for (const auto &v : doc["Procs"][0]["PVs"])
+      if (v["Name"] == "TI_X")
+        for (const char *key : {"CorrValue", "ProcValue", "SSvalue", "CorrAverage", "ProcAverage"}) {
+          const double x = TextToFloat(v[key].get<std::string>());
+          EXPECT_TRUE(x >= -1000 && x <= 1000) << key << " " << x << " saved " << when;
+        }
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TApp &app = LoadText(TwoTunes(c.inCurrentSet, c.first, c.second));
+    TProc &p = *app.Processors[0];
+    TVar &ti = Var(p, "TI_X");
+    Apply(p, "FI_X", kParamValue, c.fx);
+    Apply(p, "FI_Y", kParamValue, c.fy);
+    Run(app, 1);
+    Run(app, 199);
+    ASSERT_EQ(ti.CorrValue, c.limit);
+    ASSERT_GT(std::fabs(ti.CalcValue), 1000) << "the models' sum runs past the range";
+    for (int again = 0; again < 3; ++again) {
+      Run(app, 1);
+      EXPECT_EQ(ti.CorrValue, c.limit) << "step " << again;
+      expectInRange(ti, "after a step");
+    }
+    app.PrepareRun();
+    EXPECT_EQ(ti.CorrValue, c.limit);
+    expectInRange(ti, "after a run's start");
+    expectSavedInRange(app, "after a run's start");
+    ti.SetValidRange("-500", "500");
+    ti.ResetState();
+    EXPECT_EQ(ti.CorrValue, c.limit / 2) << "after an edit narrowed the range";
+    ti.SetValidRange("-1000", "1000");
+    ti.ResetState();
+    EXPECT_EQ(ti.CorrValue, c.limit) << "after an edit widened it back";
+
+    p.ResetToStart();
+    app.PrepareNeeded = true;
+    EXPECT_EQ(ti.CorrValue, c.atReset) << "reset";
+    expectInRange(ti, "after a reset");
+    expectSavedInRange(app, "after a reset");
+    if (!c.inCurrentSet) {
+      EXPECT_GT(std::fabs(ti.CalcValue), 1000) << "the reset keeps the models' sum";
+    }
+    Run(app, 1);
+    expectInRange(ti, "one step after the reset");
+    Run(app, 199);
+    ASSERT_EQ(ti.CorrValue, c.limit);
+
+    TApp &loaded = LoadText(Saved(app));
+    TVar &back = Var(*loaded.Processors[0], "TI_X");
+    EXPECT_EQ(back.CorrValue, c.atReset) << "loaded";
+    expectInRange(back, "after a load");
+    if (!c.inCurrentSet) {
+      EXPECT_GT(std::fabs(back.CalcValue), 1000) << "the load keeps the models' sum";
+    }
+    // "На N шагов" prepares nothing more.
+    loaded.Step();
+    if (!c.inCurrentSet) {
+      EXPECT_EQ(back.CorrValue, c.limit) << "a step after the load";
+    }
+    expectInRange(back, "a step after the load");
+    DeleteApp(AppCount() - 1);
+  }
+}
+
+// An integrator's own sum is not limited: an output it holds at its limit leaves the limit only once
+// the sum has come back within the range, however often the run is prepared meanwhile.
+TEST_F(ModelReload, AnOutputHeldAtItsLimitByAnIntegratorLeavesItOnceTheSumComesBack) {
+  TApp &app = IntegratedRun(200);
+  TProc &p = *app.Processors[0];
+  TVar &ti = Var(p, "TI_X");
+  ASSERT_GT(ti.CalcValue, 1500);
+  // The integrator sums FI_Y itself: at -60 it takes 60 a step off.
+  const int expected = static_cast<int>(std::floor((ti.CalcValue - 1000) / 60)) + 1;
+  Apply(p, "FI_Y", kParamValue, -60);
+  int held = 0;
+  for (int step = 0; step < 300 && ti.CorrValue == 1000; ++step, ++held) {
+    Run(app, 1);
+    EXPECT_EQ(ti.CorrValue, std::min(ti.CalcValue + ti.Innovation, 1000.0)) << "step " << step;
+    EXPECT_LE(ti.ProcValue, 1000) << "step " << step;
+  }
+  EXPECT_LT(ti.CorrValue, 1000);
+  EXPECT_EQ(held, expected);
+  DeleteApp(AppCount() - 1);
+}
+
+// "На начало" sets an integrated output's innovation to 0 and leaves the value shown; the next
+// preparation, and a load of what was saved then, take it back to the integrator's sum. A file saved
+// during the run loads with the value saved.
+TEST_F(ModelReload, AResetDropsAnIntegratedOutputsInnovationAtTheNextPreparation) {
+  TApp &app = IntegratedRun(10);
+  TProc &p = *app.Processors[0];
+  TVar &ti = Var(p, "TI_X");
+  ti.SetParam("innovation", "7");
+  Run(app, 1);
+  const double sum = ti.CalcValue;
+  ASSERT_EQ(ti.CorrValue, sum + 7);
+  const std::string duringRun = ctx().AppFile->AppText(app);
+  p.ResetToStart();
+  EXPECT_EQ(ti.Innovation, 0);
+  EXPECT_EQ(ti.CorrValue, sum + 7);
+  const std::string afterReset = ctx().AppFile->AppText(app);
+  app.PrepareRun();
+  EXPECT_EQ(ti.CorrValue, sum);
+  DeleteApp(AppCount() - 1);
+  for (const auto &[text, value] : {std::pair{&duringRun, sum + 7}, {&afterReset, sum}}) {
+    TVar &back = Var(*LoadText(*text).Processors[0], "TI_X");
+    EXPECT_EQ(back.CorrValue, value);
+    EXPECT_EQ(back.Innovation, 0);
+    DeleteApp(AppCount() - 1);
+  }
+}
+
+// Two elements of one tune on a member of the current set: an expression gives its response at the
+// reset, beyond the range, while an integrator starts again; the member's value stands at the limit.
+TEST_F(ModelReload, AResetOfAnIntegratedMemberGivesAnExpressionsResponseWithinTheRange) {
+  TApp &built = LoadText(test::ExampleText());
+  TProc &bp = *built.Processors[0];
+  TVar &fx = AddVariable(bp, "FI_X", vrDV, 50);
+  TVar &fy = AddVariable(bp, "FI_Y", vrDV, 20);
+  TVar &tx = AddVariable(bp, "TI_X", vrCV, 10);
+  bp.VarSets[0]->AddMember(bp.IndexOfComponent(&tx));
+  TETF &integrator = AddModel(bp, "Второй режим", {&fx, &fy, &tx});
+  integrator.ETFtyp = kIntegrator.kind;
+  integrator.k = kIntegrator.k;
+  integrator.denum = kIntegrator.denum;
+  TTune &tune = *bp.Tunes.back();
+  ASSERT_EQ(tune.HVN, 2);
+  tune.Ctrl(2, 1) = 2;
+  TETF &expression = tune.CreateElement(2, 1);
+  expression.inputOrder = bp.Vars[static_cast<std::size_t>(tune.HVID[2])]->Order;
+  expression.OutputOrder = tx.Order;
+  expression.ETFtyp = etfExpression;
+  expression.expression->Expression = "10*FI_Y";
+
+  TApp &app = LoadText(Saved(built));
+  TProc &p = *app.Processors[0];
+  TVar &ti = Var(p, "TI_X");
+  Apply(p, "FI_Y", kParamValue, 200);
+  Run(app, 1);
+  ASSERT_EQ(ti.CorrValue, 1000);
+  p.ResetToStart();
+  EXPECT_EQ(ti.CalcValue, 1810) << "10 + 10 x (200 - 20)";
+  EXPECT_EQ(ti.CorrValue, 1000);
+  TApp &loaded = LoadText(Saved(app));
+  EXPECT_EQ(Var(*loaded.Processors[0], "TI_X").CorrValue, 1000);
+  DeleteApp(AppCount() - 1);
+}
+
+// The edges of the mend: an MV starts from its value at a preparation, also outside its limits; a
+// member of the current set whose range was narrowed since the last preparation (by a script) comes
+// back at the reset to its initial value within the range.
+TEST_F(ModelReload, AnMVKeepsItsValueAtAPreparationAndAResetMemberStartsInsideItsRange) {
+  TApp &app = LoadText(test::ExampleText());
+  TProc &p = *app.Processors[0];
+  TVar &mv = AddVariable(p, "FC_X", vrMV, 0);
+  for (const double x : {950.0, 1200.0}) {
+    mv.CalcValue = x;
+    app.PrepareRun();
+    EXPECT_EQ(mv.CorrValue, x);
+  }
+  TVar &top = Var(p, "TI_TOP");
+  ASSERT_EQ(top.InitValue, 72);
+  top.SetParam("validhl", "60");
+  p.ResetToStart();
+  for (const double x : {top.InitValue, top.CorrValue, top.ProcValue, top.CalcValue, top.SSValue,
+                         top.ProcAverage, top.CorrAverage})
+    EXPECT_EQ(x, 60);
+  DeleteApp(AppCount() - 1);
 }
 
 // After "На начало" an Inactive input adds nothing to a member of the current set until it is Active

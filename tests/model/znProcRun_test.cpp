@@ -720,6 +720,7 @@ TEST_F(CycleTest, ResetToStartRestoresTheCurrentSetAndClearsTheRun) {
   TVar &member = AddVar(vrCV);
   TVar &outside = AddVar(vrCV);
   for (TVar *v : {&member, &outside}) {
+    v->SetValidRange("0", "10");
     v->InitValue = 4;
     v->ProcValue = 9;
   }

@@ -2,8 +2,12 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "LogicFixture.h"
+#include "model/znConvert.h"
 #include "model/znError.h"
+#include "model/znVar.h"
 #include "support/FakeServer.h"
 
 namespace zr::test {
@@ -444,6 +448,118 @@ TEST_F(RunTest, FreedProcessorOrApplicationLeavesNothingDangling) {
   logic->Run.OneStep();
   logic->Run.ResetToStart();
   EXPECT_TRUE(boxes.Errors().empty());
+}
+
+// The example with its lag FI_FEED -> TI_TOP given the gain -2.59, loaded from its file: the model
+// drives TI_TOP (valid 0 to 200) below its range, and each command that prepares, resets, saves or
+// loads shows it, and every CV, within its valid range.
+class RunRangeTest : public LogicTest {
+protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    UseAppFile();
+    auto json = nlohmann::ordered_json::parse(ExampleBytes().substr(3));
+    for (auto &e : json["Procs"][0]["TUNs"][0]["TF"])
+      if (e["i"] == "3" && e["j"] == "1") e["k"] = "-2.59";
+    path = files.Write("stabilizer.json", json.dump());
+    boxes.OpenPaths.push_back(path);
+    logic->Commands.LoadApp();
+    Click(NodeOf(nkSimulation, 0));
+  }
+  TProc &Proc() { return *AppAt(0)->Processors[0]; }
+  TVar &Var(const char *name) {
+    TProc &p = Proc();
+    return *p.Vars[static_cast<std::size_t>(p.VarIndexByName(name))];
+  }
+  // Every CV's value, process value, steady state and averages, and what a save writes of them.
+  void ExpectInRange(const std::string &when) {
+    for (const auto &v : Proc().Vars) {
+      if (v->Role != vrCV) continue;
+      for (const double x : {v->CorrValue, v->ProcValue, v->SSValue, v->CorrAverage, v->ProcAverage})
+        EXPECT_TRUE(x >= v->ValidLL && x <= v->ValidHL) << v->Name << " " << x << " " << when;
+    }
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.SaveApp();
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto saved = nlohmann::json::parse(text.substr(text.find('{')));
+    for (const auto &v : saved["Procs"][0]["PVs"]) {
+      if (v["Role"] != "CV") continue;
+      const double low = TextToFloat(v["ValidLL"].get<std::string>());
+      const double high = TextToFloat(v["ValidHL"].get<std::string>());
+      for (const char *key : {"CorrValue", "ProcValue", "SSvalue", "CorrAverage", "ProcAverage"}) {
+        const double x = TextToFloat(v[key].get<std::string>());
+        EXPECT_TRUE(x >= low && x <= high) << v["Name"] << " " << key << " " << x << " saved " << when;
+      }
+    }
+    Click(NodeOf(nkSimulation, 0));
+  }
+  TempDir files;
+  std::string path;
+};
+
+TEST_F(RunRangeTest, EveryCommandThatPreparesResetsOrLoadsShowsACVWithinItsValidRange) {
+  TVar &top = Var("TI_TOP");
+  Var("FI_FEED").SetParam("value", "164.95");
+  AppAt(0)->RunN = 30;
+  logic->Run.NSteps();
+  ASSERT_LT(top.CalcValue, 0) << "the model runs below the range";
+  EXPECT_EQ(top.CorrValue, 0);
+  ExpectInRange("after 30 steps");
+  for (int again = 0; again < 3; ++again) {
+    logic->Run.OneStep();
+    EXPECT_EQ(top.CorrValue, 0) << "step " << again;
+    EXPECT_EQ(top.ProcValue, 0) << "step " << again;
+    ExpectInRange("after a step");
+  }
+  logic->Run.StartStop();
+  EXPECT_EQ(top.CorrValue, 0) << "the run's start";
+  ExpectInRange("after the run's start");
+  logic->Run.StartStop();
+  SimParams params;
+  params.RunN = "30";
+  logic->Run.ApplySimParams(params);
+  ExpectInRange("after the simulation page's apply");
+  logic->Run.ResetToStart();
+  EXPECT_EQ(top.CorrValue, 72) << "a member of the current set starts again";
+  ExpectInRange("after a reset");
+  logic->Run.OneStep();
+  ExpectInRange("a step after the reset");
+  logic->Run.NSteps();
+  ExpectInRange("30 steps after the reset");
+
+  // A load of what was saved.
+  boxes.ConfirmAnswers = {true};
+  view.Selected = NodeOf(nkApp, 0);
+  logic->Commands.CloseApp();
+  ASSERT_EQ(AppCount(), 0);
+  boxes.OpenPaths.push_back(path);
+  logic->Commands.LoadApp();
+  ASSERT_EQ(AppCount(), 1);
+  Click(NodeOf(nkSimulation, 0));
+  ExpectInRange("after a load");
+  logic->Run.NSteps();
+  ExpectInRange("30 steps after a load");
+
+  // RVP_BOT at 60 with its range narrowed to 0..40 on the variable page: its value and process value
+  // stand within the new range at once; its averages come down to it as the steps go.
+  TVar &rvp = Var("RVP_BOT");
+  ASSERT_NEAR(rvp.CorrValue, 60, 1e-9);
+  S().CurVar = Proc().VarIndexByName("RVP_BOT");
+  S().CurKind = nkVar;
+  S().WantedAction = waEditVar;
+  S().RefreshWindow();
+  VarForm form = logic->Pages.Var.Show();
+  form.ValidLL = "0";
+  form.ValidHL = "40";
+  form.LimitMax = "40";
+  form.ControlH = "40";
+  ASSERT_TRUE(logic->Pages.Var.Confirm(form));
+  EXPECT_EQ(rvp.ValidHL, 40);
+  EXPECT_EQ(rvp.CorrValue, 40) << "applied";
+  logic->Run.OneStep();
+  EXPECT_EQ(rvp.ProcValue, 40);
+  EXPECT_EQ(rvp.CorrValue, 40);
 }
 
 } // namespace
