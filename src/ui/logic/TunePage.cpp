@@ -11,6 +11,7 @@
 #include "model/znVar.h"
 #include "model/znVocabulary.h"
 #include "rules/uExpr.h"
+#include "ui/logic/PageFills.h"
 #include "ui/logic/RelationPage.h"
 #include "ui/logic/TuneDynamics.h"
 #include "ui/logic/U1intf.h"
@@ -99,7 +100,7 @@ void TunePage::ShowTune() {
   Comment = tune->Comment;
   Header = tune->Name + "    " + tune->Comment;
   ActModeText = ModeText(tune->ActMode);
-  ReqModeIndex = tune->ReqMode <= cmInactive ? tune->ReqMode : -1;
+  ReqModeIndex = ModeItem(tune->ReqMode);
   VarSets.clear();
   for (const auto &set : proc->VarSets)
     VarSets.push_back(set->Name);
