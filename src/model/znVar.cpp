@@ -1,5 +1,6 @@
 #include "model/znVar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -742,6 +743,18 @@ void SetLower(double &lower, double upper, double x) {
 void SetUpper(double &upper, double lower, double x) {
   if (!(x < lower)) upper = x;
 }
+
+// Sets both bounds of a pair whose setters refuse one beyond its partner: the far bound goes first
+// when the pair moves up past the upper bound it has now.
+template <class Low, class High> void SetBoth(double lo, double hi, double upper, Low setLow, High setHigh) {
+  if (lo > upper) {
+    setHigh(hi);
+    setLow(lo);
+  } else {
+    setLow(lo);
+    setHigh(hi);
+  }
+}
 } // namespace
 
 void TVar::SetValidLL(double x) {
@@ -861,14 +874,30 @@ void TVar::SetPairRange(const std::string &low, const std::string &high, double 
   double lo = TextToFloat(low);
   double hi = TextToFloat(high);
   if (hi < lo) std::swap(lo, hi);
-  // Moving past the old range needs the far bound first.
-  if (lo > upper) {
-    (this->*setHigh)(hi);
-    (this->*setLow)(lo);
-  } else {
-    (this->*setLow)(lo);
-    (this->*setHigh)(hi);
-  }
+  const auto setL = [this, setLow](double x) { (this->*setLow)(x); };
+  const auto setH = [this, setHigh](double x) { (this->*setHigh)(x); };
+  SetBoth(lo, hi, upper, setL, setH);
+}
+
+void TVar::SetSlidingLimits(double lo, double hi) {
+  const auto setL = [this](double x) { SetControlMin(x); };
+  const auto setH = [this](double x) { SetControlMax(x); };
+  SetBoth(lo, hi, ControlMax, setL, setH);
+}
+
+// Pulls the pair lo..hi into outerLo..outerHi, the whole pair when it lies beyond. Only a bound that
+// lies outside is set: a limited CV's sliding limit takes a step at every set of its operator's limit.
+void TVar::NestPair(double lo, double hi, double outerLo, double outerHi, void (TVar::*setLow)(double),
+                    void (TVar::*setHigh)(double)) {
+  const double newLo = std::min(std::max(lo, outerLo), outerHi);
+  const double newHi = std::min(std::max(hi, outerLo), outerHi);
+  const auto setL = [&](double x) {
+    if (x != lo) (this->*setLow)(x);
+  };
+  const auto setH = [&](double x) {
+    if (x != hi) (this->*setHigh)(x);
+  };
+  SetBoth(newLo, newHi, hi, setL, setH);
 }
 
 void TVar::SetControlRange(const std::string &low, const std::string &high) {
@@ -911,14 +940,16 @@ bool TVar::CorrectLimits() {
     SetControlMin(hi);
     corrected = true;
   }
-  // A pull into the outer range counts only when a setter really moved something.
+  // Each pair into the one that holds it; a pull counts only when a setter really moved something.
   auto before = snapshot();
-  if (LimitMax > ValidHL) SetLimitMax(ValidHL);
-  if (LimitMin < ValidLL) SetLimitMin(ValidLL);
+  NestPair(LimitMin, LimitMax, ValidLL, ValidHL, &TVar::SetLimitMin, &TVar::SetLimitMax);
   if (Role == vrCV && snapshot() != before) corrected = true;
   before = snapshot();
-  if (ControlH > LimitMax) SetControlH(LimitMax);
-  if (ControlL < LimitMin) SetControlL(LimitMin);
+  NestPair(ControlL, ControlH, LimitMin, LimitMax, &TVar::SetControlL, &TVar::SetControlH);
+  // Sliding limits that follow the operator's at once go with them; a limited CV's approach them
+  // step by step.
+  if (Role != vrCV || !Limited)
+    NestPair(ControlMin, ControlMax, ControlL, ControlH, &TVar::SetControlMin, &TVar::SetControlMax);
   if (snapshot() != before) corrected = true;
   if (SoftDeltaMax < 0) {
     SoftDeltaMax = std::fabs(SoftDeltaMax);

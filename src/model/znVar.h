@@ -244,6 +244,8 @@ public:
   void SetControlRange(const std::string &low, const std::string &high);
   void SetValidRange(const std::string &low, const std::string &high);
   void SetLimitRange(const std::string &low, const std::string &high);
+  // The sliding limits at once, the far one first when they move past controlmax.
+  void SetSlidingLimits(double lo, double hi);
   // Restores the nesting; true when a stored value was corrected.
   bool CorrectLimits();
   void FollowControlLimits();
@@ -280,6 +282,8 @@ private:
   void SlideControlMax();
   void SetPairRange(const std::string &low, const std::string &high, double upper,
                     void (TVar::*setLow)(double), void (TVar::*setHigh)(double));
+  void NestPair(double lo, double hi, double outerLo, double outerHi, void (TVar::*setLow)(double),
+                void (TVar::*setHigh)(double));
 
   void UpdateProcAverage();
   void UpdateAverages();

@@ -272,6 +272,9 @@ protected:
       v.SetName(name);
       v.Role = role;
     }
+    // Without tables every range starts at 0..0: the valid range must hold the limits, or the repair
+    // after a limit's action pulls them into it.
+    cv().SetValidRange("0", "100");
     cv().SetLimitRange("0", "100");
     cv().SetControlH(80);
     cv().SetControlL(20);

@@ -2,8 +2,14 @@
 // repair of an inconsistent set and the end-of-step events and clamps.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "VarFixture.h"
 #include "model/znContext.h"
+#include "model/znConvert.h"
 #include "model/znVar.h"
 
 namespace zr::test {
@@ -168,14 +174,170 @@ TEST_F(VarLimitsTest, CorrectLimitsRepairsSoftMargins) {
   EXPECT_DOUBLE_EQ(v->SoftDeltaMin, 10);
 }
 
-TEST_F(VarLimitsTest, CorrectLimitsDoesNotReportARepairThatDidNotHappen) {
-  auto v = NewVar(vrCV);
+// Every pair of limits within the pair that holds it.
+void ExpectNests(const TVar &v, const std::string &what) {
+  EXPECT_LE(v.ValidLL, v.LimitMin) << what;
+  EXPECT_LE(v.LimitMin, v.ControlL) << what;
+  EXPECT_LE(v.ControlL, v.ControlH) << what;
+  EXPECT_LE(v.ControlH, v.LimitMax) << what;
+  EXPECT_LE(v.LimitMax, v.ValidHL) << what;
+  EXPECT_LE(v.ControlMin, v.ControlMax) << what;
+}
+
+// A pair that an edit left beyond the pair that holds it, in part or whole, is pulled into it; the
+// range typed stays where it holds the others.
+TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
+  struct Range {
+    double lo, hi;
+  };
+  struct Case {
+    const char *what;
+    std::uint8_t role;
+    Range valid, limits, control;     // before the edit, the example's figures
+    std::function<void(TVar &)> edit; // through the setters the pages use
+    Range wantValid, wantLimits, wantControl, wantSliding;
+  };
+  const auto mvLimits = [](const char *lo, const char *hi) {
+    return [=](TVar &v) {
+      v.SetValidRange(lo, hi);
+      v.SetLimitRange(lo, hi);
+    };
+  };
+  const Case cases[] = {
+      {"valid range narrowed below the control band",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       [](TVar &v) { v.SetValidRange("0", "40"); },
+       {0, 40},
+       {30, 40},
+       {40, 40},
+       {40, 40}},
+      {"valid range moved above the limits",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       [](TVar &v) { v.SetValidRange("100", "150"); },
+       {100, 150},
+       {100, 100},
+       {100, 100},
+       {100, 100}},
+      {"limits moved above the control band",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {48, 56},
+       mvLimits("58", "62"),
+       {58, 62},
+       {58, 62},
+       {58, 58},
+       {58, 58}},
+      {"the band typed again below the limits",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {48, 56},
+       [&](TVar &v) {
+         mvLimits("58", "62")(v);
+         v.SetControlRange("48", "56"); // the setter leaves it reversed at 58..56
+       },
+       {58, 62},
+       {58, 62},
+       {58, 58},
+       {58, 58}},
+      {"limits moved below the control band",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {20, 70},
+       mvLimits("0", "15"),
+       {0, 15},
+       {0, 15},
+       {15, 15},
+       {15, 15}},
+      // A limited CV's sliding limits take a step of at most maxmoveup (100) toward the band.
+      {"limits typed above the valid range",
+       vrCV,
+       {0, 200},
+       {40, 110},
+       {65, 80},
+       [](TVar &v) { v.SetLimitRange("300", "400"); },
+       {0, 200},
+       {200, 200},
+       {200, 200},
+       {165, 180}},
+      {"limits and band wholly above the valid range",
+       vrCV,
+       {-1000, 1000},
+       {-100, 100},
+       {-50, 50},
+       [](TVar &v) {
+         v.SetLimitRange("2000", "3000");
+         v.SetControlRange("2100", "2900");
+       },
+       {-1000, 1000},
+       {1000, 1000},
+       {1000, 1000},
+       {150, 250}},
+  };
+  for (const Case &c : cases) {
+    auto v = NewVar(c.role);
+    v->SetValidRange(FloatToText(c.valid.lo), FloatToText(c.valid.hi));
+    v->SetLimitRange(FloatToText(c.limits.lo), FloatToText(c.limits.hi));
+    v->SetControlRange(FloatToText(c.control.lo), FloatToText(c.control.hi));
+    v->SetParam("maxmoveup", "100");
+    v->SetParam("maxmovedown", "100");
+    v->SetParam("limited", "true");
+    c.edit(*v);
+    EXPECT_TRUE(v->CorrectLimits()) << c.what;
+    ExpectNests(*v, c.what);
+    const std::pair<Range, std::array<double, 2>> got[] = {
+        {c.wantValid, {v->ValidLL, v->ValidHL}},
+        {c.wantLimits, {v->LimitMin, v->LimitMax}},
+        {c.wantControl, {v->ControlL, v->ControlH}},
+        {c.wantSliding, {v->ControlMin, v->ControlMax}},
+    };
+    for (const auto &[want, is] : got) {
+      EXPECT_DOUBLE_EQ(is[0], want.lo) << c.what;
+      EXPECT_DOUBLE_EQ(is[1], want.hi) << c.what;
+    }
+    // The repaired set nests: a second repair finds nothing.
+    EXPECT_FALSE(v->CorrectLimits()) << c.what;
+    // The sliding limits reach the band at the next steps.
+    for (int step = 0; step < 20; ++step)
+      v->FollowControlLimits();
+    EXPECT_DOUBLE_EQ(v->ControlMin, v->ControlL) << c.what;
+    EXPECT_DOUBLE_EQ(v->ControlMax, v->ControlH) << c.what;
+  }
+}
+
+TEST_F(VarLimitsTest, CorrectLimitsLeavesASetThatNestsAsItIs) {
+  for (std::uint8_t role : {vrCV, vrMV}) {
+    auto v = NewVar(role);
+    SetNested(*v);
+    v->SetParam("limited", "true");
+    v->SetParam("maxmoveup", "2");
+    v->SetParam("controll", "-40"); // a limited CV's sliding limit is still on its way
+    const double sliding[] = {v->ControlMin, v->ControlMax};
+    EXPECT_FALSE(v->CorrectLimits());
+    EXPECT_DOUBLE_EQ(v->ControlMin, sliding[0]);
+    EXPECT_DOUBLE_EQ(v->ControlMax, sliding[1]);
+    EXPECT_DOUBLE_EQ(v->ControlL, -40);
+  }
+}
+
+// The sliding limits at once, whichever way they move.
+TEST_F(VarLimitsTest, SetSlidingLimitsMovesPastTheOldPair) {
+  auto v = NewVar(vrMV);
   SetNested(*v);
-  v->SetLimitRange("2000", "3000"); // wholly above validhl 1000
-  v->SetControlRange("2100", "2900");
-  EXPECT_FALSE(v->CorrectLimits());
-  EXPECT_DOUBLE_EQ(v->LimitMin, 2000);
-  EXPECT_DOUBLE_EQ(v->LimitMax, 3000);
+  v->SetSlidingLimits(60, 70);
+  EXPECT_DOUBLE_EQ(v->ControlMin, 60);
+  EXPECT_DOUBLE_EQ(v->ControlMax, 70);
+  v->SetSlidingLimits(-80, -70);
+  EXPECT_DOUBLE_EQ(v->ControlMin, -80);
+  EXPECT_DOUBLE_EQ(v->ControlMax, -70);
 }
 
 // ---- UpdateValue --------------------------------------------------------------------------------

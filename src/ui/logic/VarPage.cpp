@@ -339,8 +339,8 @@ bool VarPage::Confirm(const VarForm &typed) {
     v->SetValidRange(form.ValidLL, form.ValidHL);
   v->SetLimitRange(form.LimitMin, form.LimitMax);
   v->SetControlRange(form.ControlL, form.ControlH);
-  v->SetControlMin(num(form.ControlL));
-  v->SetControlMax(num(form.ControlH));
+  // From the range as its setter left it: a typed bound beyond the limits is no sliding limit.
+  v->SetSlidingLimits(v->ControlL, v->ControlH);
   v->SoftDeltaMin = num(form.SoftMin);
   v->SoftDeltaMax = num(form.SoftMax);
   v->SetAverageTime(num(form.CalAverage));
@@ -372,7 +372,10 @@ bool VarPage::Confirm(const VarForm &typed) {
     v->SetInnovation(0);
     v->ProcAverage = v->CalcAverage = v->InitValue;
   }
-  if (v->CorrectLimits()) {
+  const bool corrected = v->CorrectLimits();
+  // The repair may move the operator's limits; the page's sliding limits stand on them again.
+  v->SetSlidingLimits(v->ControlL, v->ControlH);
+  if (corrected) {
     S.Boxes.Message("Пределы были указаны некорректно! Исправлено.");
     // Timers ran while the box was open.
     v = Edited(&index);

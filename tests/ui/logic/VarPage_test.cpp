@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PageFixture.h"
 #include "model/uDatabase.h"
 #include "model/znContext.h"
+#include "support/TempDir.h"
 #include "ui/logic/SignalLayout.h"
 #include "ui/logic/VarPage.h"
 
@@ -68,6 +73,164 @@ TEST_F(VarPageTest, NameRulesRefuseAndKeepThePage) {
   f.Name = "N" + std::string(28, 'n') + "Ж";
   ASSERT_TRUE(Page().Confirm(f));
   EXPECT_EQ(proc->VarAt(1).Name, "N" + std::string(28, 'n'));
+}
+
+// The example loaded from its file, its variables edited on the page as the engineer types them.
+class ExampleLimitsTest : public LogicTest {
+protected:
+  void SetUp() override {
+    LogicTest::SetUp();
+    UseAppFile();
+    path = files.Write("stabilizer.json", ExampleBytes());
+    Load();
+  }
+  void Load() {
+    boxes.OpenPaths.push_back(path);
+    logic->Commands.LoadApp();
+    ASSERT_EQ(AppCount(), 1);
+    Click(NodeOf(nkSimulation, 0));
+  }
+  void SaveCloseAndLoad() {
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.SaveApp();
+    boxes.ConfirmAnswers = {true};
+    logic->Commands.CloseApp();
+    ASSERT_EQ(AppCount(), 0);
+    Load();
+  }
+  TProc &Proc() { return *AppAt(0)->Processors[0]; }
+  TVar &Var(const std::string &name) { return Proc().VarAt(Proc().VarIndexByName(name)); }
+  VarForm Open(const std::string &name) {
+    S().CurVar = Proc().VarIndexByName(name);
+    S().CurKind = nkVar;
+    S().WantedAction = waEditVar;
+    S().RefreshWindow();
+    return logic->Pages.Var.Show();
+  }
+  static std::array<double, 8> Limits(const TVar &v) {
+    return {v.ValidLL, v.ValidHL, v.LimitMin, v.LimitMax, v.ControlL, v.ControlH, v.ControlMin, v.ControlMax};
+  }
+  // The nesting, with the sliding limits inside the operator's.
+  static void ExpectNests(const TVar &v, const std::string &what) {
+    const double chain[] = {v.ValidLL,    v.LimitMin, v.ControlL, v.ControlMin,
+                            v.ControlMax, v.ControlH, v.LimitMax, v.ValidHL};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+      EXPECT_LE(chain[i - 1], chain[i]) << v.Name << " " << i << " " << what;
+  }
+  TempDir files;
+  std::string path;
+};
+
+TEST_F(ExampleLimitsTest, EveryEditThatLeavesABandBeyondItsHolderIsRepairedToldAndKeptOverASave) {
+  const std::string told = "! Пределы были указаны некорректно! Исправлено.";
+  using Typed = std::vector<std::pair<std::string VarForm::*, const char *>>;
+  struct Case {
+    const char *what;
+    const char *var;
+    Typed before; // an edit applied first, without a repair
+    Typed edit;
+    bool repaired;
+    std::array<double, 8> want; // valid, limits, control, sliding
+  };
+  const Case cases[] = {
+      {"RVP_BOT's valid range narrowed to 0..40",
+       "RVP_BOT",
+       {},
+       {{&VarForm::ValidHL, "40"}},
+       true,
+       {0, 40, 30, 40, 40, 40, 40, 40}},
+      {"RVP_BOT's valid range moved to 100..150",
+       "RVP_BOT",
+       {},
+       {{&VarForm::ValidLL, "100"}},
+       true,
+       {100, 150, 100, 100, 100, 100, 100, 100}},
+      {"FC_REFLUX's limits moved to 58..62 above its band 48..56",
+       "FC_REFLUX",
+       {{&VarForm::ControlL, "48"}, {&VarForm::ControlH, "56"}},
+       {{&VarForm::LimitMin, "58"}, {&VarForm::LimitMax, "62"}},
+       true,
+       {58, 62, 58, 62, 58, 58, 58, 58}},
+      {"FC_REFLUX's limits moved to 0..15 below its band",
+       "FC_REFLUX",
+       {},
+       {{&VarForm::LimitMin, "0"}, {&VarForm::LimitMax, "15"}},
+       true,
+       {0, 15, 0, 15, 15, 15, 15, 15}},
+      {"TI_TOP's limits typed as 300..400 above its valid range",
+       "TI_TOP",
+       {},
+       {{&VarForm::LimitMin, "300"}, {&VarForm::LimitMax, "400"}},
+       true,
+       {0, 200, 200, 200, 200, 200, 200, 200}},
+      // The range setter raises the low end to the limit and keeps the high one: that set nests.
+      {"FC_STEAM's control limits typed below its limits",
+       "FC_STEAM",
+       {},
+       {{&VarForm::ControlL, "-7.46"}, {&VarForm::ControlH, "-5.55"}},
+       false,
+       {2, 15, 2, 15, 2, 12, 2, 12}},
+  };
+  const auto type = [](VarForm &f, const Typed &fields) {
+    for (const auto &[field, text] : fields)
+      f.*field = text;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.before.empty()) {
+      VarForm f = Open(c.var);
+      type(f, c.before);
+      ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+    }
+    boxes.Boxes.clear();
+    VarForm f = Open(c.var);
+    type(f, c.edit);
+    ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+    EXPECT_EQ(boxes.Boxes, c.repaired ? std::vector<std::string>{told} : std::vector<std::string>{});
+    TVar *v = &Var(c.var);
+    EXPECT_EQ(Limits(*v), c.want);
+    ExpectNests(*v, "applied");
+
+    // The solver plans within the band, and every member stays nested.
+    AppAt(0)->RunN = 100;
+    logic->Run.NSteps();
+    for (const auto &member : Proc().Vars) {
+      ExpectNests(*member, "after 100 steps");
+      if (member->Role == vrMV) {
+        EXPECT_GE(member->SSValue, member->ControlL) << member->Name;
+        EXPECT_LE(member->SSValue, member->ControlH) << member->Name;
+      }
+    }
+    // No scenario action touches an MV's limits.
+    if (v->Role == vrMV) {
+      EXPECT_EQ(Limits(*v), c.want);
+    }
+
+    const auto saved = Limits(*v);
+    SaveCloseAndLoad();
+    v = &Var(c.var);
+    EXPECT_EQ(Limits(*v), saved) << "loaded";
+    // The next case starts from the example again.
+    boxes.ConfirmAnswers = {true};
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.CloseApp();
+    files.Write("stabilizer.json", ExampleBytes());
+    Load();
+  }
+  EXPECT_TRUE(boxes.Errors().empty());
+}
+
+// The file has no keys for a simulated signal: a load brings every variable back without one.
+TEST_F(ExampleLimitsTest, ASimulatedSignalIsNotKeptOverASaveAndALoad) {
+  TVar &v = Var("FI_FEED");
+  v.SignalSimType = 4;
+  v.SignalSimA = 2;
+  v.SignalSimT1 = 30;
+  v.InitSignalSim();
+  ASSERT_EQ(Open("FI_FEED").Signal, "Синусоида");
+  SaveCloseAndLoad();
+  EXPECT_EQ(Var("FI_FEED").SignalSimType, 0);
+  EXPECT_EQ(Open("FI_FEED").Signal, "Нет");
 }
 
 TEST(VarLayout, GroupsByRoleConditionKindAndAction) {
