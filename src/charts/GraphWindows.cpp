@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -245,7 +246,14 @@ void GraphWindows::BuildCalibrationCharts() {
       first = false;
     }
     x->setRange(-1, 1);
-    y->setRange(lo - 1, hi + 1);
+    // A cell is about 140 pixels high at 1280 x 720: the default margins and five ticks leave the
+    // labels no room, and they would all be cut to "…".
+    const CalibAxis range = CalibrationAxis(lo, hi);
+    y->setRange(range.Min, range.Max);
+    y->setTickCount(range.Ticks);
+    y->setLabelFormat("%.15g");
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     CalibLabels_[k]->show();
     CalibViews_[k]->show();
   }

@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "model/znContext.h"
 #include "model/znCreate.h"
 #include "model/znProc.h"
+#include "model/znVar.h"
 #include "ui/GridCellPainter.h"
 #include "ui/IntegrationForms.h"
 #include "ui/Program.h"
@@ -430,6 +432,50 @@ TEST_F(LayoutFitTest, AWideTabScrollsAloneAndWidensNoOtherTabOrPage) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     Select((*it)->text(0));
     EXPECT_FALSE(sideways()) << (*it)->text(0).toStdString();
+  }
+}
+
+// "Калибровка по таблице" with RVP_BOT chosen: each of the three charts writes whole numbers on its
+// value axis around its point, at the small screen's size and larger.
+TEST_F(LayoutFitTest, TheCalibrationChartsWriteTheirValueAxisWhole) {
+  Select("Симуляция");
+  auto *tabs = Central().findChild<QTabWidget *>("PageControl4");
+  auto *tab = Central().findChild<QWidget *>("TabSheet24");
+  tabs->setCurrentWidget(tab);
+  auto *list = tab->findChild<QComboBox *>("ComboBox6");
+  const int entry = list->findText("RVP_BOT");
+  ASSERT_GE(entry, 0);
+  emit list->activated(entry);
+  const TProc &proc = *AppAt(0)->Processors[0];
+  const TVar &rvp = proc.VarAt(proc.VarIndexByName("RVP_BOT"));
+  const struct {
+    const char *chart;
+    double point;
+  } charts[] = {
+      {"ValueChart", rvp.ProcValue}, {"OffsetChart", rvp.Innovation}, {"ErrorChart", rvp.PredictionError}};
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    window->resize(size);
+    Settle();
+    for (const auto &c : charts) {
+      const std::string where = c.chart + std::string(" at ") + std::to_string(size.width());
+      auto *view = tab->findChild<QChartView *>(c.chart);
+      ASSERT_NE(view, nullptr) << where;
+      ASSERT_TRUE(view->isVisible()) << where;
+      const QRectF plot = view->chart()->mapRectToScene(view->chart()->plotArea());
+      std::vector<double> numbers;
+      for (QGraphicsItem *item : view->scene()->items()) {
+        const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible() || text->sceneBoundingRect().right() > plot.left() + 1) continue;
+        const QString label = text->toPlainText();
+        if (label.isEmpty()) continue; // the chart's title, which stays off
+        bool number = false;
+        numbers.push_back(label.toDouble(&number));
+        EXPECT_TRUE(number) << where << ": \"" << label.toStdString() << "\"";
+      }
+      ASSERT_GE(numbers.size(), 2u) << where;
+      EXPECT_LE(*std::min_element(numbers.begin(), numbers.end()), c.point) << where;
+      EXPECT_GE(*std::max_element(numbers.begin(), numbers.end()), c.point) << where;
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include "ui/logic/CalibrationPage.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znProc.h"
@@ -43,6 +46,31 @@ std::optional<std::array<CalibChartBox, 3>> ArrangeCalibrationCharts(std::int32_
     b.Height = static_cast<std::int32_t>(std::max<std::int64_t>(h - labelHeight - kMargin, 0));
   }
   return boxes;
+}
+
+CalibAxis CalibrationAxis(double lo, double hi) {
+  const double low = lo - 1, high = hi + 1;
+  const double span = high - low;
+  if (!std::isfinite(span)) return {};
+  // The smallest step of 1, 2 or 5 times a power of ten that covers the span: ticks are whole
+  // numbers, and the ends, rounded out to the step, are at most two steps apart.
+  const double power = std::pow(10.0, std::floor(std::log10(std::max(span, 1.0))));
+  double step = 10 * power;
+  for (const double m : {1.0, 2.0, 5.0})
+    if (m * power >= span * (1 - 1e-12)) { // 61.37 - 59.37 is a hair above 2
+      step = m * power;
+      break;
+    }
+  CalibAxis axis;
+  axis.Min = std::floor(low / step) * step;
+  axis.Max = std::ceil(high / step) * step;
+  axis.Ticks = static_cast<int>(std::lround((axis.Max - axis.Min) / step)) + 1;
+  // Beyond 2^53 a unit is below the numbers' resolution: the axis keeps a width of its own.
+  if (!(axis.Max > axis.Min)) {
+    axis.Max = std::nextafter(axis.Min, HUGE_VAL);
+    axis.Ticks = 2;
+  }
+  return axis;
 }
 
 std::vector<std::string> CalibrationValueLines(TVar &var) {

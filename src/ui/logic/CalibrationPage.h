@@ -32,6 +32,14 @@ struct CalibChartBox {
 std::optional<std::array<CalibChartBox, 3>> ArrangeCalibrationCharts(std::int32_t width, std::int32_t height,
                                                                      std::int32_t labelHeight);
 
+// A chart's value axis around the values lo..hi: its ends and ticks fall on round whole numbers, at
+// most three of them, so a chart a hundred pixels high writes every label whole.
+struct CalibAxis {
+  double Min = -1, Max = 1;
+  int Ticks = 3;
+};
+CalibAxis CalibrationAxis(double lo, double hi);
+
 // Series titles of the value chart, the offset chart and the error chart, with their keys.
 struct CalibSeries {
   const char *Title;

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "LogicFixture.h"
 #include "SimPageFixture.h"
 #include "model/znConvert.h"
@@ -32,6 +34,43 @@ TEST(CalibrationGeometry, ThreeStackedChartsInTheScrollBox) {
   ASSERT_TRUE(low);
   EXPECT_EQ((*low)[0].Width, 195); // at least 200 wide
   EXPECT_EQ((*low)[2].Height, 0);
+}
+
+// A chart's value axis: a few whole numbers around its values, so each label is short enough to be
+// written whole in a cell about 140 pixels high.
+TEST(CalibrationGeometry, TheValueAxisTicksAreFewWholeNumbersAroundTheValues) {
+  const struct {
+    double lo, hi;
+    double min, max;
+    int ticks;
+  } cases[] = {
+      {60, 60, 58, 62, 3},       // RVP_BOT's value
+      {0, 0, -2, 2, 3},          // its offset
+      {60.37, 60.37, 58, 62, 3}, //
+      {55, 72, 40, 80, 3},       // the four values of the value chart apart
+      {-0.001, 0.002, -5, 5, 3}, //
+      {1e6, 1e6, 999998, 1000002, 3},
+      {-130.5, -120, -140, -100, 3},
+  };
+  for (const auto &c : cases) {
+    const CalibAxis axis = CalibrationAxis(c.lo, c.hi);
+    EXPECT_EQ(axis.Min, c.min) << c.lo;
+    EXPECT_EQ(axis.Max, c.max) << c.lo;
+    EXPECT_EQ(axis.Ticks, c.ticks) << c.lo;
+    EXPECT_LE(axis.Min, c.lo - 1);
+    EXPECT_GE(axis.Max, c.hi + 1);
+    for (int k = 0; k < axis.Ticks; ++k) {
+      const double tick = axis.Min + k * (axis.Max - axis.Min) / (axis.Ticks - 1);
+      EXPECT_EQ(tick, std::round(tick)) << c.lo << " tick " << k;
+    }
+  }
+  // Values no axis can span fall back to -1..1; beyond 2^53 the axis keeps a width of its own.
+  const CalibAxis none = CalibrationAxis(std::nan(""), 1);
+  EXPECT_EQ(none.Min, -1);
+  EXPECT_EQ(none.Max, 1);
+  const CalibAxis huge = CalibrationAxis(1e17, 1e17);
+  EXPECT_GT(huge.Max, huge.Min);
+  EXPECT_GE(huge.Ticks, 2);
 }
 
 class CalibrationTest : public LogicTest {
