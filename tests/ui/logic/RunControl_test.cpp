@@ -478,12 +478,7 @@ protected:
       for (const double x : {v->CorrValue, v->ProcValue, v->SSValue, v->CorrAverage, v->ProcAverage})
         EXPECT_TRUE(x >= v->ValidLL && x <= v->ValidHL) << v->Name << " " << x << " " << when;
     }
-    view.Selected = NodeOf(nkApp, 0);
-    logic->Commands.SaveApp();
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto saved = nlohmann::json::parse(text.substr(text.find('{')));
-    for (const auto &v : saved["Procs"][0]["PVs"]) {
+    for (const auto &v : SavedVariables()) {
       if (v["Role"] != "CV") continue;
       const double low = TextToFloat(v["ValidLL"].get<std::string>());
       const double high = TextToFloat(v["ValidHL"].get<std::string>());
@@ -493,6 +488,14 @@ protected:
       }
     }
     Click(NodeOf(nkSimulation, 0));
+  }
+  // What a save of the application writes of its variables.
+  nlohmann::json SavedVariables() {
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.SaveApp();
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return nlohmann::json::parse(text.substr(text.find('{')))["Procs"][0]["PVs"];
   }
   TempDir files;
   std::string path;
@@ -541,10 +544,13 @@ TEST_F(RunRangeTest, EveryCommandThatPreparesResetsOrLoadsShowsACVWithinItsValid
   logic->Run.NSteps();
   ExpectInRange("30 steps after a load");
 
-  // RVP_BOT at 60 with its range narrowed to 0..40 on the variable page: its value and process value
-  // stand within the new range at once; its averages come down to it as the steps go.
+  // RVP_BOT at 60 with its range narrowed to 0..40 on the variable page: its value and CorrAverage
+  // stand within the new range at once. An applied edit runs no step: the process value, the steady
+  // state and ProcAverage keep what the last step made of them, and a save writes them so, until the
+  // next step brings them within the range; ProcAverage comes down to it over its averaging time.
   TVar &rvp = Var("RVP_BOT");
   ASSERT_NEAR(rvp.CorrValue, 60, 1e-9);
+  const double measured[] = {rvp.ProcValue, rvp.SSValue, rvp.ProcAverage};
   S().CurVar = Proc().VarIndexByName("RVP_BOT");
   S().CurKind = nkVar;
   S().WantedAction = waEditVar;
@@ -557,9 +563,24 @@ TEST_F(RunRangeTest, EveryCommandThatPreparesResetsOrLoadsShowsACVWithinItsValid
   ASSERT_TRUE(logic->Pages.Var.Confirm(form));
   EXPECT_EQ(rvp.ValidHL, 40);
   EXPECT_EQ(rvp.CorrValue, 40) << "applied";
+  EXPECT_EQ(rvp.CorrAverage, 40) << "applied";
+  const double kept[] = {rvp.ProcValue, rvp.SSValue, rvp.ProcAverage};
+  for (std::size_t i = 0; i < std::size(kept); ++i) {
+    EXPECT_EQ(kept[i], measured[i]) << i;
+    EXPECT_GT(kept[i], 40) << i;
+  }
+  for (const auto &v : SavedVariables()) {
+    if (v["Name"] != "RVP_BOT") continue;
+    EXPECT_EQ(TextToFloat(v["CorrValue"].get<std::string>()), 40);
+    EXPECT_NEAR(TextToFloat(v["ProcValue"].get<std::string>()), kept[0], 1e-3);
+    EXPECT_NEAR(TextToFloat(v["SSvalue"].get<std::string>()), kept[1], 1e-3);
+  }
+  Click(NodeOf(nkSimulation, 0));
   logic->Run.OneStep();
   EXPECT_EQ(rvp.ProcValue, 40);
   EXPECT_EQ(rvp.CorrValue, 40);
+  EXPECT_LE(rvp.SSValue, 40);
+  EXPECT_LT(rvp.ProcAverage, kept[2]);
 }
 
 } // namespace
