@@ -1,8 +1,10 @@
 #include "model/znVar.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -825,21 +827,37 @@ double TVar::MaxStep(double c) const {
   return c;
 }
 
+// A step the rate leaves whole lands on the operator's limit itself: controlmin + d can round one
+// step past it, beyond a partner that stands there, and would then be refused at every step.
 void TVar::SlideControlMin() {
-  const double d = MinStep(ControlL - ControlMin);
+  const double gap = ControlL - ControlMin;
+  const double d = MinStep(gap);
+  const double from = ControlMin;
   if (ControlMin < LimitMin) SetControlMin(LimitMin);
-  SetControlMin(ControlMin + d);
+  SetControlMin(d == gap && ControlMin == from ? ControlL : ControlMin + d);
 }
 
 void TVar::SlideControlMax() {
-  const double c = MaxStep(ControlMax - ControlH);
+  const double gap = ControlMax - ControlH;
+  const double c = MaxStep(gap);
+  const double from = ControlMax;
   if (ControlMax > LimitMax) SetControlMax(LimitMax);
-  SetControlMax(ControlMax - c);
+  SetControlMax(c == gap && ControlMax == from ? ControlH : ControlMax - c);
 }
 
 void TVar::SetControlL(double x) {
   if (x > ControlH) return;
   if (x < LimitMin) x = LimitMin;
+  PlaceControlL(x);
+}
+
+void TVar::SetControlH(double x) {
+  if (x < ControlL) return;
+  if (x > LimitMax) x = LimitMax;
+  PlaceControlH(x);
+}
+
+void TVar::PlaceControlL(double x) {
   ControlL = x;
   if (Role != vrCV || !Limited) {
     SetControlMin(ControlL);
@@ -848,9 +866,7 @@ void TVar::SetControlL(double x) {
   SlideControlMin();
 }
 
-void TVar::SetControlH(double x) {
-  if (x < ControlL) return;
-  if (x > LimitMax) x = LimitMax;
+void TVar::PlaceControlH(double x) {
   ControlH = x;
   if (Role != vrCV || !Limited) {
     SetControlMax(ControlH);
@@ -885,21 +901,6 @@ void TVar::SetSlidingLimits(double lo, double hi) {
   SetBoth(lo, hi, ControlMax, setL, setH);
 }
 
-// Pulls the pair lo..hi into outerLo..outerHi, the whole pair when it lies beyond. Only a bound that
-// lies outside is set: a limited CV's sliding limit takes a step at every set of its operator's limit.
-void TVar::NestPair(double lo, double hi, double outerLo, double outerHi, void (TVar::*setLow)(double),
-                    void (TVar::*setHigh)(double)) {
-  const double newLo = std::min(std::max(lo, outerLo), outerHi);
-  const double newHi = std::min(std::max(hi, outerLo), outerHi);
-  const auto setL = [&](double x) {
-    if (x != lo) (this->*setLow)(x);
-  };
-  const auto setH = [&](double x) {
-    if (x != hi) (this->*setHigh)(x);
-  };
-  SetBoth(newLo, newHi, hi, setL, setH);
-}
-
 void TVar::SetControlRange(const std::string &low, const std::string &high) {
   SetPairRange(low, high, ControlH, &TVar::SetControlL, &TVar::SetControlH);
 }
@@ -910,47 +911,102 @@ void TVar::SetLimitRange(const std::string &low, const std::string &high) {
   SetPairRange(low, high, LimitMax, &TVar::SetLimitMin, &TVar::SetLimitMax);
 }
 
+namespace {
+struct Bounds {
+  double lo, hi;
+  bool operator==(const Bounds &) const = default;
+};
+
+// A reversed pair is swapped; true when it was.
+bool Reorder(Bounds &b) {
+  if (!(b.hi < b.lo)) return false;
+  std::swap(b.lo, b.hi);
+  return true;
+}
+
+// A bound that is not a number takes the holding pair's; true when one did.
+bool Fill(Bounds &b, const Bounds &outer) {
+  const bool lo = std::isnan(b.lo), hi = std::isnan(b.hi);
+  if (lo) b.lo = outer.lo;
+  if (hi) b.hi = outer.hi;
+  return lo || hi;
+}
+
+// Into the holding pair; a pair wholly beyond it lands on its nearest end.
+Bounds Within(const Bounds &b, const Bounds &outer) {
+  return {Clamp(b.lo, outer.lo, outer.hi), Clamp(b.hi, outer.lo, outer.hi)};
+}
+
+// The valid range has no holder: a bound that is not a number takes the nearest one inside it.
+double FirstNumber(std::initializer_list<double> xs) {
+  for (double x : xs)
+    if (!std::isnan(x)) return x;
+  return 0;
+}
+
+// A soft margin that is not a number is none.
+bool ZeroIfNotANumber(double &x) {
+  if (!std::isnan(x)) return false;
+  x = 0;
+  return true;
+}
+} // namespace
+
+// Every pair is worked out from the outside in before anything is stored: a pair ordered while its
+// holder still stands where the keys left it can end reversed across the holder's new place, where
+// no setter takes it back.
 bool TVar::CorrectLimits() {
   bool corrected = false;
-  const auto snapshot = [this] {
-    return std::array<double, 8>{ValidLL,  ValidHL,  LimitMin,   LimitMax,
-                                 ControlL, ControlH, ControlMin, ControlMax};
+  Bounds valid{ValidLL, ValidHL};
+  if (std::isnan(valid.lo)) {
+    valid.lo = FirstNumber({LimitMin, ControlL, ControlH, LimitMax, ValidHL});
+    corrected = true;
+  }
+  if (std::isnan(valid.hi)) {
+    valid.hi = FirstNumber({LimitMax, ControlH, ControlL, LimitMin, valid.lo});
+    corrected = true;
+  }
+  corrected |= Reorder(valid);
+  Bounds limits{LimitMin, LimitMax};
+  corrected |= Fill(limits, valid);
+  corrected |= Reorder(limits);
+  const Bounds pulled = Within(limits, valid);
+  // An MV's limits pulled into its valid range are not told unless its band moves with them.
+  if (Role == vrCV && !(pulled == limits)) corrected = true;
+  Bounds band{ControlL, ControlH};
+  corrected |= Fill(band, pulled);
+  corrected |= Reorder(band);
+  band = Within(band, pulled);
+  Bounds sliding{ControlMin, ControlMax};
+  corrected |= Fill(sliding, band);
+  corrected |= Reorder(sliding);
+
+  ValidLL = valid.lo;
+  ValidHL = valid.hi;
+  LimitMin = pulled.lo;
+  LimitMax = pulled.hi;
+  const std::array<double, 4> before{ControlL, ControlH, ControlMin, ControlMax};
+  ControlMin = sliding.lo;
+  ControlMax = sliding.hi;
+  // Only a bound that moves is placed: a limited CV's sliding limit takes a step at every place, the
+  // upper one first when the band lies above it, so that neither step is refused at its partner.
+  const auto placeL = [this](double x) {
+    if (x != ControlL) PlaceControlL(x);
   };
-  if (ValidHL < ValidLL) {
-    const double lo = ValidLL, hi = ValidHL;
-    SetValidHL(lo);
-    SetValidLL(hi);
-    corrected = true;
-  }
-  if (LimitMax < LimitMin) {
-    const double lo = LimitMin, hi = LimitMax;
-    SetLimitMax(lo);
-    SetLimitMin(hi);
-    corrected = true;
-  }
-  if (ControlH < ControlL) {
-    const double lo = ControlL, hi = ControlH;
-    SetControlH(lo);
-    SetControlL(hi);
-    corrected = true;
-  }
-  if (ControlMax < ControlMin) {
-    const double lo = ControlMin, hi = ControlMax;
-    SetControlMax(lo);
-    SetControlMin(hi);
-    corrected = true;
-  }
-  // Each pair into the one that holds it; a pull counts only when a setter really moved something.
-  auto before = snapshot();
-  NestPair(LimitMin, LimitMax, ValidLL, ValidHL, &TVar::SetLimitMin, &TVar::SetLimitMax);
-  if (Role == vrCV && snapshot() != before) corrected = true;
-  before = snapshot();
-  NestPair(ControlL, ControlH, LimitMin, LimitMax, &TVar::SetControlL, &TVar::SetControlH);
+  const auto placeH = [this](double x) {
+    if (x != ControlH) PlaceControlH(x);
+  };
+  SetBoth(band.lo, band.hi, ControlMax, placeL, placeH);
   // Sliding limits that follow the operator's at once go with them; a limited CV's approach them
   // step by step.
-  if (Role != vrCV || !Limited)
-    NestPair(ControlMin, ControlMax, ControlL, ControlH, &TVar::SetControlMin, &TVar::SetControlMax);
-  if (snapshot() != before) corrected = true;
+  if (Role != vrCV || !Limited) {
+    const Bounds s = Within({ControlMin, ControlMax}, band);
+    ControlMin = s.lo;
+    ControlMax = s.hi;
+  }
+  if (before != std::array<double, 4>{ControlL, ControlH, ControlMin, ControlMax}) corrected = true;
+  corrected |= ZeroIfNotANumber(SoftDeltaMax);
+  corrected |= ZeroIfNotANumber(SoftDeltaMin);
   if (SoftDeltaMax < 0) {
     SoftDeltaMax = std::fabs(SoftDeltaMax);
     corrected = true;

@@ -280,10 +280,11 @@ private:
   double MaxStep(double c) const;
   void SlideControlMin();
   void SlideControlMax();
+  // The operator's limit stored as it stands, with what follows it: the setters' checks are left out.
+  void PlaceControlL(double x);
+  void PlaceControlH(double x);
   void SetPairRange(const std::string &low, const std::string &high, double upper,
                     void (TVar::*setLow)(double), void (TVar::*setHigh)(double));
-  void NestPair(double lo, double hi, double outerLo, double outerHi, void (TVar::*setLow)(double),
-                void (TVar::*setHigh)(double));
 
   void UpdateProcAverage();
   void UpdateAverages();

@@ -273,6 +273,44 @@ TEST_F(FileObjects, ALimitedCVsSlidingLimitsReadBackAsStored) {
   }
 }
 
+// A limited CV saved at any step of its sliding limits' approach to a band comes back with both
+// pairs as saved: the keys "controlmin" and "controlmax" set the operator's limits too on the way.
+TEST_F(FileObjects, ALimitedCVSavedOnItsApproachLoadsWithBothPairsAsSaved) {
+  const std::pair<const char *, const char *> bands[] = {{"80", "85"}, {"70", "80"}, {"60", "85"},
+                                                         {"66", "90"}, {"20", "30"}, {"30", "40"},
+                                                         {"40", "45"}, {"58", "58"}};
+  TApp app;
+  TProc *p = app.AddProcessor();
+  for (const auto &[lo, hi] : bands) {
+    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    v.Role = vrCV;
+    v.SetParam("limited", "true");
+    v.SetValidRange("0", "150");
+    v.SetLimitRange("30", "90");
+    v.SetControlRange("50", "66");
+    v.SetSlidingLimits(50, 66); // as the variable page leaves them
+    v.SetParam("maxmoveup", "1");
+    v.SetParam("maxmovedown", "1");
+    // As the value dialog applies the band.
+    v.SetControlRange(lo, hi);
+    v.CorrectLimits();
+    for (int step = 0; step <= 40; ++step) {
+      if (step > 0) v.FollowControlLimits();
+      const std::string what = std::string(lo) + ".." + hi + " after " + std::to_string(step) + " steps";
+      const std::string text = Text([&](TJSONDoc &d) { WriteVariable(d, v); });
+      TJSONDoc doc;
+      ASSERT_TRUE(doc.LoadFromText(text));
+      auto &w = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+      ReadVariable(doc, w);
+      EXPECT_EQ(w.ControlL, v.ControlL) << what;
+      EXPECT_EQ(w.ControlH, v.ControlH) << what;
+      EXPECT_EQ(w.ControlMin, v.ControlMin) << what;
+      EXPECT_EQ(w.ControlMax, v.ControlMax) << what;
+      EXPECT_EQ(Text([&](TJSONDoc &d) { WriteVariable(d, w); }), text) << what;
+    }
+  }
+}
+
 TEST_F(FileObjects, CodesWithoutANameFailTheVariable) {
   const std::pair<const char *, const char *> unnamed[] = {
       {"WDStatus", "10"},

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VarFixture.h"
 #include "model/znContext.h"
@@ -120,6 +123,60 @@ TEST_F(SlidingLimitsTest, SlidingLimitBelowTheEngineeringLimitJumpsToItFirst) {
   EXPECT_DOUBLE_EQ(v->ControlMin, -98);
 }
 
+// controlmin + d can round one step past the operator's limit, beyond a partner standing there, and
+// be refused at every step: a step the rate leaves whole lands on the limit itself.
+TEST_F(SlidingLimitsTest, AStepTheRateLeavesWholeLandsOnTheOperatorLimit) {
+  const auto limitedCV = [this] {
+    auto v = NewVar(vrCV);
+    v->SetValidRange("0", "150");
+    v->SetLimitRange("30", "90");
+    v->SetControlRange("50", "66");
+    v->SetParam("limited", "true");
+    v->SetParam("maxmoveup", "100");
+    v->SetParam("maxmovedown", "100");
+    return v;
+  };
+  // As the value dialog applies a band.
+  const auto apply = [](TVar &v, const std::string &lo, const std::string &hi) {
+    v.SetControlRange(lo, hi);
+    v.CorrectLimits();
+  };
+  const auto expectOnTheBand = [](TVar &v, const std::string &what) {
+    for (int step = 1; step <= 100; ++step) {
+      v.FollowControlLimits();
+      if (step < 3) continue;
+      ASSERT_EQ(v.ControlMin, v.ControlL) << what << " step " << step;
+      ASSERT_EQ(v.ControlMax, v.ControlH) << what << " step " << step;
+    }
+  };
+  const struct {
+    const char *before[2]; // "" keeps 50..66
+    const char *band[2];
+  } cases[] = {
+      {{"", ""}, {"30.02", "30.02"}},
+      {{"30.56", "62.68"}, {"62.68", "62.68"}},
+      {{"30.49", "62.61"}, {"30.49", "30.49"}},
+  };
+  for (const auto &c : cases) {
+    auto v = limitedCV();
+    const std::string what = std::string(c.before[0]) + ".." + c.before[1] + " then " + c.band[0];
+    if (*c.before[0]) {
+      apply(*v, c.before[0], c.before[1]);
+      expectOnTheBand(*v, what + " before");
+    }
+    apply(*v, c.band[0], c.band[1]);
+    expectOnTheBand(*v, what);
+  }
+  // Every one-point band of two decimals within the limits.
+  for (int hundredths = 3000; hundredths <= 9000 && !HasFailure(); ++hundredths) {
+    auto v = limitedCV();
+    const std::string text = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+                             std::to_string(hundredths % 10);
+    apply(*v, text, text);
+    expectOnTheBand(*v, text);
+  }
+}
+
 TEST_F(VarLimitsTest, RangeSettersSwapAndMovePastTheOldRange) {
   auto v = NewVar(vrUV);
   SetNested(*v);
@@ -184,6 +241,11 @@ void ExpectNests(const TVar &v, const std::string &what) {
   EXPECT_LE(v.ControlMin, v.ControlMax) << what;
 }
 
+std::array<double, 10> AllLimits(const TVar &v) {
+  return {v.ValidLL,  v.ValidHL,    v.LimitMin,   v.LimitMax,     v.ControlL,
+          v.ControlH, v.ControlMin, v.ControlMax, v.SoftDeltaMin, v.SoftDeltaMax};
+}
+
 // A pair that an edit left beyond the pair that holds it, in part or whole, is pulled into it; the
 // range typed stays where it holds the others.
 TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
@@ -201,6 +263,15 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
     return [=](TVar &v) {
       v.SetValidRange(lo, hi);
       v.SetLimitRange(lo, hi);
+    };
+  };
+  // Single-key sets, as a script, a rule, a link or a file make them.
+  using Keys = std::vector<std::pair<const char *, const char *>>;
+  const auto keys = [](Keys sets, std::function<void(TVar &)> then = {}) {
+    return [=](TVar &v) {
+      for (const auto &[key, text] : sets)
+        v.SetParam(key, text);
+      if (then) then(v);
     };
   };
   const Case cases[] = {
@@ -281,6 +352,110 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {1000, 1000},
        {1000, 1000},
        {150, 250}},
+      // The setters leave the band reversed (controll raised to limitmin above controlh), and the
+      // limits then move beyond it.
+      {"band reversed by the keys, limits then moved above the valid range",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       keys({{"limitmin", "70"},
+             {"controll", "60"},
+             {"limitmax", "150"},
+             {"limitmin", "100"},
+             {"validhl", "80"}}),
+       {0, 80},
+       {80, 80},
+       {80, 80},
+       {80, 80}},
+      {"band reversed below, limits moved under the valid range, then a scenario's low limit",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       keys({{"limitmin", "-20"}, {"limitmax", "-10"}, {"controlh", "60"}, {"limitmax", "-15"}},
+            [](TVar &v) { v.SetControlL(55); }),
+       {0, 150},
+       {0, 0},
+       {0, 0},
+       {0, 0}},
+      {"an MV's band reversed by the keys, limits then moved above the valid range",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {20, 70},
+       keys({{"limitmin", "75"},
+             {"controll", "60"},
+             {"limitmax", "150"},
+             {"limitmin", "100"},
+             {"validhl", "80"}}),
+       {0, 80},
+       {80, 80},
+       {80, 80},
+       {80, 80}},
+      {"an MV's band reversed by the keys, limits then moved below the valid range",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {20, 70},
+       keys(
+           {{"limitmax", "15"}, {"controlh", "30"}, {"limitmin", "0"}, {"limitmax", "5"}, {"validll", "10"}}),
+       {10, 120},
+       {10, 10},
+       {10, 10},
+       {10, 10}},
+      // The band nests, but the sliding limits that its setter could not move lie below the limits.
+      {"an MV's limits moved above its band, then the value dialog's range",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {50, 66},
+       keys({{"limitmax", "80"}, {"limitmin", "70"}}, [](TVar &v) { v.SetControlRange("10", "70"); }),
+       {0, 120},
+       {70, 80},
+       {70, 70},
+       {70, 70}},
+      // A bound that is not a number takes the holding pair's; the valid range's the nearest inside.
+      {"a control limit that is not a number",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       keys({{"controll", "NaN"}}),
+       {0, 150},
+       {30, 90},
+       {30, 66},
+       {30, 66}},
+      {"a valid limit that is not a number",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       keys({{"validhl", "nan"}}),
+       {0, 90},
+       {30, 90},
+       {50, 66},
+       {50, 66}},
+      {"an MV's limit that is not a number",
+       vrMV,
+       {0, 120},
+       {10, 90},
+       {20, 70},
+       keys({{"limitmax", "NaN"}, {"controlmin", "NaN"}}), // the key sets controll with it
+       {0, 120},
+       {10, 120},
+       {10, 70},
+       {10, 70}},
+      {"a soft margin that is not a number",
+       vrCV,
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       keys({{"softdeltamin", "NaN"}}),
+       {0, 150},
+       {30, 90},
+       {50, 66},
+       {50, 66}},
   };
   for (const Case &c : cases) {
     auto v = NewVar(c.role);
@@ -303,13 +478,76 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
       EXPECT_DOUBLE_EQ(is[0], want.lo) << c.what;
       EXPECT_DOUBLE_EQ(is[1], want.hi) << c.what;
     }
-    // The repaired set nests: a second repair finds nothing.
+    EXPECT_GE(v->SoftDeltaMin, 0) << c.what;
+    EXPECT_LE(v->SoftDeltaMin, v->ControlH - v->ControlL) << c.what;
+    EXPECT_GE(v->SoftDeltaMax, 0) << c.what;
+    EXPECT_LE(v->SoftDeltaMax, v->ControlH - v->ControlL) << c.what;
+    // The repaired set nests: a second repair finds nothing and changes nothing.
+    const auto repaired = AllLimits(*v);
     EXPECT_FALSE(v->CorrectLimits()) << c.what;
+    EXPECT_EQ(AllLimits(*v), repaired) << c.what;
     // The sliding limits reach the band at the next steps.
     for (int step = 0; step < 20; ++step)
       v->FollowControlLimits();
     EXPECT_DOUBLE_EQ(v->ControlMin, v->ControlL) << c.what;
     EXPECT_DOUBLE_EQ(v->ControlMax, v->ControlH) << c.what;
+  }
+}
+
+// Whatever set one to six single-key sets leave, one repair nests it and tells it (a CV's at least,
+// whatever moved), a second finds nothing, and the sliding limits then reach the band and stay.
+TEST_F(VarLimitsTest, OneRepairNestsWhateverSetTheKeysLeave) {
+  const char *keyNames[] = {"validll",  "validhl",    "limitmin",   "limitmax",     "controll",
+                            "controlh", "controlmin", "controlmax", "softdeltamin", "softdeltamax"};
+  const char *values[] = {"-30", "-15", "0",  "5",  "10", "15",  "30",  "50",  "55",
+                          "60",  "66",  "70", "80", "90", "100", "150", "200", "NaN"};
+  const char *rates[] = {"0", "1", "100"};
+  const auto same = [](const std::array<double, 10> &a, const std::array<double, 10> &b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+    return true;
+  };
+  std::mt19937 random(73);
+  const auto pick = [&](const auto &list) { return list[random() % std::size(list)]; };
+  for (int run = 0; run < 4000 && !HasFailure(); ++run) {
+    const std::uint8_t role = std::array<std::uint8_t, 4>{vrCV, vrCV, vrMV, vrDV}[run % 4];
+    auto v = NewVar(role);
+    v->SetValidRange("0", "150");
+    v->SetLimitRange("30", "90");
+    v->SetControlRange("50", "66");
+    v->SetParam("limited", run % 4 == 1 ? "false" : "true");
+    v->SetParam("maxmoveup", pick(rates));
+    v->SetParam("maxmovedown", pick(rates));
+    std::string what = RoleText(role) + std::string(v->Limited ? " limited" : "");
+    for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n) {
+      const char *key = pick(keyNames);
+      const char *text = pick(values);
+      v->SetParam(key, text);
+      what += std::string(" ") + key + "=" + text;
+    }
+    SCOPED_TRACE(what);
+    const auto keyed = AllLimits(*v);
+    const bool told = v->CorrectLimits();
+    const auto repaired = AllLimits(*v);
+    if (role == vrCV) {
+      EXPECT_EQ(told, !same(keyed, repaired));
+    } else if (!told) {
+      auto limitsAsKeyed = repaired;
+      limitsAsKeyed[2] = keyed[2];
+      limitsAsKeyed[3] = keyed[3];
+      EXPECT_TRUE(same(keyed, limitsAsKeyed)) << "only an MV's limits move untold";
+    }
+    for (double x : repaired)
+      EXPECT_FALSE(std::isnan(x));
+    ExpectNests(*v, what);
+    const double w = v->ControlH - v->ControlL;
+    EXPECT_TRUE(v->SoftDeltaMin >= 0 && v->SoftDeltaMin <= w && v->SoftDeltaMax >= 0 && v->SoftDeltaMax <= w);
+    EXPECT_FALSE(v->CorrectLimits());
+    EXPECT_TRUE(same(AllLimits(*v), repaired));
+    for (int step = 0; step < 250; ++step)
+      v->FollowControlLimits();
+    EXPECT_EQ(v->ControlMin, v->ControlL);
+    EXPECT_EQ(v->ControlMax, v->ControlH);
   }
 }
 

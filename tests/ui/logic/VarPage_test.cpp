@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "PageFixture.h"
+#include "SimPageFixture.h"
+#include "files/znScenario.h"
 #include "model/uDatabase.h"
 #include "model/znContext.h"
 #include "support/TempDir.h"
@@ -100,6 +103,25 @@ protected:
   }
   TProc &Proc() { return *AppAt(0)->Processors[0]; }
   TVar &Var(const std::string &name) { return Proc().VarAt(Proc().VarIndexByName(name)); }
+  // The variable's limits come back from a save and a load; the next case starts from the example.
+  void ExpectKeptOverASaveThenStartAgain(const std::string &name) {
+    const auto saved = Limits(Var(name));
+    SaveCloseAndLoad();
+    EXPECT_EQ(Limits(Var(name)), saved) << "loaded";
+    boxes.ConfirmAnswers = {true};
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.CloseApp();
+    files.Write("stabilizer.json", ExampleBytes());
+    Load();
+  }
+  // The control table's row of the variable, as the simulation page shows it.
+  int OperatorRow(const std::string &name) {
+    Click(NodeOf(nkSimulation, 0));
+    const auto &rows = Proc().OpLayout.OpRows;
+    const auto at = std::find(rows.begin(), rows.end(), Proc().VarIndexByName(name));
+    EXPECT_NE(at, rows.end()) << name;
+    return static_cast<int>(at - rows.begin());
+  }
   VarForm Open(const std::string &name) {
     S().CurVar = Proc().VarIndexByName(name);
     S().CurKind = nkVar;
@@ -206,18 +228,171 @@ TEST_F(ExampleLimitsTest, EveryEditThatLeavesABandBeyondItsHolderIsRepairedToldA
       EXPECT_EQ(Limits(*v), c.want);
     }
 
-    const auto saved = Limits(*v);
-    SaveCloseAndLoad();
-    v = &Var(c.var);
-    EXPECT_EQ(Limits(*v), saved) << "loaded";
-    // The next case starts from the example again.
-    boxes.ConfirmAnswers = {true};
-    view.Selected = NodeOf(nkApp, 0);
-    logic->Commands.CloseApp();
-    files.Write("stabilizer.json", ExampleBytes());
-    Load();
+    ExpectKeptOverASaveThenStartAgain(c.var);
   }
   EXPECT_TRUE(boxes.Errors().empty());
+}
+
+// Single-key sets (a script's, a rule's, a link's) can leave the band reversed; the page, the value
+// dialog and the scenario engine each nest the set with one repair, and the file keeps it.
+TEST_F(ExampleLimitsTest, ABandTheKeysLeftReversedIsNestedByOneRepairOnEveryCaller) {
+  const std::string told = "! Пределы были указаны некорректно! Исправлено.";
+  enum Caller { page, dialog, scenario };
+  using Keys = std::vector<std::pair<const char *, const char *>>;
+  const Keys upward = {{"limitmin", "70"}, {"controll", "60"}, {"limitmax", "150"}, {"limitmin", "100"}};
+  struct Case {
+    const char *what;
+    const char *var;
+    Keys keys;
+    Caller caller;
+    std::array<double, 8> want; // valid, limits, control, sliding
+  };
+  const Case cases[] = {
+      {"RVP_BOT's band 70..66, its valid maximum typed as 80 on the page",
+       "RVP_BOT",
+       upward,
+       page,
+       {0, 80, 80, 80, 80, 80, 80, 80}},
+      {"RVP_BOT's band 70..66 and valid maximum 80, then the value dialog",
+       "RVP_BOT",
+       [&] {
+         Keys k = upward;
+         k.emplace_back("validhl", "80");
+         return k;
+       }(),
+       dialog,
+       {0, 80, 80, 80, 80, 80, 80, 80}},
+      {"RVP_BOT's band 50..-15 under limits -20..-15, then the scenario's low limit 55",
+       "RVP_BOT",
+       {{"limitmin", "-20"}, {"limitmax", "-10"}, {"controlh", "60"}, {"limitmax", "-15"}},
+       scenario,
+       {0, 150, 0, 0, 0, 0, 0, 0}},
+      {"FC_REFLUX's band 100..75 above its valid range, then the value dialog",
+       "FC_REFLUX",
+       {{"limitmin", "75"}, {"controll", "60"}, {"limitmax", "150"}, {"limitmin", "100"}, {"validhl", "80"}},
+       dialog,
+       {0, 80, 80, 80, 80, 80, 80, 80}},
+      {"FC_REFLUX's band 20..5 below its valid range, then the value dialog",
+       "FC_REFLUX",
+       {{"limitmax", "15"}, {"controlh", "30"}, {"limitmin", "0"}, {"limitmax", "5"}, {"validll", "10"}},
+       dialog,
+       {10, 120, 10, 10, 10, 10, 10, 10}},
+      {"RVP_BOT's low control limit not a number, applied on the page as shown",
+       "RVP_BOT",
+       {{"controll", "NaN"}},
+       page,
+       {0, 150, 30, 90, 30, 66, 30, 66}},
+  };
+  FakeSimView simView;
+  FakeSimCharts charts;
+  FakeValueDialog valueDialog;
+  SimPage sim(S(), logic->Run, simView, charts, valueDialog);
+  sim.Install();
+  valueDialog.User = [](ValueDialogState &, const auto &) { return true; }; // applied as shown
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TVar *v = &Var(c.var);
+    for (const auto &[key, text] : c.keys)
+      v->SetParam(key, text);
+    boxes.Boxes.clear();
+    switch (c.caller) {
+    case page: {
+      VarForm f = Open(c.var);
+      if (c.keys == upward) f.ValidHL = "80";
+      ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+      EXPECT_EQ(boxes.Boxes, std::vector<std::string>{told});
+      break;
+    }
+    case dialog:
+      sim.OperatorDoubleClick(OperatorRow(c.var));
+      EXPECT_TRUE(boxes.Boxes.empty());
+      break;
+    case scenario: {
+      TAction action;
+      action.VarName = c.var;
+      action.VarIndex = -1;
+      action.ParamName = std::string(kParamLowLimit);
+      action.ParamValue = 55;
+      EXPECT_EQ(ApplyScenarioAction(Proc(), action), "");
+      break;
+    }
+    }
+    v = &Var(c.var);
+    EXPECT_EQ(Limits(*v), c.want);
+    EXPECT_EQ(v->SoftDeltaMin, 0);
+    EXPECT_EQ(v->SoftDeltaMax, 0);
+    EXPECT_FALSE(v->CorrectLimits()) << "a second repair";
+    EXPECT_EQ(Limits(*v), c.want);
+
+    AppAt(0)->RunN = 20;
+    logic->Run.NSteps();
+    for (const auto &member : Proc().Vars)
+      ExpectNests(*member, "after 20 steps");
+    ExpectKeptOverASaveThenStartAgain(c.var);
+  }
+  EXPECT_TRUE(boxes.Errors().empty());
+}
+
+// A save made while a limited CV's sliding limits are on their way to the band loses neither pair.
+TEST_F(ExampleLimitsTest, ASaveOnTheWayToTheBandLoadsWithTheOperatorsBandAndTheSlidingLimits) {
+  VarForm f = Open("RVP_BOT");
+  f.CVMoveUp = "1";
+  f.CVMoveDown = "1";
+  ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+  FakeSimView simView;
+  FakeSimCharts charts;
+  FakeValueDialog valueDialog;
+  SimPage sim(S(), logic->Run, simView, charts, valueDialog);
+  sim.Install();
+  valueDialog.User = [](ValueDialogState &d, const auto &) {
+    d.Edit[1] = "80";
+    d.Edit[2] = "85";
+    return true;
+  };
+  sim.OperatorDoubleClick(OperatorRow("RVP_BOT"));
+  const TVar *v = &Var("RVP_BOT");
+  EXPECT_EQ(Limits(*v), (std::array<double, 8>{0, 150, 30, 90, 80, 85, 51, 67}));
+  AppAt(0)->RunN = 3;
+  logic->Run.NSteps();
+  v = &Var("RVP_BOT");
+  EXPECT_EQ(Limits(*v), (std::array<double, 8>{0, 150, 30, 90, 80, 85, 54, 70}));
+  SaveCloseAndLoad();
+  EXPECT_EQ(Limits(Var("RVP_BOT")), (std::array<double, 8>{0, 150, 30, 90, 80, 85, 54, 70}));
+  // The approach goes on from where it was saved.
+  AppAt(0)->RunN = 30;
+  logic->Run.NSteps();
+  EXPECT_EQ(Limits(Var("RVP_BOT")), (std::array<double, 8>{0, 150, 30, 90, 80, 85, 80, 85}));
+}
+
+// What a narrowed valid range moves and what it leaves, as the README tells it.
+TEST_F(ExampleLimitsTest, ANarrowedRangeMovesTheInitialValueForGoodAndLeavesTheModelsAverage) {
+  VarForm f = Open("RVP_BOT");
+  f.ValidHL = "40";
+  ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+  EXPECT_EQ(Var("RVP_BOT").InitValue, 40) << "at the apply";
+  for (int step = 1; step <= 5; ++step) {
+    logic->Run.OneStep();
+    const TVar &v = Var("RVP_BOT");
+    EXPECT_EQ(v.ProcValue, 40) << step;
+    EXPECT_EQ(v.CalcAverage, 60) << "the models' sum is not limited, step " << step;
+    if (step == 1) {
+      EXPECT_NEAR(v.ProcAverage, 58, 1e-9);
+    }
+  }
+  f = Open("RVP_BOT");
+  f.ValidHL = "150";
+  ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+  EXPECT_EQ(Var("RVP_BOT").InitValue, 40) << "widened again";
+  // A variable's mode is not in the file: one saved Inactive comes back Active.
+  Var("FI_FEED").SetReqMode(cmInactive);
+  logic->Run.OneStep();
+  ASSERT_EQ(Var("FI_FEED").ActMode, cmInactive);
+  SaveCloseAndLoad();
+  EXPECT_EQ(Var("FI_FEED").ReqMode, cmActive);
+  EXPECT_EQ(Var("FI_FEED").ActMode, cmActive);
+  EXPECT_EQ(Var("RVP_BOT").InitValue, 40) << "loaded";
+  logic->Run.ResetToStart();
+  EXPECT_EQ(Var("RVP_BOT").CorrValue, 40) << "from the start";
 }
 
 // The file has no keys for a simulated signal: a load brings every variable back without one.
@@ -509,7 +684,9 @@ TEST_F(VarPageTest, AFieldLeftAsFilledIsNoRefusalThoughItHoldsNoNumber) {
   EXPECT_EQ(f.SoftMax, "NaN");
   f.LimitMax = "120";
   ASSERT_TRUE(Page().Confirm(f));
-  EXPECT_TRUE(std::isnan(v.SoftDeltaMax));
+  // The repair that follows gives the margin a number within the band's width, and says so.
+  EXPECT_EQ(v.SoftDeltaMax, 0);
+  EXPECT_THAT(boxes.Boxes, ElementsAre("! Пределы были указаны некорректно! Исправлено."));
   EXPECT_EQ(v.LabTime, "вчера");
   EXPECT_EQ(v.LimitMax, 120);
   // Typed, the same texts are refused.
