@@ -37,34 +37,31 @@ bool IsNestedLimitRow(const std::string &name) {
                      [&](std::string_view r) { return EqualsAsciiNoCase(name, r); });
 }
 
-// Puts a pair back as the file holds it, the far bound first when it moves past the upper one it has.
-void RestorePair(TJSONDoc &doc, TVar &var, const char *lowKey, const char *highKey, double upper,
-                 void (TVar::*setLow)(double), void (TVar::*setHigh)(double)) {
+// A limited CV's sliding limits are state of their own, which the limit setters above moved one
+// rate-limited step toward the operator's limits: the stored values go back as they are, the
+// far one first when the range moves past it.
+void RestoreSlidingLimits(TJSONDoc &doc, TVar &var) {
   double lo = 0;
-  const bool hasLow = GetNumber(doc, lowKey, lo);
+  const bool hasMin = GetNumber(doc, "ControlMin", lo);
   double hi = 0;
-  const bool hasHigh = GetNumber(doc, highKey, hi);
-  if (hasLow && hasHigh && lo > upper) {
-    (var.*setHigh)(hi);
-    (var.*setLow)(lo);
+  const bool hasMax = GetNumber(doc, "ControlMax", hi);
+  if (hasMin && hasMax && lo > var.ControlMax) {
+    var.SetControlMax(hi);
+    var.SetControlMin(lo);
     return;
   }
-  if (hasLow) (var.*setLow)(lo);
-  if (hasHigh) (var.*setHigh)(hi);
+  if (hasMin) var.SetControlMin(lo);
+  if (hasMax) var.SetControlMax(hi);
 }
 
-// A limited CV's sliding limits are state of their own, which the limit setters above moved one
-// rate-limited step toward the operator's limits: both pairs go back as saved. The keys
-// "controlmin" and "controlmax" set the operator's limits to the sliding ones on the way, so a
-// "ControlL" above the saved sliding maximum was refused: an ordered band goes back first.
-void RestoreControlLimits(TJSONDoc &doc, TVar &var) {
+// The keys "controlmin" and "controlmax" set a limited CV's operator limits to the sliding ones on
+// the way, so a "ControlL" above the saved sliding maximum was refused: an ordered band goes back.
+void RestoreControlBand(TJSONDoc &doc, TVar &var) {
   double lo = 0;
   double hi = 0;
   if (GetNumber(doc, "ControlL", lo) && GetNumber(doc, "ControlH", hi) && lo <= hi &&
       (lo != var.ControlL || hi != var.ControlH))
-    RestorePair(doc, var, "ControlL", "ControlH", var.ControlH, &TVar::SetControlL, &TVar::SetControlH);
-  RestorePair(doc, var, "ControlMin", "ControlMax", var.ControlMax, &TVar::SetControlMin,
-              &TVar::SetControlMax);
+    var.SetControlLimits(lo, hi);
 }
 
 // A variable's attribute from its text; a failed conversion names the key.
@@ -243,7 +240,10 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
     if (!IsNestedLimitRow(name)) continue;
     SetVarParam(var, name, doc.GetValue(name) ? doc.Value : var.GetParam(LowerLatin(name)));
   }
-  if (var.Role == vrCV && var.Limited) RestoreControlLimits(doc, var);
+  if (var.Role == vrCV && var.Limited) {
+    RestoreControlBand(doc, var);
+    RestoreSlidingLimits(doc, var);
+  }
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
   if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
   // A role or source kind without a name (a number beyond them, or a UV shifted past the output

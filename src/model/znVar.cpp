@@ -901,6 +901,12 @@ void TVar::SetSlidingLimits(double lo, double hi) {
   SetBoth(lo, hi, ControlMax, setL, setH);
 }
 
+void TVar::SetControlLimits(double lo, double hi) {
+  const auto setL = [this](double x) { SetControlL(x); };
+  const auto setH = [this](double x) { SetControlH(x); };
+  SetBoth(lo, hi, ControlH, setL, setH);
+}
+
 void TVar::SetControlRange(const std::string &low, const std::string &high) {
   SetPairRange(low, high, ControlH, &TVar::SetControlL, &TVar::SetControlH);
 }
@@ -972,7 +978,7 @@ bool TVar::CorrectLimits() {
   corrected |= Reorder(limits);
   const Bounds pulled = Within(limits, valid);
   // An MV's limits pulled into its valid range are not told unless its band moves with them.
-  if (Role == vrCV && !(pulled == limits)) corrected = true;
+  if (Role == vrCV && pulled != limits) corrected = true;
   Bounds band{ControlL, ControlH};
   corrected |= Fill(band, pulled);
   corrected |= Reorder(band);

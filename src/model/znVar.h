@@ -246,6 +246,8 @@ public:
   void SetLimitRange(const std::string &low, const std::string &high);
   // The sliding limits at once, the far one first when they move past controlmax.
   void SetSlidingLimits(double lo, double hi);
+  // The operator's limits through their setters, the far one first when they move past controlh.
+  void SetControlLimits(double lo, double hi);
   // Restores the nesting; true when a stored value was corrected.
   bool CorrectLimits();
   void FollowControlLimits();
