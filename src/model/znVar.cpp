@@ -495,6 +495,7 @@ void TVar::ResetState() {
   PredictionT = 0;
   PredictionValid = false;
   RecalibratePrediction = true;
+  TrajectoryMade = false;
   ValidTimer = kValidTimerIdle;
   StepUnit = 1.0;
   SSDetected = true;
@@ -1172,6 +1173,7 @@ void TVar::AfterStep() {
     break;
   }
   if (!HoldTrajectory) Trajectory.fill(CorrValue);
+  TrajectoryMade = true;
   UpdateValue();
 }
 
@@ -1363,6 +1365,8 @@ void TVar::ResetToInitValue() {
   SSValue = InitValue;
   EventType = SSEvent = veNormal;
   EV = 0;
+  // The last step's trajectory ran from where the run stood, not from here.
+  TrajectoryMade = false;
 }
 
 // ---- Simulated signal -------------------------------------------------------------------------

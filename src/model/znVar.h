@@ -164,6 +164,7 @@ public:
   bool RecalibratePrediction = false;
   std::array<double, 5> Trajectory{};        // one to five steps ahead
   bool HoldTrajectory = false;               // the tune wrote the trajectory in this step
+  bool TrajectoryMade = false;               // a step computed it since the last start or reset
   std::array<double, 3> PredictionHistory{}; // the last three procaverage values, oldest first
   double PredictionSSValue = 0;
   double PredictionT = 0;

@@ -224,6 +224,19 @@ TEST_F(VarStepTest, TrajectoryIsRefreshedUnlessTheTuneWroteIt) {
     EXPECT_DOUBLE_EQ(x, v->CorrValue);
 }
 
+// The charts draw a prediction only once a step has made one for where the run stands.
+TEST_F(VarStepTest, ATrajectoryIsMadeByAStepAndForgottenByEveryReset) {
+  auto v = Active(vrCV);
+  EXPECT_FALSE(v->TrajectoryMade);
+  v->AfterStep();
+  EXPECT_TRUE(v->TrajectoryMade);
+  v->ResetToInitValue();
+  EXPECT_FALSE(v->TrajectoryMade);
+  v->AfterStep();
+  v->ResetState();
+  EXPECT_FALSE(v->TrajectoryMade);
+}
+
 // ---- Prediction -------------------------------------------------------------------------------
 
 class PredictionTest : public VarStepTest {
