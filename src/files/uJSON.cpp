@@ -560,7 +560,11 @@ std::vector<std::string> TJSONDoc::Path() const {
 }
 
 void TJSONDoc::NoteDrop(std::string_view key, const json &member, std::string_view wanted) {
-  TJSONDrop drop{Path(), std::string(key), TypeName(member), std::string(wanted)};
+  NoteDrop(key, TypeName(member), wanted);
+}
+
+void TJSONDoc::NoteDrop(std::string_view key, std::string found, std::string_view wanted) {
+  TJSONDrop drop{Path(), std::string(key), std::move(found), std::string(wanted)};
   // Readers ask some keys twice: one record per member of one object.
   std::string id;
   for (const auto &step : drop.Path)

@@ -67,6 +67,8 @@ public:
   std::vector<std::string> Path() const;
   // Records a member of the current object read as missing for its type; one record per member.
   void NoteDrop(std::string_view key, const json &member, std::string_view wanted);
+  // The same for a member of the right type whose value the reader cannot take (found: what it held).
+  void NoteDrop(std::string_view key, std::string found, std::string_view wanted);
   // The records since the document was opened or last taken.
   std::vector<TJSONDrop> TakeDrops();
 

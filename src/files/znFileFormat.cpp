@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,14 +55,28 @@ void RestoreSlidingLimits(TJSONDoc &doc, TVar &var) {
   if (hasMax) var.SetControlMax(hi);
 }
 
-// The keys "controlmin" and "controlmax" set a limited CV's operator limits to the sliding ones on
-// the way, so a "ControlL" above the saved sliding maximum was refused: an ordered band goes back.
+// The keys "controlmin" and "controlmax" set the operator limits to the sliding ones on the way, so
+// a "ControlL" above the saved sliding maximum was refused: an ordered band goes back.
 void RestoreControlBand(TJSONDoc &doc, TVar &var) {
   double lo = 0;
   double hi = 0;
   if (GetNumber(doc, "ControlL", lo) && GetNumber(doc, "ControlH", hi) && lo <= hi &&
       (lo != var.ControlL || hi != var.ControlH))
     var.SetControlLimits(lo, hi);
+}
+
+// A limit that is no finite number is left out and told, as its setter would leave it.
+bool NotFiniteLimit(TJSONDoc &doc, const std::string &name, const std::string &value) {
+  if (!IsNestedLimitRow(name)) return false;
+  double x = 0;
+  try {
+    x = TextToFloat(value);
+  } catch (const Error &) {
+    return false; // the setter's own conversion names it
+  }
+  if (std::isfinite(x)) return false;
+  doc.NoteDrop(name, "\"" + value + "\"", "конечное число");
+  return true;
 }
 
 // A variable's attribute from its text; a failed conversion names the key.
@@ -229,7 +244,7 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (name.empty() || IsModeRow(name)) continue;
-    if (doc.GetValue(name)) SetVarParam(var, name, doc.Value);
+    if (doc.GetValue(name) && !NotFiniteLimit(doc, name, doc.Value)) SetVarParam(var, name, doc.Value);
   }
   // A pair setter ignores a value beyond its partner's default; a second pass in row order
   // settles every ordered pair and changes nothing that the first pass read right. A limit the
@@ -238,12 +253,12 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (!IsNestedLimitRow(name)) continue;
-    SetVarParam(var, name, doc.GetValue(name) ? doc.Value : var.GetParam(LowerLatin(name)));
+    const bool read = doc.GetValue(name) && !NotFiniteLimit(doc, name, doc.Value);
+    SetVarParam(var, name, read ? doc.Value : var.GetParam(LowerLatin(name)));
   }
-  if (var.Role == vrCV && var.Limited) {
-    RestoreControlBand(doc, var);
-    RestoreSlidingLimits(doc, var);
-  }
+  // A band saved while its sliding limits were on their way, limited or no longer so.
+  RestoreControlBand(doc, var);
+  if (var.Role == vrCV && var.Limited) RestoreSlidingLimits(doc, var);
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
   if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
   // A role or source kind without a name (a number beyond them, or a UV shifted past the output

@@ -319,8 +319,8 @@ const std::array<KeyDesc, kVarKeyCount> kKeys{{
     R("ev", &TVar::EV),
     R("limitmin", &TVar::LimitMin, &TVar::SetLimitMin),
     R("limitmax", &TVar::LimitMax, &TVar::SetLimitMax),
-    R("softdeltamin", &TVar::SoftDeltaMin),
-    R("softdeltamax", &TVar::SoftDeltaMax),
+    R("softdeltamin", &TVar::SoftDeltaMin, &TVar::SetSoftDeltaMin),
+    R("softdeltamax", &TVar::SoftDeltaMax, &TVar::SetSoftDeltaMax),
     B("limited", &TVar::Limited),
     R("trendmin", &TVar::TrendMin),
     R("trendmax", &TVar::TrendMax),
@@ -739,12 +739,13 @@ void TVar::ParamsFromEditor() {
 // ---- Limits -----------------------------------------------------------------------------------
 
 namespace {
-// A lower bound above its upper one, or an upper bound below its lower one, is ignored.
+// A lower bound above its upper one, or an upper bound below its lower one, is ignored; so is a
+// bound that is no finite number, which would carry into the slide, the clamps and the solver.
 void SetLower(double &lower, double upper, double x) {
-  if (!(x > upper)) lower = x;
+  if (std::isfinite(x) && !(x > upper)) lower = x;
 }
 void SetUpper(double &upper, double lower, double x) {
-  if (!(x < lower)) upper = x;
+  if (std::isfinite(x) && !(x < lower)) upper = x;
 }
 
 // Sets both bounds of a pair whose setters refuse one beyond its partner: the far bound goes first
@@ -803,6 +804,12 @@ void TVar::SetMaxMoveDown(double x) {
 void TVar::SetMinMove(double x) {
   MinMove = std::fabs(x);
 }
+void TVar::SetSoftDeltaMin(double x) {
+  if (std::isfinite(x)) SoftDeltaMin = x;
+}
+void TVar::SetSoftDeltaMax(double x) {
+  if (std::isfinite(x)) SoftDeltaMax = x;
+}
 void TVar::SetSSEdge(double x) {
   SSEdge = Clamp(x, 0.0, 1.0);
 }
@@ -847,13 +854,13 @@ void TVar::SlideControlMax() {
 }
 
 void TVar::SetControlL(double x) {
-  if (x > ControlH) return;
+  if (!std::isfinite(x) || x > ControlH) return;
   if (x < LimitMin) x = LimitMin;
   PlaceControlL(x);
 }
 
 void TVar::SetControlH(double x) {
-  if (x < ControlL) return;
+  if (!std::isfinite(x) || x < ControlL) return;
   if (x > LimitMax) x = LimitMax;
   PlaceControlH(x);
 }
@@ -909,7 +916,14 @@ void TVar::SetControlLimits(double lo, double hi) {
 }
 
 void TVar::SetControlRange(const std::string &low, const std::string &high) {
-  SetPairRange(low, high, ControlH, &TVar::SetControlL, &TVar::SetControlH);
+  double lo = TextToFloat(low);
+  double hi = TextToFloat(high);
+  if (hi < lo) std::swap(lo, hi);
+  // A band wholly beyond the limits lands on their nearest end: the setters alone would clamp the
+  // near bound and refuse the far one, keeping an old bound the engineer typed over.
+  if (std::isfinite(lo) && lo > LimitMax) lo = LimitMax;
+  if (std::isfinite(hi) && hi < LimitMin) hi = LimitMin;
+  SetControlLimits(lo, hi);
 }
 void TVar::SetValidRange(const std::string &low, const std::string &high) {
   SetPairRange(low, high, ValidHL, &TVar::SetValidLL, &TVar::SetValidHL);
@@ -949,6 +963,13 @@ double FirstNumber(std::initializer_list<double> xs) {
   for (double x : xs)
     if (!std::isnan(x)) return x;
   return 0;
+}
+
+// A margin above the band's width by more than the width's own rounding: 1.15 - 0.95 lies one step
+// below 0.2, which the engineer typed as the whole band.
+bool Exceeds(double margin, double width, double lo, double hi) {
+  const double rounding = 4 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(lo), std::fabs(hi));
+  return margin > width + rounding;
 }
 
 // A soft margin that is not a number is none.
@@ -1023,11 +1044,11 @@ bool TVar::CorrectLimits() {
     corrected = true;
   }
   const double w = ControlH - ControlL;
-  if (SoftDeltaMax > w) {
+  if (Exceeds(SoftDeltaMax, w, ControlL, ControlH)) {
     SoftDeltaMax = w / 3;
     corrected = true;
   }
-  if (SoftDeltaMin > w) {
+  if (Exceeds(SoftDeltaMin, w, ControlL, ControlH)) {
     SoftDeltaMin = w / 3;
     corrected = true;
   }

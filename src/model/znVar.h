@@ -240,6 +240,9 @@ public:
   void SetMaxMoveUp(double x);
   void SetMaxMoveDown(double x);
   void SetMinMove(double x);
+  // A margin that is no finite number is ignored.
+  void SetSoftDeltaMin(double x);
+  void SetSoftDeltaMax(double x);
   void SetSSEdge(double x);
   void SetAverageTime(double x);
   void SetControlRange(const std::string &low, const std::string &high);

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,6 +134,22 @@ protected:
     doc.Init();
     write(doc);
     return doc.SaveToText();
+  }
+  // A limited CV (valid 0..150, limits 30..90, band 50..66, rates 1) given the band lo..hi as the
+  // value dialog applies it: its sliding limits set off towards it.
+  static TVar &ApproachingCV(TProc &p, const char *lo, const char *hi) {
+    auto &v = static_cast<TVar &>(*p.AddAndRegister(ctVar));
+    v.Role = vrCV;
+    v.SetParam("limited", "true");
+    v.SetValidRange("0", "150");
+    v.SetLimitRange("30", "90");
+    v.SetControlRange("50", "66");
+    v.SetSlidingLimits(50, 66); // as the variable page leaves them
+    v.SetParam("maxmoveup", "1");
+    v.SetParam("maxmovedown", "1");
+    v.SetControlRange(lo, hi);
+    v.CorrectLimits();
+    return v;
   }
 };
 
@@ -282,18 +300,7 @@ TEST_F(FileObjects, ALimitedCVSavedOnItsApproachLoadsWithBothPairsAsSaved) {
   TApp app;
   TProc *p = app.AddProcessor();
   for (const auto &[lo, hi] : bands) {
-    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
-    v.Role = vrCV;
-    v.SetParam("limited", "true");
-    v.SetValidRange("0", "150");
-    v.SetLimitRange("30", "90");
-    v.SetControlRange("50", "66");
-    v.SetSlidingLimits(50, 66); // as the variable page leaves them
-    v.SetParam("maxmoveup", "1");
-    v.SetParam("maxmovedown", "1");
-    // As the value dialog applies the band.
-    v.SetControlRange(lo, hi);
-    v.CorrectLimits();
+    TVar &v = ApproachingCV(*p, lo, hi);
     for (int step = 0; step <= 40; ++step) {
       if (step > 0) v.FollowControlLimits();
       const std::string what = std::string(lo) + ".." + hi + " after " + std::to_string(step) + " steps";
@@ -308,6 +315,86 @@ TEST_F(FileObjects, ALimitedCVSavedOnItsApproachLoadsWithBothPairsAsSaved) {
       EXPECT_EQ(w.ControlMax, v.ControlMax) << what;
       EXPECT_EQ(Text([&](TJSONDoc &d) { WriteVariable(d, w); }), text) << what;
     }
+  }
+}
+
+// A variable saved after a key switched "limited" off while its sliding limits were still on their
+// way: the keys "controlmin" and "controlmax" would move the band onto them.
+TEST_F(FileObjects, ABandSavedWhileItsSlidingLimitsWereOnTheirWayLoadsAsSavedLimitedOrNot) {
+  const std::pair<const char *, const char *> bands[] = {
+      {"80", "85"}, {"20", "30"}, {"60", "85"}, {"58", "58"}};
+  TApp app;
+  TProc *p = app.AddProcessor();
+  const auto read = [&](const std::string &text) -> TVar & {
+    TJSONDoc doc;
+    EXPECT_TRUE(doc.LoadFromText(text));
+    auto &w = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    ReadVariable(doc, w);
+    return w;
+  };
+  for (const auto &[lo, hi] : bands) {
+    for (int steps : {0, 3}) {
+      TVar &v = ApproachingCV(*p, lo, hi);
+      for (int step = 0; step < steps; ++step)
+        v.FollowControlLimits();
+      v.SetParam("limited", "false");
+      const std::string what = std::string(lo) + ".." + hi + " after " + std::to_string(steps) + " steps";
+      const std::string text = Text([&](TJSONDoc &d) { WriteVariable(d, v); });
+      TVar &w = read(text);
+      EXPECT_EQ(w.ControlL, v.ControlL) << what;
+      EXPECT_EQ(w.ControlH, v.ControlH) << what;
+      // Unlimited, the sliding limits stand on the band.
+      EXPECT_EQ(w.ControlMin, w.ControlL) << what;
+      EXPECT_EQ(w.ControlMax, w.ControlH) << what;
+      const std::string again = Text([&](TJSONDoc &d) { WriteVariable(d, w); });
+      TVar &x = read(again);
+      EXPECT_EQ(x.ControlL, v.ControlL) << what;
+      EXPECT_EQ(x.ControlH, v.ControlH) << what;
+      EXPECT_EQ(Text([&](TJSONDoc &d) { WriteVariable(d, x); }), again) << what;
+    }
+  }
+}
+
+// A limit the file gives as no finite number is left out, as its key would leave it, and told.
+TEST_F(FileObjects, ALimitThatIsNoFiniteNumberIsLeftOutAndTold) {
+  const struct {
+    const char *members;
+    std::set<std::pair<std::string, std::string>> dropped; // key and what it held
+  } rows[] = {
+      {R"("ControlL":"NaN","ControlH":"20")", {{"ControlL", "\"NaN\""}}},
+      {R"("ValidLL":"Inf","ValidHL":"Inf")", {{"ValidLL", "\"Inf\""}, {"ValidHL", "\"Inf\""}}},
+      {R"("ValidLL":"-Inf","LimitMin":"-inf","ControlL":"nan")",
+       {{"ValidLL", "\"-Inf\""}, {"LimitMin", "\"-inf\""}, {"ControlL", "\"nan\""}}},
+      {R"("ControlMin":"NaN","ControlMax":"Inf","SoftDeltaMax":"NaN")",
+       {{"ControlMin", "\"NaN\""}, {"ControlMax", "\"Inf\""}, {"SoftDeltaMax", "\"NaN\""}}},
+      {R"("LabHiLimit":"Inf","DeviationLow":"NaN")",
+       {{"LabHiLimit", "\"Inf\""}, {"DeviationLow", "\"NaN\""}}},
+  };
+  TApp app;
+  TProc *p = app.AddProcessor();
+  for (const auto &row : rows) {
+    TJSONDoc doc;
+    LoadMembers(doc, row.members);
+    auto &v = static_cast<TVar &>(*p->AddAndRegister(ctVar));
+    v.Role = vrCV;
+    v.SetParam("limited", "true");
+    v.SetValidRange("0", "150");
+    v.SetLimitRange("30", "90");
+    v.SetControlRange("50", "66");
+    ReadVariable(doc, v);
+    const double bounds[] = {v.ValidLL,    v.ValidHL,    v.LimitMin,     v.LimitMax,     v.ControlL,
+                             v.ControlH,   v.ControlMin, v.ControlMax,   v.SoftDeltaMin, v.SoftDeltaMax,
+                             v.LabLoLimit, v.LabHiLimit, v.DeviationLow, v.DeviationHi};
+    for (double x : bounds)
+      EXPECT_TRUE(std::isfinite(x)) << row.members;
+    const std::vector<TJSONDrop> drops = doc.TakeDrops();
+    std::set<std::pair<std::string, std::string>> told;
+    for (const TJSONDrop &d : drops) {
+      EXPECT_EQ(d.Wanted, "конечное число") << row.members;
+      told.emplace(d.Key, d.Found);
+    }
+    EXPECT_EQ(told, row.dropped) << row.members;
+    EXPECT_EQ(drops.size(), told.size()) << "once each, though read twice";
   }
 }
 

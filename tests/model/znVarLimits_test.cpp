@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -45,6 +46,81 @@ TEST_F(VarLimitsTest, SettersIgnoreOutOfOrderValues) {
     SetNested(*v);
     v->SetParam(c.key, c.text);
     EXPECT_DOUBLE_EQ(v->GetParamValue(c.key), c.expected) << c.key << " := " << c.text;
+  }
+}
+
+// A bound's key given what is no finite number leaves the bound as it is, as it leaves one beyond
+// its partner: a script, a rule, a link or a file can give "NaN" or "Inf".
+TEST_F(VarLimitsTest, NoBoundKeyStoresWhatIsNoFiniteNumber) {
+  const char *keys[] = {"validll",      "validhl",     "limitmin",     "limitmax",    "controll",
+                        "controlh",     "controlmin",  "controlmax",   "lablolimit",  "labhilimit",
+                        "deviationlow", "deviationhi", "softdeltamin", "softdeltamax"};
+  const auto bounds = [](const TVar &v) {
+    return std::array<double, 14>{v.ValidLL,      v.ValidHL,     v.LimitMin,     v.LimitMax,    v.ControlL,
+                                  v.ControlH,     v.ControlMin,  v.ControlMax,   v.LabLoLimit,  v.LabHiLimit,
+                                  v.DeviationLow, v.DeviationHi, v.SoftDeltaMin, v.SoftDeltaMax};
+  };
+  for (std::uint8_t role : {vrCV, vrMV}) {
+    for (const char *key : keys) {
+      for (const char *text : {"NaN", "nan", "Inf", "-Inf", "+Inf"}) {
+        auto v = NewVar(role);
+        SetNested(*v);
+        v->SetParam("limited", "true");
+        v->SetParam("softdeltamin", "5");
+        const auto before = bounds(*v);
+        v->SetParam(key, text);
+        EXPECT_EQ(bounds(*v), before) << RoleText(role) << " " << key << " := " << text;
+      }
+    }
+    // The range setters take the bound that is a number and leave the other.
+    auto v = NewVar(role);
+    SetNested(*v);
+    v->SetControlRange("NaN", "20");
+    v->SetLimitRange("-Inf", "80");
+    v->SetValidRange("-900", "Inf");
+    EXPECT_EQ(
+        (std::array<double, 6>{v->ValidLL, v->ValidHL, v->LimitMin, v->LimitMax, v->ControlL, v->ControlH}),
+        (std::array<double, 6>{-900, 1000, -100, 80, -50, 20}))
+        << RoleText(role);
+  }
+}
+
+// A band typed wholly beyond the engineering limits lands on their nearest end; one that reaches
+// into them is clamped as before. Figures of the example's variables.
+TEST_F(VarLimitsTest, ATypedBandWhollyBeyondTheLimitsLandsOnTheirNearestEnd) {
+  struct Range {
+    double lo, hi;
+    bool operator==(const Range &) const = default;
+  };
+  const struct {
+    std::uint8_t role;
+    bool limited;
+    Range limits, band;
+    const char *lo, *hi;
+    Range want;
+  } cases[] = {
+      {vrCV, true, {30, 90}, {50, 66}, "95", "100", {90, 90}},
+      {vrCV, true, {30, 90}, {50, 66}, "100", "95", {90, 90}},
+      {vrCV, true, {30, 90}, {50, 66}, "-10", "20", {30, 30}},
+      {vrCV, false, {30, 90}, {50, 66}, "95", "100", {90, 90}},
+      {vrMV, false, {10, 90}, {20, 70}, "95", "100", {90, 90}},
+      {vrMV, false, {10, 90}, {20, 70}, "0", "5", {10, 10}},
+      {vrMV, false, {2, 15}, {4, 12}, "-7.46", "-5.55", {2, 2}},
+      // Reaching into the limits: the clamp of each bound.
+      {vrCV, true, {30, 90}, {50, 66}, "20", "60", {30, 60}},
+      {vrCV, true, {30, 90}, {50, 66}, "70", "100", {70, 90}},
+      {vrMV, false, {10, 90}, {20, 70}, "0", "100", {10, 90}},
+  };
+  for (const auto &c : cases) {
+    auto v = NewVar(c.role);
+    v->SetValidRange("-1000", "1000");
+    v->SetLimitRange(FloatToText(c.limits.lo), FloatToText(c.limits.hi));
+    v->SetControlRange(FloatToText(c.band.lo), FloatToText(c.band.hi));
+    v->SetParam("limited", c.limited ? "true" : "false");
+    v->SetControlRange(c.lo, c.hi);
+    const std::string what = RoleText(c.role) + " " + c.lo + ".." + c.hi;
+    EXPECT_EQ((Range{v->ControlL, v->ControlH}), c.want) << what;
+    EXPECT_FALSE(v->CorrectLimits()) << what << ": the set nests, nothing to tell";
   }
 }
 
@@ -231,6 +307,32 @@ TEST_F(VarLimitsTest, CorrectLimitsRepairsSoftMargins) {
   EXPECT_DOUBLE_EQ(v->SoftDeltaMin, 10);
 }
 
+// A margin equal to the band's width but for the rounding of the subtraction is the whole band.
+TEST_F(VarLimitsTest, AMarginAsWideAsTheBandIsNoCorrection) {
+  const struct {
+    const char *lo, *hi, *margin;
+    bool told;
+  } cases[] = {
+      {"0.95", "1.15", "0.2", false}, // 1.15 - 0.95 lies one step below 0.2
+      {"65.7", "80.1", "14.4", false},  {"0", "30", "30", false},
+      {"0.95", "1.15", "0.2001", true}, {"65.7", "80.1", "14.41", true},
+  };
+  for (const auto &c : cases) {
+    auto v = NewVar(vrCV);
+    SetNested(*v);
+    v->SetControlRange(c.lo, c.hi);
+    v->SetParam("softdeltamin", c.margin);
+    v->SetParam("softdeltamax", c.margin);
+    const double typed = v->SoftDeltaMin;
+    const std::string what = std::string(c.lo) + ".." + c.hi + " with " + c.margin;
+    EXPECT_EQ(v->CorrectLimits(), c.told) << what;
+    const double want = c.told ? (v->ControlH - v->ControlL) / 3 : typed;
+    EXPECT_EQ(v->SoftDeltaMin, want) << what;
+    EXPECT_EQ(v->SoftDeltaMax, want) << what;
+    EXPECT_FALSE(v->CorrectLimits()) << what;
+  }
+}
+
 // Every pair of limits within the pair that holds it.
 void ExpectNests(const TVar &v, const std::string &what) {
   EXPECT_LE(v.ValidLL, v.LimitMin) << what;
@@ -272,6 +374,14 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
       for (const auto &[key, text] : sets)
         v.SetParam(key, text);
       if (then) then(v);
+    };
+  };
+  // No key stores a bound that is not a number; the repair still mends one stored some other way.
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto stored = [](std::vector<double TVar::*> fields) {
+    return [=](TVar &v) {
+      for (double TVar::*field : fields)
+        v.*field = nan;
     };
   };
   const Case cases[] = {
@@ -421,7 +531,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {0, 150},
        {30, 90},
        {50, 66},
-       keys({{"controll", "NaN"}}),
+       stored({&TVar::ControlL}),
        {0, 150},
        {30, 90},
        {30, 66},
@@ -431,7 +541,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {0, 150},
        {30, 90},
        {50, 66},
-       keys({{"validhl", "nan"}}),
+       stored({&TVar::ValidHL}),
        {0, 90},
        {30, 90},
        {50, 66},
@@ -441,7 +551,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {0, 120},
        {10, 90},
        {20, 70},
-       keys({{"limitmax", "NaN"}, {"controlmin", "NaN"}}), // the key sets controll with it
+       stored({&TVar::LimitMax, &TVar::ControlMin, &TVar::ControlL}),
        {0, 120},
        {10, 120},
        {10, 70},
@@ -451,7 +561,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {0, 150},
        {30, 90},
        {50, 66},
-       keys({{"softdeltamin", "NaN"}}),
+       stored({&TVar::SoftDeltaMin}),
        {0, 150},
        {30, 90},
        {50, 66},
@@ -499,8 +609,8 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
 TEST_F(VarLimitsTest, OneRepairNestsWhateverSetTheKeysLeave) {
   const char *keyNames[] = {"validll",  "validhl",    "limitmin",   "limitmax",     "controll",
                             "controlh", "controlmin", "controlmax", "softdeltamin", "softdeltamax"};
-  const char *values[] = {"-30", "-15", "0",  "5",  "10", "15",  "30",  "50",  "55",
-                          "60",  "66",  "70", "80", "90", "100", "150", "200", "NaN"};
+  const char *values[] = {"-30", "-15", "0",  "5",  "10",  "15",  "30",  "50",  "55",  "60",
+                          "66",  "70",  "80", "90", "100", "150", "200", "NaN", "Inf", "-Inf"};
   const char *rates[] = {"0", "1", "100"};
   const auto same = [](const std::array<double, 10> &a, const std::array<double, 10> &b) {
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -527,6 +637,8 @@ TEST_F(VarLimitsTest, OneRepairNestsWhateverSetTheKeysLeave) {
     }
     SCOPED_TRACE(what);
     const auto keyed = AllLimits(*v);
+    for (double x : keyed)
+      EXPECT_TRUE(std::isfinite(x)) << "a key stored a bound that is no finite number";
     const bool told = v->CorrectLimits();
     const auto repaired = AllLimits(*v);
     if (role == vrCV) {

@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "PageFixture.h"
 #include "SimPageFixture.h"
 #include "files/znScenario.h"
 #include "model/uDatabase.h"
 #include "model/znContext.h"
+#include "model/znConvert.h"
 #include "support/TempDir.h"
 #include "ui/logic/SignalLayout.h"
 #include "ui/logic/VarPage.h"
@@ -129,6 +135,30 @@ protected:
     S().RefreshWindow();
     return logic->Pages.Var.Show();
   }
+  // The value dialog opened from the control table, with the band typed into it (nothing: as shown).
+  void ApplyInTheValueDialog(const std::string &name, const char *lo = nullptr, const char *hi = nullptr) {
+    if (!sim) {
+      sim = std::make_unique<SimPage>(S(), logic->Run, simView, charts, valueDialog);
+      sim->Install();
+    }
+    valueDialog.User = [=](ValueDialogState &d, const auto &) {
+      if (lo) d.Edit[1] = lo;
+      if (hi) d.Edit[2] = hi;
+      return true;
+    };
+    sim->OperatorDoubleClick(OperatorRow(name));
+  }
+  // A CV's rates typed on its page.
+  void SetRates(const std::string &name, const char *rate) {
+    VarForm f = Open(name);
+    f.CVMoveUp = rate;
+    f.CVMoveDown = rate;
+    ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+  }
+  std::string Saved() const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
   static std::array<double, 8> Limits(const TVar &v) {
     return {v.ValidLL, v.ValidHL, v.LimitMin, v.LimitMax, v.ControlL, v.ControlH, v.ControlMin, v.ControlMax};
   }
@@ -141,6 +171,10 @@ protected:
   }
   TempDir files;
   std::string path;
+  FakeSimView simView;
+  FakeSimCharts charts;
+  FakeValueDialog valueDialog;
+  std::unique_ptr<SimPage> sim;
 };
 
 TEST_F(ExampleLimitsTest, EveryEditThatLeavesABandBeyondItsHolderIsRepairedToldAndKeptOverASave) {
@@ -167,17 +201,19 @@ TEST_F(ExampleLimitsTest, EveryEditThatLeavesABandBeyondItsHolderIsRepairedToldA
        {{&VarForm::ValidLL, "100"}},
        true,
        {100, 150, 100, 100, 100, 100, 100, 100}},
+      // The band the page still shows lies wholly beyond the new limits: its setter lands it on their
+      // nearest end, a clamp, which is told by the fields alone.
       {"FC_REFLUX's limits moved to 58..62 above its band 48..56",
        "FC_REFLUX",
        {{&VarForm::ControlL, "48"}, {&VarForm::ControlH, "56"}},
        {{&VarForm::LimitMin, "58"}, {&VarForm::LimitMax, "62"}},
-       true,
+       false,
        {58, 62, 58, 62, 58, 58, 58, 58}},
       {"FC_REFLUX's limits moved to 0..15 below its band",
        "FC_REFLUX",
        {},
        {{&VarForm::LimitMin, "0"}, {&VarForm::LimitMax, "15"}},
-       true,
+       false,
        {0, 15, 0, 15, 15, 15, 15, 15}},
       {"TI_TOP's limits typed as 300..400 above its valid range",
        "TI_TOP",
@@ -185,13 +221,12 @@ TEST_F(ExampleLimitsTest, EveryEditThatLeavesABandBeyondItsHolderIsRepairedToldA
        {{&VarForm::LimitMin, "300"}, {&VarForm::LimitMax, "400"}},
        true,
        {0, 200, 200, 200, 200, 200, 200, 200}},
-      // The range setter raises the low end to the limit and keeps the high one: that set nests.
       {"FC_STEAM's control limits typed below its limits",
        "FC_STEAM",
        {},
        {{&VarForm::ControlL, "-7.46"}, {&VarForm::ControlH, "-5.55"}},
        false,
-       {2, 15, 2, 15, 2, 12, 2, 12}},
+       {2, 15, 2, 15, 2, 2, 2, 2}},
   };
   const auto type = [](VarForm &f, const Typed &fields) {
     for (const auto &[field, text] : fields)
@@ -277,18 +312,7 @@ TEST_F(ExampleLimitsTest, ABandTheKeysLeftReversedIsNestedByOneRepairOnEveryCall
        {{"limitmax", "15"}, {"controlh", "30"}, {"limitmin", "0"}, {"limitmax", "5"}, {"validll", "10"}},
        dialog,
        {10, 120, 10, 10, 10, 10, 10, 10}},
-      {"RVP_BOT's low control limit not a number, applied on the page as shown",
-       "RVP_BOT",
-       {{"controll", "NaN"}},
-       page,
-       {0, 150, 30, 90, 30, 66, 30, 66}},
   };
-  FakeSimView simView;
-  FakeSimCharts charts;
-  FakeValueDialog valueDialog;
-  SimPage sim(S(), logic->Run, simView, charts, valueDialog);
-  sim.Install();
-  valueDialog.User = [](ValueDialogState &, const auto &) { return true; }; // applied as shown
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TVar *v = &Var(c.var);
@@ -304,7 +328,7 @@ TEST_F(ExampleLimitsTest, ABandTheKeysLeftReversedIsNestedByOneRepairOnEveryCall
       break;
     }
     case dialog:
-      sim.OperatorDoubleClick(OperatorRow(c.var));
+      ApplyInTheValueDialog(c.var);
       EXPECT_TRUE(boxes.Boxes.empty());
       break;
     case scenario: {
@@ -335,21 +359,8 @@ TEST_F(ExampleLimitsTest, ABandTheKeysLeftReversedIsNestedByOneRepairOnEveryCall
 
 // A save made while a limited CV's sliding limits are on their way to the band loses neither pair.
 TEST_F(ExampleLimitsTest, ASaveOnTheWayToTheBandLoadsWithTheOperatorsBandAndTheSlidingLimits) {
-  VarForm f = Open("RVP_BOT");
-  f.CVMoveUp = "1";
-  f.CVMoveDown = "1";
-  ASSERT_TRUE(logic->Pages.Var.Confirm(f));
-  FakeSimView simView;
-  FakeSimCharts charts;
-  FakeValueDialog valueDialog;
-  SimPage sim(S(), logic->Run, simView, charts, valueDialog);
-  sim.Install();
-  valueDialog.User = [](ValueDialogState &d, const auto &) {
-    d.Edit[1] = "80";
-    d.Edit[2] = "85";
-    return true;
-  };
-  sim.OperatorDoubleClick(OperatorRow("RVP_BOT"));
+  SetRates("RVP_BOT", "1");
+  ApplyInTheValueDialog("RVP_BOT", "80", "85");
   const TVar *v = &Var("RVP_BOT");
   EXPECT_EQ(Limits(*v), (std::array<double, 8>{0, 150, 30, 90, 80, 85, 51, 67}));
   AppAt(0)->RunN = 3;
@@ -362,6 +373,170 @@ TEST_F(ExampleLimitsTest, ASaveOnTheWayToTheBandLoadsWithTheOperatorsBandAndTheS
   AppAt(0)->RunN = 30;
   logic->Run.NSteps();
   EXPECT_EQ(Limits(Var("RVP_BOT")), (std::array<double, 8>{0, 150, 30, 90, 80, 85, 80, 85}));
+}
+
+// Whatever a key (a script's, a rule's, a link's) or a file gives a limit, no value and no sliding
+// limit becomes NaN or infinite; one repair leaves every bound a number and the set nested.
+TEST_F(ExampleLimitsTest, NoValueOrSlidingLimitTakesWhatIsNoFiniteNumberFromAKeyOrAFile) {
+  using Sets = std::vector<std::pair<const char *, const char *>>;
+  const struct {
+    const char *var;
+    Sets keys;    // single-key sets on the loaded example
+    Sets members; // or the file's members of the variable
+  } cases[] = {
+      {"FC_REFLUX", {{"controlh", "20"}, {"controll", "NaN"}}, {}},
+      {"FC_REFLUX", {}, {{"ControlL", "NaN"}, {"ControlH", "20"}}},
+      {"FC_STEAM", {}, {{"ControlL", "NaN"}, {"ControlH", "4"}}},
+      {"RVP_BOT", {{"validhl", "Inf"}, {"limitmax", "Inf"}, {"controlh", "Inf"}}, {}},
+      {"FC_REFLUX", {{"validhl", "Inf"}, {"limitmax", "Inf"}, {"controlh", "Inf"}}, {}},
+      {"RVP_BOT", {{"validll", "-Inf"}, {"limitmin", "-Inf"}, {"controll", "-Inf"}}, {}},
+      {"RVP_BOT", {{"validll", "-Inf"}, {"limitmin", "-Inf"}, {"controll", "NaN"}}, {}},
+      {"RVP_BOT", {}, {{"ValidHL", "Inf"}, {"LimitMax", "Inf"}, {"ControlH", "Inf"}}},
+      {"TI_TOP", {}, {{"ValidLL", "Inf"}, {"ValidHL", "Inf"}}},
+      {"PI_TOP", {{"softdeltamin", "NaN"}, {"softdeltamax", "Inf"}}, {}},
+  };
+  const auto expectFinite = [&](const std::string &when) {
+    for (const auto &v : Proc().Vars) {
+      const double xs[] = {v->ProcValue,    v->CalcValue,   v->CorrValue, v->SSValue,    v->ProcAverage,
+                           v->CalcAverage,  v->CorrAverage, v->ValidLL,   v->ValidHL,    v->LimitMin,
+                           v->LimitMax,     v->ControlL,    v->ControlH,  v->ControlMin, v->ControlMax,
+                           v->SoftDeltaMin, v->SoftDeltaMax};
+      for (double x : xs)
+        EXPECT_TRUE(std::isfinite(x)) << v->Name << " " << when;
+    }
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string(c.var) + (c.keys.empty() ? " from the file" : " by keys");
+    SCOPED_TRACE(what);
+    if (!c.members.empty()) {
+      auto doc = nlohmann::ordered_json::parse(ExampleBytes().substr(3));
+      for (auto &member : doc["Procs"][0]["PVs"])
+        if (member["Name"] == c.var)
+          for (const auto &[key, text] : c.members)
+            member[key] = text;
+      boxes.ConfirmAnswers = {true};
+      view.Selected = NodeOf(nkApp, 0);
+      logic->Commands.CloseApp();
+      files.Write("stabilizer.json", "\xEF\xBB\xBF" + doc.dump());
+      Load();
+      // Each left out and told, as the load tells every value it leaves out.
+      const std::vector<std::string> &losses = ctx().AppFile->LoadLosses;
+      for (const auto &[key, text] : c.members) {
+        if (std::isfinite(TextToFloat(text))) continue;
+        const std::string told =
+            std::string("ключ \"") + key + "\" не прочитан: значение — \"" + text + "\", а не конечное число";
+        EXPECT_EQ(std::count_if(losses.begin(), losses.end(),
+                                [&](const std::string &line) { return line.ends_with(told); }),
+                  1)
+            << told;
+      }
+    }
+    TVar *v = &Var(c.var);
+    for (const auto &[key, text] : c.keys)
+      v->SetParam(key, text);
+    expectFinite("as set");
+    AppAt(0)->RunN = 10;
+    logic->Run.NSteps();
+    expectFinite("after 10 steps");
+    v = &Var(c.var);
+    EXPECT_LE(v->ControlMax, v->LimitMax) << "the sliding maximum climbs no further than the limit";
+    v->CorrectLimits();
+    expectFinite("repaired");
+    ExpectNests(*v, "repaired");
+    const auto repaired = Limits(*v);
+    EXPECT_FALSE(v->CorrectLimits()) << "a second repair";
+    EXPECT_EQ(Limits(*v), repaired);
+    logic->Run.NSteps();
+    expectFinite("after 10 more steps");
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.SaveApp();
+    const std::string saved = Saved();
+    EXPECT_EQ(saved.find("NaN"), std::string::npos);
+    EXPECT_EQ(saved.find("Inf"), std::string::npos);
+    ExpectKeptOverASaveThenStartAgain(c.var);
+  }
+  EXPECT_TRUE(boxes.Errors().empty());
+}
+
+// A band typed wholly beyond the engineering limits, on the page or in the value dialog, lands on
+// their nearest end without a message; one that reaches into them is clamped as before.
+TEST_F(ExampleLimitsTest, ATypedBandBeyondTheLimitsLandsOnTheirNearestEndOnThePageAndInTheDialog) {
+  const struct {
+    const char *var, *lo, *hi;
+    double wantLo, wantHi;
+  } cases[] = {
+      {"RVP_BOT", "95", "100", 90, 90},     {"RVP_BOT", "-10", "20", 30, 30},
+      {"FC_REFLUX", "95", "100", 90, 90},   {"FC_REFLUX", "0", "5", 10, 10},
+      {"FC_STEAM", "-7.46", "-5.55", 2, 2}, {"RVP_BOT", "20", "60", 30, 60},
+      {"RVP_BOT", "70", "100", 70, 90},
+  };
+  for (bool onPage : {true, false}) {
+    for (const auto &c : cases) {
+      const std::string what =
+          std::string(c.var) + " " + c.lo + ".." + c.hi + (onPage ? " on the page" : " in the dialog");
+      SCOPED_TRACE(what);
+      boxes.Boxes.clear();
+      if (onPage) {
+        VarForm f = Open(c.var);
+        f.ControlL = c.lo;
+        f.ControlH = c.hi;
+        ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+      } else {
+        ApplyInTheValueDialog(c.var, c.lo, c.hi);
+      }
+      EXPECT_TRUE(boxes.Boxes.empty());
+      const TVar &v = Var(c.var);
+      EXPECT_EQ(v.ControlL, c.wantLo);
+      EXPECT_EQ(v.ControlH, c.wantHi);
+      ExpectNests(v, what);
+      ExpectKeptOverASaveThenStartAgain(c.var);
+    }
+  }
+}
+
+// A band saved while its sliding limits were on their way, after a key switched "limited" off,
+// comes back from the file as saved.
+TEST_F(ExampleLimitsTest, ABandSavedAfterLimitedWasSwitchedOffOnItsWayLoadsAsSaved) {
+  SetRates("PI_TOP", "0.001");
+  ApplyInTheValueDialog("PI_TOP", "1.2", "1.3");
+  ASSERT_NEAR(Var("PI_TOP").ControlMin, 0.951, 1e-12);
+  ASSERT_NEAR(Var("PI_TOP").ControlMax, 1.151, 1e-12);
+  Var("PI_TOP").SetParam("limited", "false");
+  SaveCloseAndLoad();
+  EXPECT_EQ(Var("PI_TOP").ControlL, 1.2);
+  EXPECT_EQ(Var("PI_TOP").ControlH, 1.3);
+  SaveCloseAndLoad();
+  EXPECT_EQ(Var("PI_TOP").ControlL, 1.2) << "a save of what was loaded writes it again";
+  EXPECT_EQ(Var("PI_TOP").ControlH, 1.3);
+  EXPECT_NE(Saved().find(R"("ControlL":"1.2")"), std::string::npos);
+}
+
+// A soft margin typed as the band's whole width is no correction, though the subtraction rounds.
+TEST_F(ExampleLimitsTest, AMarginTypedAsTheBandsWidthIsKeptWithoutAMessage) {
+  const struct {
+    const char *var, *lo, *hi, *margin;
+    bool told;
+  } cases[] = {
+      {"PI_TOP", "0.95", "1.15", "0.2", false},
+      {"TI_TOP", "65.7", "80.1", "14.4", false},
+      {"TI_TOP", "65.7", "80.1", "14.5", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.var) + " " + c.margin);
+    boxes.Boxes.clear();
+    VarForm f = Open(c.var);
+    f.ControlL = c.lo;
+    f.ControlH = c.hi;
+    f.SoftMin = c.margin;
+    f.SoftMax = c.margin;
+    ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+    EXPECT_EQ(boxes.Boxes, c.told
+                               ? std::vector<std::string>{"! Пределы были указаны некорректно! Исправлено."}
+                               : std::vector<std::string>{});
+    const TVar &v = Var(c.var);
+    EXPECT_EQ(v.SoftDeltaMin, c.told ? (v.ControlH - v.ControlL) / 3 : TextToFloat(c.margin));
+    EXPECT_EQ(v.SoftDeltaMax, v.SoftDeltaMin);
+  }
 }
 
 // What a narrowed valid range moves and what it leaves, as the README tells it.
@@ -676,7 +851,7 @@ TEST_F(VarPageTest, ATypedTextThatIsNoNumberIsRefusedAndNothingOfTheApplyIsStore
 }
 
 TEST_F(VarPageTest, AFieldLeftAsFilledIsNoRefusalThoughItHoldsNoNumber) {
-  // As a file may leave them: the tolerant reader gave NaN, and a lab time is any text.
+  // As no key or file leaves them now, but a set stored before may: a NaN, and a lab time of any text.
   TVar &v = AddVar(vrCV, "a");
   v.SoftDeltaMax = std::nan("");
   v.LabTime = "вчера";
