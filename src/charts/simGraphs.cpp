@@ -35,15 +35,32 @@ QColor Color(std::uint32_t bbggrr) {
   return MnemoCanvasQt::ToQColor(static_cast<TMnemoColor>(bbggrr));
 }
 
-// A round step of about a fifth of the span, never below one time unit.
 constexpr int kChartMargin = 2;
+// Qt shares the plot's width among the bottom axis's marks and elides a label that does not fit its
+// share with about ten pixels of padding.
+constexpr int kLabelPadding = 12;
 
-double TickStep(double span) {
-  const double raw = std::max(span / 5, 1.0);
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * decade >= raw) return m * decade;
-  return 10 * decade;
+// The marks at whole multiples of step within [x0, x1].
+int MarkCount(double x0, double x1, double step) {
+  return static_cast<int>(std::floor(x1 / step) - std::ceil(x0 / step)) + 1;
+}
+
+// A round step of about a fifth of the span, never below one time unit, coarser until no more than
+// `most` marks stand on the axis.
+double TickStep(double x0, double x1, int most) {
+  const double raw = std::max((x1 - x0) / 5, 1.0);
+  for (double decade = std::pow(10.0, std::floor(std::log10(raw)));; decade *= 10)
+    for (double m : {1.0, 2.0, 5.0})
+      if (m * decade >= raw && MarkCount(x0, x1, m * decade) <= std::max(most, 1)) return m * decade;
+}
+
+QString AxisLabel(double t) {
+  return FromUtf8(FormatAxisTime(RunTimeFloatText(t)));
+}
+
+// A label is centred on its mark: the one at the end of a short run stands half out of the plot.
+int RightMargin(int widestLabel) {
+  return std::max(kChartMargin, widestLabel / 2 + 1);
 }
 
 QRect ToRect(const TSimBox &b) {
@@ -292,11 +309,9 @@ void TGSimulationWindow::Draw(std::size_t i) {
     for (const TTrendPoint &p : c.Prediction)
       xs.Add(p.X, p.Y);
   double x0 = xs.Empty ? 0 : xs.MinX, x1 = xs.Empty ? 1 : xs.MaxX;
-  // A single time would give the axis no width: widen it for display only.
-  if (x1 <= x0) {
-    x0 -= 1;
-    x1 += 1;
-  }
+  // A single time would give the axis no width: widen it for display only, forward, since a mark
+  // before the run's start would be a negative time.
+  if (x1 <= x0) x1 = x0 + 1;
   const int columns = std::max(static_cast<int>(w.Chart->plotArea().width()), w.View->width() / 2);
   std::vector<TTrendPoint> thin;
   QList<QPointF> points;
@@ -329,24 +344,29 @@ void TGSimulationWindow::Draw(std::size_t i) {
     }
   }
   w.Y->setRange(y0, y1);
-  if (x0 != w.XMin || x1 != w.XMax) {
+  const QFontMetrics metrics(w.X->labelsFont());
+  // The widest label is that of the last time, which has the most digits; the plot is measured as it
+  // will be with the right margin that label asks for.
+  const int lastWidth = metrics.horizontalAdvance(AxisLabel(x1));
+  const double plot = w.Chart->plotArea().width() + w.Chart->margins().right() - RightMargin(lastWidth);
+  const int most = static_cast<int>((plot - kLabelPadding) / (lastWidth + kLabelPadding));
+  if (x0 != w.XMin || x1 != w.XMax || most != w.XMarks) {
     w.XMin = x0;
     w.XMax = x1;
+    w.XMarks = most;
     for (const QString &label : w.X->categoriesLabels())
       w.X->remove(label);
     w.X->setStartValue(x0);
-    const double step = TickStep(x1 - x0);
-    const QFontMetrics metrics(w.X->labelsFont());
+    const double step = TickStep(x0, x1, most);
     int widest = 0;
     for (double t = std::ceil(x0 / step) * step; t <= x1; t += step) {
-      const QString label = FromUtf8(FormatAxisTime(RunTimeFloatText(t)));
+      const QString label = AxisLabel(t);
       widest = std::max(widest, metrics.horizontalAdvance(label));
       w.X->append(label, t);
     }
     w.X->setRange(x0, x1);
-    // A label is centred on its mark: the one at the end of a short run stands half out of the plot.
     QMargins margins = w.Chart->margins();
-    const int right = std::max(kChartMargin, widest / 2 + 1);
+    const int right = RightMargin(widest);
     if (margins.right() != right) {
       margins.setRight(right);
       w.Chart->setMargins(margins);

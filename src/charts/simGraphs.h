@@ -79,6 +79,8 @@ private:
     std::uint64_t Drawn = ~0ull;
     double XMin = 1;
     double XMax = 0;
+    // How many bottom-axis marks fit the plot's width when they were made.
+    int XMarks = 0;
   };
   void FreeCharts();
   void PlaceWidgets();

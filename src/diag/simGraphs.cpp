@@ -164,7 +164,8 @@ void TGraphControl::AppendValues(const TApp &app, TProc *proc, bool showLimits, 
                                                    bySetpoint ? v->SV : v->ControlMin};
     chart.Points.Append(xd, ys);
     chart.Prediction.clear();
-    if (proc->PredictTrajectory) {
+    // Before a step there is no trajectory for where the run stands, only what the last one left.
+    if (proc->PredictTrajectory && v->TrajectoryMade) {
       chart.Prediction.push_back({xd, v->CorrValue});
       for (std::size_t k = 1; k <= v->Trajectory.size(); ++k)
         chart.Prediction.push_back(

@@ -5,10 +5,12 @@
 
 #include "diag/simGraphs.h"
 #include "model/znApp.h"
+#include "model/znConvert.h"
 #include "model/znProc.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "support/ContextFixture.h"
+#include "support/ExampleFixture.h"
 
 namespace zr {
 namespace {
@@ -99,6 +101,7 @@ TEST_F(SimGraphsTest, AppendingFillsTheSeriesShowsWhatTheBoxesSayAndFitsTheShown
   cv.CorrValue = 40.125;
   cv.SSValue = 40.375;
   cv.Trajectory = {41, 42, 43, 44, 45};
+  cv.TrajectoryMade = true; // as a step leaves it
   TVar &dv = AddVar("DV1", vrDV);
   dv.Limited = true;
   dv.ControlMax = 1e6;
@@ -174,6 +177,44 @@ TEST_F(SimGraphsTest, ASetWithoutMembersOrNoSetBuildsNothing) {
   EXPECT_EQ(g.Count, 0);
   EXPECT_TRUE(g.Arrange(3, 800, 600));
   EXPECT_EQ(g.Rows, 0);
+}
+
+// The example as the window charts it: the trajectory a load leaves (all zeros) or the last step left
+// before "На начало" is no forecast for where the run stands.
+class SimGraphsExampleTest : public test::ExampleTest {};
+
+TEST_F(SimGraphsExampleTest, OnlyAStepsTrajectoryIsDrawnAsThePrediction) {
+  TApp &app = LoadText(test::ExampleText());
+  TProc &p = *app.Processors[0];
+  ASSERT_TRUE(p.PredictTrajectory);
+  TGraphControl g;
+  g.Build(&p, p.vsid);
+  ASSERT_GT(g.Count, 1);
+  const auto predicted = [&] {
+    std::size_t points = 0;
+    for (const TSimChart &c : g.Charts)
+      points += c.Prediction.size();
+    return points;
+  };
+  g.AppendValues(app, &p, true, false);
+  EXPECT_EQ(predicted(), 0u) << "after the load";
+
+  app.PrepareRun();
+  app.Step();
+  g.AppendValues(app, &p, true, false);
+  const double x = static_cast<double>(RoundToInt(app.CurTime));
+  for (TSimChart &c : g.Charts) {
+    const TVar &v = *TGraphControl::Resolve(&p, c);
+    ASSERT_EQ(c.Prediction.size(), 6u) << v.Name;
+    EXPECT_EQ(c.Prediction[0], (TTrendPoint{x, v.CorrValue})) << v.Name;
+  }
+
+  // "На начало": the run back at its start, the charts cleared and the current values appended.
+  p.ResetToStart();
+  app.CurTime = 0;
+  g.ClearPoints();
+  g.AppendValues(app, &p, true, false);
+  EXPECT_EQ(predicted(), 0u) << "after going back to the start";
 }
 
 } // namespace

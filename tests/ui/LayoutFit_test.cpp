@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -477,6 +479,61 @@ TEST_F(LayoutFitTest, TheCalibrationChartsWriteTheirValueAxisWhole) {
       EXPECT_GE(*std::max_element(numbers.begin(), numbers.end()), c.point) << where;
     }
   }
+}
+
+// "Тренды" as the example first shows them, after "На 1 шаг" and after "На начало", in every column
+// count: a prediction only after the step, and under every chart in sight time marks that are whole,
+// distinct times.
+TEST_F(LayoutFitTest, TheTrendChartsWriteEveryTimeMarkWholeInEveryColumnCount) {
+  Select("Симуляция");
+  Central()
+      .findChild<QTabWidget *>("PageControl4")
+      ->setCurrentWidget(Central().findChild<QWidget *>("TabSheet8"));
+  auto *columns = Central().findChild<QComboBox *>("ComboBox8");
+  auto *box = Central().findChild<QScrollArea *>("ScrollBox1");
+  TGSimulationWindow &charts = Sim().Charts();
+  ASSERT_GT(charts.ChartCount(), 1);
+  const QRegularExpression time("^\\d{2,}:\\d{2}$");
+  std::vector<std::string> faults;
+  const auto look = [&](const std::string &when, int predicted) {
+    for (int item = 0; item < columns->count(); ++item) {
+      columns->setCurrentIndex(item);
+      emit columns->activated(item);
+      Settle();
+      charts.flushNow();
+      Settle();
+      int seen = 0;
+      for (int i = 0; i < charts.ChartCount(); ++i) {
+        QChartView &view = *charts.ChartView(i);
+        const QRect at(view.mapTo(box->viewport(), QPoint(0, 0)), view.size());
+        if (!view.isVisible() || !box->viewport()->rect().intersects(at)) continue; // out of sight: not drawn
+        ++seen;
+        const std::string where = when + ", " + columns->itemText(item).toStdString() + " columns, chart " +
+                                  std::to_string(i + 1) + ": ";
+        const int points = static_cast<int>(charts.Series(i, SimPredictionSeries)->count());
+        if (points != predicted) faults.push_back(where + std::to_string(points) + " predicted points");
+        const QRectF plot = view.chart()->mapRectToScene(view.chart()->plotArea());
+        QStringList marks;
+        for (QGraphicsItem *item : view.scene()->items(Qt::AscendingOrder))
+          if (const auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+            if (text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom())
+              marks << text->toPlainText();
+        const QString drawn = marks.join(" | ");
+        const bool times = std::all_of(marks.begin(), marks.end(),
+                                       [&](const QString &m) { return time.match(m).hasMatch(); });
+        if (marks.size() < 2 || !times || marks.removeDuplicates() > 0)
+          faults.push_back(where + "marks " + drawn.toStdString());
+      }
+      if (seen == 0)
+        faults.push_back(when + ", " + columns->itemText(item).toStdString() + " columns: no chart in sight");
+    }
+  };
+  look("after the load", 0);
+  Central().findChild<QPushButton *>("BitBtn1")->click();
+  look("after a step", 6);
+  Central().findChild<QPushButton *>("BitBtn13")->click();
+  look("after На начало", 0);
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
 TEST_F(LayoutFitTest, TheLinkDialogAndTheChartChooserShowTheirListsWhole) {

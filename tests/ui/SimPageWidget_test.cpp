@@ -228,6 +228,8 @@ TEST_F(SimWindowTest, EachMemberGetsAChartOfNineSeriesThinnedPerPixelColumn) {
   }
   EXPECT_EQ(find<QComboBox>("ComboBox8")->currentText(), "3");
   // Many steps, one flush: at most four points per pixel column in every shown series.
+  for (const auto &v : p->Vars)
+    v->TrajectoryMade = true; // as a step leaves it
   for (int step = 0; step < 5000; ++step) {
     app->CurTime = step;
     p->VarAt(0).CorrValue = (step % 7) * 1.5;
