@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -521,6 +522,7 @@ QWidget *PagesUi::BuildVarPage() {
   W.VarAttributes_->hide();
   VarSplit_ = split;
   VarColumns_ = pane;
+  VarScroll_ = scroll;
 
   VarPage &var = W.Logic_->Pages.Var;
   connect(Role_, &QComboBox::activated, this, [this, &var](int index) {
@@ -690,6 +692,8 @@ void PagesUi::ShowVarPage() {
   ShowForm(form);
   ShowAttrTable(false);
   AttrView_->setCurrentIndex(0);
+  // Every variable opens at its name, however far the one before was scrolled.
+  VarScroll_->verticalScrollBar()->setValue(0);
   U1intf &s = W.Logic_->State;
   TProc *proc = s.CurProcessor;
   if (!proc || s.CurVar < 0 || s.CurVar >= proc->VarCount()) return;

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 class QTableView;
 class QVBoxLayout;
@@ -93,6 +94,7 @@ private:
   QSplitter *VarSplit_ = nullptr;
   // The columns' scroll area with the buttons under it.
   QWidget *VarColumns_ = nullptr;
+  QScrollArea *VarScroll_ = nullptr;
   QTableView *AttrGrid_ = nullptr;
   AttrTableModel *AttrModel_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,12 +8,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <filesystem>
 #include <map>
 
@@ -343,6 +347,61 @@ TEST_F(PagesWindowTest, TheAttributeTableOpensReadableWithTenRowsInAWindowOfLapt
     EXPECT_FALSE(grid->isVisible());
   }
   EXPECT_TRUE(boxes->Boxes.empty());
+}
+
+// A window too low for the whole page, even a new variable's short one: the columns scroll. The
+// offset one variable was left at is not the next one's, whether it is opened from the list or added
+// from its menu.
+TEST_F(PagesWindowTest, TheVariablePageOpensAtItsNameForEveryVariableItShows) {
+  TProc &proc = NewApp();
+  for (const char *name : {"A", "B"}) {
+    auto *v = static_cast<TVar *>(proc.AddAndRegister(ctVar));
+    v->Name = name;
+    v->Role = vrCV;
+    v->OptimizationDirect = 3; // "в пределах": every group of the right column
+  }
+  window->resize(1280, 360);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto *scroll = find<QScrollArea>("ScrollBoxVarPage");
+  auto *name = find<QLineEdit>("EditVarName");
+  auto *list = find<StringGridView>("StringGrid4");
+  QScrollBar *bar = scroll->verticalScrollBar();
+  const auto scrollToEnd = [&] {
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0) << "the page fits: nothing to scroll";
+    const QPoint at = scroll->viewport()->rect().center();
+    for (int notch = 0; notch < 50 && bar->value() < bar->maximum(); ++notch) {
+      QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(scroll->viewport(), &wheel);
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+  };
+  const auto expectAtTop = [&](const std::string &variable) {
+    QApplication::processEvents();
+    EXPECT_EQ(name->text().toStdString(), variable);
+    EXPECT_EQ(bar->value(), 0) << variable;
+    const QRect field(name->mapTo(scroll->viewport(), QPoint(0, 0)), name->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(field)) << variable;
+  };
+  const auto open = [&](int row) {
+    Show(nkProc, proc);
+    QApplication::processEvents();
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  };
+  open(0);
+  expectAtTop("A");
+  scrollToEnd();
+  open(1);
+  expectAtTop("B");
+  scrollToEnd();
+  Show(nkProc, proc);
+  list->findChild<QAction *>("NAddVar")->trigger();
+  ASSERT_EQ(proc.VarCount(), 3);
+  expectAtTop(proc.VarAt(2).Name);
 }
 
 TEST(VarDialogs, TheAddWindowDoesNotBlockAndEscapeCancelsTheOffset) {
