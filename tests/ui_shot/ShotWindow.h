@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QString>
+#include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdio>
@@ -125,6 +127,20 @@ inline bool OpenVariable(ui::MainWindow &window, TProc &proc,
 inline bool Save(QWidget &widget, const QString &path) {
   QApplication::processEvents();
   if (widget.grab().save(path)) {
+    std::printf("%s\n", path.toLocal8Bit().constData());
+    return true;
+  }
+  std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+  return false;
+}
+
+// The whole screen as the X server shows it once pending events are drawn, so that what a repaint
+// left behind shows too, saved as <folder><name>.png; names the file written.
+inline bool SaveScreen(const QString &folder, const QString &name) {
+  QApplication::processEvents();
+  QTest::qWait(60);
+  const QString path = folder + name + ".png";
+  if (QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
     std::printf("%s\n", path.toLocal8Bit().constData());
     return true;
   }

@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -59,17 +58,8 @@ namespace {
 QString Folder;
 bool AllSaved = true;
 
-// The whole screen as the X server shows it, so that what a repaint left behind shows too.
 void SaveScreen(const QString &name) {
-  QApplication::processEvents();
-  QTest::qWait(60);
-  const QString path = Folder + name + ".png";
-  if (QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
-    std::printf("%s\n", path.toLocal8Bit().constData());
-    return;
-  }
-  std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-  AllSaved = false;
+  if (!shot::SaveScreen(Folder, name)) AllSaved = false;
 }
 
 // Runs `open`, which shows a modal dialog; saves the screen while the dialog is up (after `inside`
