@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "model/znApp.h"
 #include "model/znBaseParams.h"
@@ -893,11 +894,19 @@ void TVar::FollowControlLimits() {
   SlideControlMax();
 }
 
-void TVar::SetPairRange(const std::string &low, const std::string &high, double upper,
-                        void (TVar::*setLow)(double), void (TVar::*setHigh)(double)) {
+namespace {
+// Both texts as numbers, the lower first.
+std::pair<double, double> TypedRange(const std::string &low, const std::string &high) {
   double lo = TextToFloat(low);
   double hi = TextToFloat(high);
   if (hi < lo) std::swap(lo, hi);
+  return {lo, hi};
+}
+} // namespace
+
+void TVar::SetPairRange(const std::string &low, const std::string &high, double upper,
+                        void (TVar::*setLow)(double), void (TVar::*setHigh)(double)) {
+  const auto [lo, hi] = TypedRange(low, high);
   const auto setL = [this, setLow](double x) { (this->*setLow)(x); };
   const auto setH = [this, setHigh](double x) { (this->*setHigh)(x); };
   SetBoth(lo, hi, upper, setL, setH);
@@ -916,9 +925,7 @@ void TVar::SetControlLimits(double lo, double hi) {
 }
 
 void TVar::SetControlRange(const std::string &low, const std::string &high) {
-  double lo = TextToFloat(low);
-  double hi = TextToFloat(high);
-  if (hi < lo) std::swap(lo, hi);
+  auto [lo, hi] = TypedRange(low, high);
   // A band wholly beyond the limits lands on their nearest end: the setters alone would clamp the
   // near bound and refuse the far one, keeping an old bound the engineer typed over.
   if (std::isfinite(lo) && lo > LimitMax) lo = LimitMax;
