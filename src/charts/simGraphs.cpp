@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -39,20 +40,6 @@ constexpr int kChartMargin = 2;
 // Qt shares the plot's width among the bottom axis's marks and elides a label that does not fit its
 // share with about ten pixels of padding.
 constexpr int kLabelPadding = 12;
-
-// The marks at whole multiples of step within [x0, x1].
-int MarkCount(double x0, double x1, double step) {
-  return static_cast<int>(std::floor(x1 / step) - std::ceil(x0 / step)) + 1;
-}
-
-// A round step of about a fifth of the span, never below one time unit, coarser until no more than
-// `most` marks stand on the axis.
-double TickStep(double x0, double x1, int most) {
-  const double raw = std::max((x1 - x0) / 5, 1.0);
-  for (double decade = std::pow(10.0, std::floor(std::log10(raw)));; decade *= 10)
-    for (double m : {1.0, 2.0, 5.0})
-      if (m * decade >= raw && MarkCount(x0, x1, m * decade) <= std::max(most, 1)) return m * decade;
-}
 
 QString AxisLabel(double t) {
   return FromUtf8(FormatAxisTime(RunTimeFloatText(t)));
@@ -193,6 +180,9 @@ void TGSimulationWindow::BuildCharts() {
     w.Chart->setTitle(FromUtf8(c.Labels[0]));
     w.Chart->setTitleFont(titleFont);
     w.Chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
+    // At 6 and 8 columns a chart is some 60 to 80 pixels high: the layout's own margins would leave
+    // the time marks too little height, and every one of them would be cut to "...".
+    w.Chart->layout()->setContentsMargins(0, 0, 0, 0);
     w.X = new QCategoryAxis;
     w.X->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     w.X->setLabelsFont(axisFont);
@@ -309,9 +299,10 @@ void TGSimulationWindow::Draw(std::size_t i) {
     for (const TTrendPoint &p : c.Prediction)
       xs.Add(p.X, p.Y);
   double x0 = xs.Empty ? 0 : xs.MinX, x1 = xs.Empty ? 1 : xs.MaxX;
-  // A single time would give the axis no width: widen it for display only, forward, since a mark
-  // before the run's start would be a negative time.
-  if (x1 <= x0) x1 = x0 + 1;
+  // A single time, or far times a few units apart, would give the axis no width the chart library
+  // tells from none: widen it for display only, forward, since a mark before the run's start would
+  // be a negative time.
+  TrendTimeSpan(x0, x1);
   const int columns = std::max(static_cast<int>(w.Chart->plotArea().width()), w.View->width() / 2);
   std::vector<TTrendPoint> thin;
   QList<QPointF> points;
@@ -357,9 +348,8 @@ void TGSimulationWindow::Draw(std::size_t i) {
     for (const QString &label : w.X->categoriesLabels())
       w.X->remove(label);
     w.X->setStartValue(x0);
-    const double step = TickStep(x0, x1, most);
     int widest = 0;
-    for (double t = std::ceil(x0 / step) * step; t <= x1; t += step) {
+    for (double t : TrendTimeMarks(x0, x1, most)) {
       const QString label = AxisLabel(t);
       widest = std::max(widest, metrics.horizontalAdvance(label));
       w.X->append(label, t);

@@ -255,8 +255,14 @@ std::vector<double> TimeTicks(double lo, double hi, int maxTicks) {
       break;
     }
   const double first = std::ceil(lo * 86400.0 / step - 1e-9) * step;
-  for (double t = first; t <= hi * 86400.0 + 1e-6 && static_cast<int>(ticks.size()) < maxTicks + 1; t += step)
-    ticks.push_back(t / 86400.0);
+  // Counted from the first, not summed: a sum beyond the doubles' resolution would stand still. A
+  // fused k · step + first rounds once, with no product beyond the largest double on the way.
+  for (int k = 0; k <= maxTicks; ++k) {
+    const double t = std::fma(k, step, first);
+    if (!std::isfinite(t) || !(t <= hi * 86400.0 + 1e-6)) break;
+    const double day = t / 86400.0;
+    if (ticks.empty() || day > ticks.back()) ticks.push_back(day);
+  }
   return ticks;
 }
 
@@ -295,7 +301,8 @@ std::vector<TTimeMark> TimeAxisMarks(double lo, double hi, double width, double 
 std::vector<double> ValueTicks(double lo, double hi, int maxTicks) {
   std::vector<double> ticks;
   if (!(hi > lo) || maxTicks < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return ticks;
-  const double raw = (hi - lo) / maxTicks;
+  // In halves: the ends may lie further apart than the largest double.
+  const double raw = (hi * 0.5 - lo * 0.5) / maxTicks * 2;
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   double step = power * 10;
   for (double m : {1.0, 2.0, 5.0, 10.0})
@@ -303,9 +310,14 @@ std::vector<double> ValueTicks(double lo, double hi, int maxTicks) {
       step = power * m;
       break;
     }
-  for (double t = std::ceil(lo / step) * step;
-       t <= hi + step * 1e-9 && static_cast<int>(ticks.size()) <= maxTicks; t += step)
-    ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
+  const double first = std::ceil(lo / step) * step;
+  // Counted from the first, not summed, as the time marks are.
+  for (int k = 0; k <= maxTicks; ++k) {
+    const double t = std::fma(k, step, first);
+    if (!(t <= hi + step * 1e-9)) break;
+    const double tick = std::fabs(t) < step * 1e-9 ? 0.0 : t;
+    if (ticks.empty() || tick > ticks.back()) ticks.push_back(tick);
+  }
   return ticks;
 }
 

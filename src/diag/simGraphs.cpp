@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "model/znApp.h"
 #include "model/znContext.h"
@@ -53,6 +54,19 @@ std::string FormatTrendTime(std::int64_t t) {
   return TwoDigits(t / 60) + ":" + TwoDigits(t % 60);
 }
 
+double TrendTime(double t) {
+  if (std::fabs(t) < 4503599627370496.0 || !std::isfinite(t)) return static_cast<double>(RoundToInt(t));
+  return t;
+}
+
+std::string TrendTimeText(double t) {
+  const double whole = TrendTime(t);
+  // -2^63 and 2^63: a double in between converts to 64 bits exactly.
+  if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)
+    return FormatTrendTime(static_cast<std::int64_t>(whole));
+  return RunTimeFloatText(whole);
+}
+
 std::string FormatAxisTime(const std::string &mark) {
   double value = 0;
   const std::size_t blank = mark.find(' ');
@@ -65,7 +79,50 @@ std::string FormatAxisTime(const std::string &mark) {
   } catch (const Error &) {
     return mark;
   }
-  return FormatTrendTime(RoundToInt(value));
+  return TrendTimeText(value);
+}
+
+void TrendTimeSpan(double &x0, double &x1) {
+  // The chart library takes ends less than a 10^12th of their size apart for one: beyond 10^10 the
+  // least width grows with the time, which also keeps it above the doubles' resolution.
+  const double least = std::max(1.0, std::max(std::fabs(x0), std::fabs(x1)) * 1e-10);
+  if (x1 - x0 >= least) return;
+  x1 = x0 + least;
+  if (std::isfinite(x1)) return;
+  x1 = std::numeric_limits<double>::max();
+  x0 = x1 - least;
+}
+
+std::vector<double> TrendTimeMarks(double x0, double x1, int most) {
+  std::vector<double> marks;
+  if (!(x1 > x0) || !std::isfinite(x0) || !std::isfinite(x1)) return marks;
+  most = std::max(most, 1);
+  // The span halved first: the ends of the doubles lie further apart than the largest double.
+  const double raw = std::max((x1 * 0.5 - x0 * 0.5) / 2.5, 1.0);
+  const auto count = [&](double step) { return std::floor(x1 / step) - std::ceil(x0 / step) + 1; };
+  double step = 0, coarsest = 0;
+  for (double decade = std::pow(10.0, std::floor(std::log10(raw))); step == 0 && std::isfinite(decade);
+       decade *= 10)
+    for (double m : {1.0, 2.0, 5.0}) {
+      const double s = m * decade;
+      if (s < raw || !std::isfinite(s)) continue;
+      coarsest = s;
+      if (count(s) <= most) {
+        step = s;
+        break;
+      }
+    }
+  // No step of the doubles leaves so few: the coarsest gives its first ones.
+  if (step == 0) step = coarsest;
+  // Counted from the first, not summed: a sum beyond the doubles' resolution would stand still. A
+  // fused k · step + first rounds once, with no product beyond the largest double on the way.
+  const double first = std::ceil(x0 / step) * step;
+  for (int k = 0; k < most; ++k) {
+    const double t = std::fma(k, step, first);
+    if (!(t <= x1)) break;
+    if (t >= x0 && (marks.empty() || t > marks.back())) marks.push_back(t);
+  }
+  return marks;
 }
 
 void TGraphControl::Build(TProc *proc, std::int32_t setIndex) {
@@ -147,9 +204,9 @@ bool TGraphControl::Arrange(std::int32_t columns, int boxWidth, int boxHeight) {
 }
 
 void TGraphControl::AppendValues(const TApp &app, TProc *proc, bool showLimits, bool showOffsets) {
-  const std::int64_t x = RoundToInt(app.CurTime);
-  const auto xd = static_cast<double>(x);
-  const std::int64_t step = RoundToInt(app.TimeStep);
+  // In doubles: a time beyond 64 bits is no whole number of them, and a sum with it no integer sum.
+  const double xd = TrendTime(app.CurTime);
+  const double step = TrendTime(app.TimeStep);
   for (TSimChart &chart : Charts) {
     TVar *v = Resolve(proc, chart);
     if (!v) continue;
@@ -167,9 +224,12 @@ void TGraphControl::AppendValues(const TApp &app, TProc *proc, bool showLimits, 
     // Before a step there is no trajectory for where the run stands, only what the last one left.
     if (proc->PredictTrajectory && v->TrajectoryMade) {
       chart.Prediction.push_back({xd, v->CorrValue});
-      for (std::size_t k = 1; k <= v->Trajectory.size(); ++k)
-        chart.Prediction.push_back(
-            {static_cast<double>(x + static_cast<std::int64_t>(k) * step), v->Trajectory[k - 1]});
+      for (std::size_t k = 1; k <= v->Trajectory.size(); ++k) {
+        const double t = std::fma(static_cast<double>(k), step, xd);
+        // Past the largest double the trajectory has no time left.
+        if (!std::isfinite(t)) break;
+        chart.Prediction.push_back({t, v->Trajectory[k - 1]});
+      }
     }
     chart.Shown.fill(true);
     chart.Shown[6] = chart.Shown[7] = showLimits && v->Role != vrDV && v->Limited;
@@ -181,7 +241,7 @@ void TGraphControl::AppendValues(const TApp &app, TProc *proc, bool showLimits, 
     FitChartY(chart);
     ++chart.Revision;
   }
-  TimeText = FormatTrendTime(x);
+  TimeText = TrendTimeText(xd);
 }
 
 void TGraphControl::FitChartY(TSimChart &chart) {

@@ -33,9 +33,22 @@ inline constexpr std::uint32_t SimSSLabelColor = 0x8000;
 
 // "hh:mm" of whole time units: t div 60 and t mod 60, each with a leading "0" when 9 or less.
 std::string FormatTrendTime(std::int64_t t);
-// An axis mark's text as FormatTrendTime of its number (a first blank, a group mark, is dropped);
+// The time a chart puts a step at: rounded to whole units, halves to even, as RoundToInt rounds.
+// Beyond 2^52 a time is whole already and stays as it is, however far it lies.
+double TrendTime(double t);
+// FormatTrendTime of the time rounded; a time beyond 64-bit whole units is written as its number.
+std::string TrendTimeText(double t);
+// An axis mark's text as TrendTimeText of its number (a first blank, a group mark, is dropped);
 // a text that holds no number stays as it is.
 std::string FormatAxisTime(const std::string &mark);
+// The time axis's span for the times x0 <= x1 a chart holds, for display only: at least one unit
+// and a 10^10th of its farthest time wide, x1 moved forward to give it that width (a single time
+// gets t..t + 1 below 10^10), or the span set to end at the largest double where forward has no room.
+void TrendTimeSpan(double &x0, double &x1);
+// The time axis's marks within [x0, x1]: whole multiples of a round step (1, 2 or 5 times a power
+// of ten, at least one unit, about a fifth of the span), coarser until no more than `most` (at
+// least one) stand, each later than the one before.
+std::vector<double> TrendTimeMarks(double x0, double x1, int most);
 
 struct TSimBox {
   int Left = 0;

@@ -185,7 +185,9 @@ void TTrendBuffer::Thin(std::size_t series, double x0, double x1, int columns,
     std::array<TTrendPoint, 4> P{};
   };
   std::vector<Column> cols(static_cast<std::size_t>(columns));
-  const double width = x1 - x0;
+  // Ends further apart than the largest double are measured in halves.
+  const double half = std::isfinite(x1 - x0) ? 1.0 : 0.5;
+  const double width = x1 * half - x0 * half;
   const double scale = width > 0 ? columns / width : 0;
   const std::size_t lastColumn = cols.size() - 1;
   // Neighbouring points mostly share a column: they gather in `run`, which joins its column only
@@ -211,7 +213,9 @@ void TTrendBuffer::Thin(std::size_t series, double x0, double x1, int columns,
   ForEachKept(series, [&](double x, double y) {
     const std::size_t n = seq++;
     if (x < x0 || x > x1) return;
-    const auto c = std::min(static_cast<std::size_t>((x - x0) * scale), lastColumn);
+    // A span too narrow to divide by scales x0 to 0 · ∞, no index: that goes to the last column.
+    const double at = (x * half - x0 * half) * scale;
+    const std::size_t c = at < static_cast<double>(lastColumn) ? static_cast<std::size_t>(at) : lastColumn;
     const TTrendPoint p{x, y};
     if (run.Count == 0 || c != runColumn) {
       flush();

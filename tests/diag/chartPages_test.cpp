@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "diag/chartLimits.h"
 #include "diag/chartPages.h"
@@ -174,6 +176,35 @@ TEST(ChartPages, AxisMarksAtRoundSteps) {
   EXPECT_TRUE(TimeTicks(1, 1, 8).empty());
   const auto v = ValueTicks(-0.3, 1.1, 5);
   EXPECT_EQ(v, (std::vector<double>{0.0, 0.5, 1.0}));
+}
+
+// Ends where a step is below the doubles' resolution, or a time beyond the seconds a double holds:
+// the marks are counted, never summed, so each is finite, later than the one before and within the
+// range, and a step that cannot move gives one.
+TEST(ChartPages, AxisMarksStayFiniteAndDistinctAtTheEdgesOfTheDoubles) {
+  struct Case {
+    const char *what;
+    std::vector<double> (*ticks)(double, double, int);
+    double lo, hi;
+  };
+  const Case cases[] = {
+      {"time, a second below the resolution", TimeTicks, 1e13, 1e13 + 1e-2},
+      {"time, beyond the seconds of a double", TimeTicks, 3e303, 4e303},
+      {"value, a step below the resolution", ValueTicks, 1e300, std::nextafter(1e300, 2e300)},
+      {"value, ends wider apart than the largest double", ValueTicks, -1.5e308, 1.5e308},
+  };
+  for (const Case &c : cases) {
+    const std::vector<double> t = c.ticks(c.lo, c.hi, 8);
+    EXPECT_LE(t.size(), 9u) << c.what;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      EXPECT_TRUE(std::isfinite(t[k]) && t[k] >= c.lo - 1e-6 && t[k] <= c.hi + 1e-6)
+          << c.what << ": " << t[k];
+      if (k > 0) {
+        EXPECT_GT(t[k], t[k - 1]) << c.what;
+      }
+    }
+  }
+  EXPECT_EQ(ValueTicks(-1.5e308, 1.5e308, 8).size(), 7u) << "every 5e307";
 }
 
 TEST(ChartPages, TimeMarksAreFewerOrShorterSoThatEveryLabelFitsWhole) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "diag/simGraphs.h"
 #include "model/znApp.h"
@@ -27,9 +30,68 @@ TEST(SimGraphsText, TimeTextsAreHoursAndMinutesOfWholeUnits) {
       {"125,5", "02:06"}, //   either decimal mark
       {"-0.4", "00:00"},  // rounds to zero
       {"1 2x", "1 2x"},   // no number: the mark stays
+      {"1E16", "166666666666666:40"},
+      {"1E300", "1E300"}, // beyond 64-bit whole units: the number itself
+      {"-1E300", "-1E300"},
   };
   for (const auto &[mark, text] : marks)
     EXPECT_EQ(FormatAxisTime(mark), text) << mark;
+}
+
+TEST(SimGraphsAxis, MarksAreWholeMultiplesOfARoundStepNoMoreThanFit) {
+  struct Case {
+    double x0, x1;
+    int most;
+    std::vector<double> marks;
+  };
+  const Case cases[] = {
+      {0, 1, 10, {0, 1}},
+      {0, 6, 4, {0, 2, 4, 6}},
+      {0, 6, 3, {0, 5}}, // 2 leaves four: coarser
+      {0, 6, 0, {0}},    // none fit: one stands
+      {118, 125, 9, {118, 120, 122, 124}},
+      {1e16, 1e16 + 2, 5, {1e16, 1e16 + 2}}, // a unit below the resolution: no mark twice
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(TrendTimeMarks(c.x0, c.x1, c.most), c.marks) << c.x0 << ".." << c.x1 << " / " << c.most;
+}
+
+// Wherever a single time lies, the axis gets a width and a short row of distinct marks inside it,
+// each written as finite text; a span wider than the largest double gets its marks too.
+TEST(SimGraphsAxis, ASingleTimeAnywhereGetsAWidthAndABoundedRowOfMarks) {
+  constexpr double top = std::numeric_limits<double>::max();
+  const double times[] = {0, 125, 1e16, -1e16, 9007199254740993.0, 9.3e18, 1e300, -1e300, 1.7e308, top, -top};
+  const auto check = [](double x0, double x1) {
+    for (int most : {1, 3, 12}) {
+      const std::vector<double> marks = TrendTimeMarks(x0, x1, most);
+      EXPECT_LE(static_cast<int>(marks.size()), most);
+      for (std::size_t k = 0; k < marks.size(); ++k) {
+        EXPECT_TRUE(marks[k] >= x0 && marks[k] <= x1) << marks[k];
+        if (k > 0) {
+          EXPECT_GT(marks[k], marks[k - 1]);
+        }
+        const std::string text = FormatAxisTime(RunTimeFloatText(marks[k]));
+        EXPECT_FALSE(text.empty() || text.find("Inf") != std::string::npos ||
+                     text.find("NaN") != std::string::npos)
+            << text;
+      }
+    }
+  };
+  for (double t : times) {
+    SCOPED_TRACE(t);
+    double x0 = TrendTime(t), x1 = x0;
+    TrendTimeSpan(x0, x1);
+    EXPECT_TRUE(x1 > x0 && std::isfinite(x0) && std::isfinite(x1)) << x0 << ".." << x1;
+    // Wide enough that a chart library's fuzzy comparison (a 10^12th) does not take the ends for one.
+    EXPECT_GT((x1 - x0) * 1e12, std::min(std::fabs(x0), std::fabs(x1)));
+    EXPECT_TRUE(x0 == TrendTime(t) || x1 == TrendTime(t));
+    check(x0, x1);
+    const std::string text = TrendTimeText(t);
+    EXPECT_FALSE(text.find("Inf") != std::string::npos || text.find("NaN") != std::string::npos) << text;
+  }
+  SCOPED_TRACE("the widest span");
+  check(-top, top);
+  EXPECT_FALSE(TrendTimeMarks(-top, top, 12).empty());
 }
 
 class SimGraphsTest : public test::ContextTest {
@@ -167,6 +229,37 @@ TEST_F(SimGraphsTest, ChartsFollowTheirVariableAcrossADeleteAndGoEmptyWhenItGoes
   EXPECT_FALSE(g.Charts[0].YFixed);
   g.Charts[1].Points.Kept(4, pts);
   EXPECT_EQ(pts.size(), 3u);
+}
+
+TEST_F(SimGraphsTest, AStepFarOutPutsItsPredictionAtFiniteTimesAfterIt) {
+  TVar &cv = AddVar("CV1", vrCV);
+  cv.CorrValue = 1;
+  cv.Trajectory = {2, 3, 4, 5, 6};
+  cv.TrajectoryMade = true;
+  p->PredictTrajectory = true;
+  g.Build(p, 0);
+  struct Case {
+    double time, step;
+    std::vector<double> xs;
+    const char *text;
+  };
+  const Case cases[] = {
+      {1e16, 2, {1e16, 1e16 + 2, 1e16 + 4, 1e16 + 6, 1e16 + 8, 1e16 + 10}, "166666666666666:40"},
+      {1e300, 1, {1e300, 1e300, 1e300, 1e300, 1e300, 1e300}, "1E300"}, // a unit is below the resolution
+      {-1e300, 1e300, {-1e300, 0, 1e300, 2e300, 3e300, 4e300}, "-1E300"},
+      {1.7e308, 4e307, {1.7e308}, "1.7E308"}, // the next time lies beyond the largest double
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.time);
+    app->CurTime = c.time;
+    app->TimeStep = c.step;
+    g.AppendValues(*app, p, true, false);
+    std::vector<double> xs;
+    for (const TTrendPoint &pt : g.Charts[0].Prediction)
+      xs.push_back(pt.X);
+    EXPECT_EQ(xs, c.xs);
+    EXPECT_EQ(g.TimeText, c.text);
+  }
 }
 
 TEST_F(SimGraphsTest, ASetWithoutMembersOrNoSetBuildsNothing) {

@@ -216,6 +216,23 @@ TEST(TrendBuffer, NonFinitePointsStayOutAndAWrongWidthIsRefused) {
   EXPECT_TRUE(buffer.Extent(1).Empty);
 }
 
+TEST(TrendBuffer, ASpanWiderThanTheLargestDoubleIsSharedAmongItsColumns) {
+  // x from -1e308 to 1e308 in 100 equal steps, y rising: each of ten columns shows its first and
+  // its last point.
+  TTrendBuffer buffer(1);
+  for (int k = 0; k <= 100; ++k) {
+    const double y = k;
+    buffer.Append((k - 50) * 2e306, std::span<const double>(&y, 1));
+  }
+  const TTrendExtent &e = buffer.Extent(0);
+  std::vector<TTrendPoint> out;
+  buffer.Thin(0, e.MinX, e.MaxX, 10, out);
+  ASSERT_EQ(out.size(), 20u);
+  EXPECT_EQ(out.front(), (TTrendPoint{e.MinX, 0}));
+  EXPECT_LE(out[1].Y, 10) << "the first column ends at a tenth of the span";
+  EXPECT_EQ(out.back(), (TTrendPoint{e.MaxX, 100}));
+}
+
 TEST(TrendBuffer, AColumnVisitedAgainKeepsItsFirstPointAndEarliestTiesAndTakesTheLaterLast) {
   // x jumps between the two columns of [0, 2]; y ties between the visits.
   TTrendBuffer buffer(1);

@@ -482,8 +482,8 @@ TEST_F(LayoutFitTest, TheCalibrationChartsWriteTheirValueAxisWhole) {
 }
 
 // "Тренды" as the example first shows them, after "На 1 шаг" and after "На начало", in every column
-// count: a prediction only after the step, and under every chart in sight time marks that are whole,
-// distinct times.
+// count, and after "Обновить" in each of them in the window maximised under a title bar: a prediction
+// only after the step, and under every chart in sight time marks that are whole, distinct times.
 TEST_F(LayoutFitTest, TheTrendChartsWriteEveryTimeMarkWholeInEveryColumnCount) {
   Select("Симуляция");
   Central()
@@ -495,11 +495,15 @@ TEST_F(LayoutFitTest, TheTrendChartsWriteEveryTimeMarkWholeInEveryColumnCount) {
   ASSERT_GT(charts.ChartCount(), 1);
   const QRegularExpression time("^\\d{2,}:\\d{2}$");
   std::vector<std::string> faults;
-  const auto look = [&](const std::string &when, int predicted) {
+  const auto look = [&](const std::string &when, int predicted, bool refresh = false) {
     for (int item = 0; item < columns->count(); ++item) {
       columns->setCurrentIndex(item);
       emit columns->activated(item);
       Settle();
+      if (refresh) {
+        Central().findChild<QPushButton *>("ButtonTrends")->click();
+        Settle();
+      }
       charts.flushNow();
       Settle();
       int seen = 0;
@@ -512,12 +516,7 @@ TEST_F(LayoutFitTest, TheTrendChartsWriteEveryTimeMarkWholeInEveryColumnCount) {
                                   std::to_string(i + 1) + ": ";
         const int points = static_cast<int>(charts.Series(i, SimPredictionSeries)->count());
         if (points != predicted) faults.push_back(where + std::to_string(points) + " predicted points");
-        const QRectF plot = view.chart()->mapRectToScene(view.chart()->plotArea());
-        QStringList marks;
-        for (QGraphicsItem *item : view.scene()->items(Qt::AscendingOrder))
-          if (const auto *text = dynamic_cast<QGraphicsTextItem *>(item))
-            if (text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom())
-              marks << text->toPlainText();
+        QStringList marks = test::TextsBelowThePlot(view);
         const QString drawn = marks.join(" | ");
         const bool times = std::all_of(marks.begin(), marks.end(),
                                        [&](const QString &m) { return time.match(m).hasMatch(); });
@@ -533,6 +532,12 @@ TEST_F(LayoutFitTest, TheTrendChartsWriteEveryTimeMarkWholeInEveryColumnCount) {
   look("after a step", 6);
   Central().findChild<QPushButton *>("BitBtn13")->click();
   look("after На начало", 0);
+  // Maximised on the screen, the window keeps some 700 pixels below a title bar; "Обновить" lays the
+  // charts out in the room the scroll bars of the last layout leave, a few pixels lower than a change
+  // of the column count gives them.
+  window->resize(1280, 700);
+  Settle();
+  look("after Обновить", 0, true);
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

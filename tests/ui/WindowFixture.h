@@ -1,6 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsTextItem>
+#include <QStringList>
 #include <QTest>
 
 #include <filesystem>
@@ -14,6 +18,16 @@
 #include "ui/Program.h"
 
 namespace zr::test {
+
+// The texts a chart draws below its plot (its time marks), in drawing order.
+inline QStringList TextsBelowThePlot(QChartView &view) {
+  const QRectF plot = view.chart()->mapRectToScene(view.chart()->plotArea());
+  QStringList texts;
+  for (QGraphicsItem *item : view.scene()->items(Qt::AscendingOrder))
+    if (const auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+      if (text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom()) texts << text->toPlainText();
+  return texts;
+}
 
 // The window as main() starts it, in a program folder of its own whose data/settings are the
 // shipped ones, with fake dialogs.

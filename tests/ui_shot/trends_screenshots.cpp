@@ -1,10 +1,11 @@
 // Loads an application on a 1280 x 720 screen and saves, into a folder, what a user sees with the
 // mouse: the tab "Тренды" right after the load ("trends-load-<n>.png" in each column count n), after
-// one "На 1 шаг" ("trends-step-<n>.png"), after "На начало" and "Обновить" in three columns
-// ("trends-reset.png", "trends-refresh.png") and after 500 steps ("trends-run-<n>.png"); then the variable
-// page of the list's first variable scrolled down in a window 600 high ("variable-scrolled.png") and of the
-// next one opened after it ("variable-next.png"). Each chart's time marks, as drawn, and the page's scroll
-// offsets go to the standard output: trends_screenshots <application.json> <folder>.
+// one "На 1 шаг" ("trends-step-<n>.png"), after "На начало" in three columns ("trends-reset.png"), after
+// "Обновить" in each column count ("trends-refresh-<n>.png") and after 500 steps ("trends-run-<n>.png");
+// then the variable page of the list's first variable scrolled down in a window 600 high
+// ("variable-scrolled.png") and of the next one opened after it ("variable-next.png"). Each chart's size
+// and time marks, as drawn, and the page's scroll offsets go to the standard output:
+// trends_screenshots <application.json> <folder>.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QChart>
@@ -32,6 +33,15 @@
 
 using namespace zr;
 using namespace zr::ui;
+
+// The D-Bus library keeps a buffer for the process's life, which the leak checker of a sanitized
+// build reports at the exit with a failing code; every leak of our own is still reported.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libdbus\n";
+}
+extern "C" const char *__lsan_default_options() {
+  return "print_suppressions=0";
+}
 
 namespace {
 
@@ -78,7 +88,8 @@ void PrintTimeMarks(TGSimulationWindow &charts, const QString &when) {
       if (const auto *text = dynamic_cast<QGraphicsTextItem *>(item))
         if (text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom())
           marks << text->toPlainText();
-    std::printf("  %d (%d px wide): %s\n", i + 1, view->width(), marks.join(" | ").toLocal8Bit().constData());
+    std::printf("  %d (%d x %d px): %s\n", i + 1, view->width(), view->height(),
+                marks.join(" | ").toLocal8Bit().constData());
   }
 }
 
@@ -124,9 +135,12 @@ int main(int argc, char *argv[]) {
   Click(central, "BitBtn13");
   PrintTimeMarks(charts, "На начало");
   SaveScreen("trends-reset");
-  Click(central, "ButtonTrends");
-  PrintTimeMarks(charts, "Обновить");
-  SaveScreen("trends-refresh");
+  for (const QString &count : all) {
+    choose(count);
+    Click(central, "ButtonTrends");
+    PrintTimeMarks(charts, "Обновить, " + count + " columns");
+    SaveScreen("trends-refresh-" + count);
+  }
   central.findChild<QLineEdit *>("Edit13")->setText("500");
   Click(central, "BitBtn45");
   Click(central, "BitBtn43");
