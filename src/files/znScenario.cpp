@@ -1,6 +1,7 @@
 #include "files/znScenario.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -246,6 +247,9 @@ void TScenario::LoadText(std::string_view text) {
     } catch (const Error &) {
       Refuse(lines.Number(), "значение " + Quoted(value) + " не число");
     }
+    // The reader takes "NaN" and "Inf", which an action would write into a variable.
+    if (!std::isfinite(a.ParamValue))
+      Refuse(lines.Number(), "значение " + Quoted(value) + " не конечное число");
     a.ActivationTime = lines.NextInt("время активации");
     a.StepDelay = lines.NextInt("задержка шага");
     a.VarIndex = lines.NextInt("номер переменной");
@@ -280,7 +284,8 @@ std::string ApplyScenarioAction(TProc &proc, const TAction &action) {
            std::to_string(action.StepNo) + " пропущено";
   TVar &v = proc.VarAt(index);
   if (param == kParamValue) {
-    if (v.Role == vrDV) v.CalcValue = action.ParamValue;
+    // The file and the step dialog refuse a value that is no finite number; an action made otherwise too.
+    if (v.Role == vrDV && std::isfinite(action.ParamValue)) v.CalcValue = action.ParamValue;
   } else if (param == kParamLowLimit) {
     v.SetControlL(action.ParamValue);
     v.CorrectLimits();

@@ -263,7 +263,14 @@ void TApp::PrepareRun() {
 }
 
 void TApp::Step() {
-  CurTime += TimeStep;
+  // A time past the largest number would be read by every later step and saved as "Inf".
+  const double next = CurTime + TimeStep;
+  timeRefusal_.Mark(std::isfinite(next));
+  if (timeRefusal_.Began())
+    ctx().CalcPrn.Print("Ошибка: время приложения " + FloatToText(CurTime) + " + " + FloatToText(TimeStep) +
+                        " не является конечным числом, шаг не выполнен");
+  if (timeRefusal_.Active()) return;
+  CurTime = next;
   TimeCounter = 0;
   SetActMode(ReqMode);
   for (std::size_t i = 0; i < Processors.size(); ++i) {

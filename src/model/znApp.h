@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calc/tau2.h"
 #include "model/znComponent.h"
 
 namespace zr {
@@ -67,6 +68,8 @@ public:
 
   // Running.
   void PrepareRun();
+  // Advances the time by TimeStep and steps every processor; a step that would leave the time no
+  // finite number is not taken, and the first of a run of them is told on CalcPrn.
   void Step();
   void GuardedStep();
   void SetAllActive();
@@ -85,6 +88,8 @@ public:
 
 private:
   void FreeProcessor(std::unique_ptr<TProc> &proc) noexcept;
+
+  TNotFiniteRun timeRefusal_;
 };
 
 // A number in the general form with up to 15 significant digits and the system's decimal mark.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "model/znApp.h"
+#include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
 #include "model/znProc.h"
@@ -24,11 +27,22 @@ void TFuzzyLevel::Init() {
   *this = TFuzzyLevel{};
 }
 
+namespace {
+
+// How far x has come on the way from `from` to `to`, for x between them; halved where the way is
+// longer than the largest number, so that corners far apart still give a share in [0, 1].
+double Share(double x, double from, double to) {
+  if (std::isfinite(to - from)) return (x - from) / (to - from);
+  return (x * 0.5 - from * 0.5) / (to * 0.5 - from * 0.5);
+}
+
+} // namespace
+
 double TFuzzyLevel::Membership(double x) const {
   if (!(x >= a0)) return 0; // below the left foot, or NaN
-  if (x < a1) return IsNearZero(a1 - a0) ? 1.0 : (x - a0) / (a1 - a0);
+  if (x < a1) return IsNearZero(a1 - a0) ? 1.0 : Share(x, a0, a1);
   if (x < a2) return 1.0;
-  if (x < a3) return IsNearZero(a3 - a2) ? 1.0 : (a3 - x) / (a3 - a2);
+  if (x < a3) return IsNearZero(a3 - a2) ? 1.0 : Share(x, a3, a2);
   // A vertical right edge keeps its foot, as a vertical left edge does; so the top of a range
   // belongs to its right shoulder.
   return x == a3 && IsNearZero(a3 - a2) ? 1.0 : 0.0;
@@ -41,7 +55,7 @@ void TFuzzyLevel::SetParams(double c0, double c1, double c2, double c3) {
   a1 = c[1];
   a2 = c[2];
   a3 = c[3];
-  sred = (a1 + a2) * 0.5;
+  sred = a1 * 0.5 + a2 * 0.5; // in halves: shoulders near the largest number have a finite centre
 }
 
 // ---- Set ----
@@ -97,10 +111,17 @@ void TFuzzySet::SetAttr(const std::string &text) {
 }
 
 void TFuzzySet::MakeDefaultLevels(std::int32_t n, double min, double max) {
-  if (IsNearZero(max - min)) return;
+  if (!std::isfinite(min) || !std::isfinite(max) || IsNearZero(max - min)) return;
   if (n < 2) n = 3;
   if (n > kMaxFuzzyLevels) n = kMaxFuzzyLevels;
-  const double step = (max - min) / (n + 1);
+  // A range wider than the largest number is spaced in halves and doubled back, so that every
+  // corner of finite limits is finite.
+  const double scale = std::isfinite(max - min) ? 1.0 : 0.5;
+  const double lo = min * scale;
+  const double hi = max * scale;
+  const double step = (hi - lo) / (n + 1);
+  const auto up = [&](std::int32_t j) { return (lo + j * step) / scale; };
+  const auto down = [&](std::int32_t j) { return (hi - j * step) / scale; };
   fuzzyLevelCount = n;
   const DefaultLevels &d = kDefaults[n - 2];
   for (std::int32_t k = 1; k <= n; ++k) {
@@ -108,11 +129,11 @@ void TFuzzySet::MakeDefaultLevels(std::int32_t n, double min, double max) {
     l.Name = d.names[k - 1];
     l.color = d.colors[k - 1];
     if (k == 1)
-      l.SetParams(min, min, min + step, min + 2 * step);
+      l.SetParams(min, min, up(1), up(2));
     else if (k < n)
-      l.SetParams(min + (k - 1) * step, min + k * step, min + k * step, min + (k + 1) * step);
+      l.SetParams(up(k - 1), up(k), up(k), up(k + 1));
     else
-      l.SetParams(max - 2 * step, max - step, max, max);
+      l.SetParams(down(2), down(1), max, max);
   }
 }
 
@@ -146,6 +167,31 @@ void TFuzzySet::ResetAccumulators() {
   }
 }
 
+double TFuzzySet::ScaledCentreMean(double strength) const {
+  double largest = 0;
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = -lowest;
+  const std::int32_t n = std::min(fuzzyLevelCount, kMaxFuzzyLevels);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const TFuzzyLevel &l = Level(k);
+    if (l.StrengthSum == 0) continue;
+    if (!std::isfinite(l.sred)) return std::numeric_limits<double>::quiet_NaN();
+    largest = std::max(largest, std::fabs(l.sred));
+    lowest = std::min(lowest, l.sred);
+    highest = std::max(highest, l.sred);
+  }
+  if (lowest > highest) return std::numeric_limits<double>::quiet_NaN();
+  // Centres scaled by a power of two to below 1, so that no sum of them passes the largest number.
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  double w = 0;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const TFuzzyLevel &l = Level(k);
+    if (l.StrengthSum != 0) w += l.StrengthSum * std::ldexp(l.sred, -exponent);
+  }
+  return std::clamp(std::ldexp(w / strength, exponent), lowest, highest);
+}
+
 void TFuzzySet::Defuzzify() {
   if (fuzzyLevelCount <= 0) return;
   double w = 0;
@@ -155,6 +201,15 @@ void TFuzzySet::Defuzzify() {
     s += Level(k).StrengthSum;
   }
   output = IsNearZero(s) ? 0.0 : w / s;
+  // Each level's sum is its strength times its centre: past the largest number the sums of finite
+  // centres are taken again, scaled.
+  if (!std::isfinite(output) && !IsNearZero(s)) output = ScaledCentreMean(s);
+  outputFault_.Mark(std::isfinite(output));
+  if (!outputFault_.Began()) return;
+  std::string line = "Ошибка: выход нечеткого множества " + Name + " не является конечным числом";
+  if (const std::int32_t i = VarIndex(); i >= 0)
+    line += ", " + Owner->VarAt(i).Name + " сохраняет прежнее значение";
+  ctx().CalcPrn.Print(line);
 }
 
 std::int32_t TFuzzySet::VarIndex() {

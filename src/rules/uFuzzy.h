@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/tau2.h"
 #include "model/znVocabulary.h"
 
 namespace zr {
@@ -60,7 +61,8 @@ public:
   void SetName(const std::string &text);
   void SetAttr(const std::string &text);
 
-  // n is kept within 2..7 (below 2 gives 3); a negligible range changes nothing.
+  // n is kept within 2..7 (below 2 gives 3); a negligible range, or a limit that is no finite
+  // number, changes nothing.
   void MakeDefaultLevels(std::int32_t n, double min, double max);
   // An eighth level raises zr::Error.
   void AddLevel(const std::string &name, double a0, double a1, double a2, double a3);
@@ -68,11 +70,20 @@ public:
   std::int32_t IndexOfLevel(const std::string &name) const;
   double LevelMembership(const std::string &name, double x) const;
   void ResetAccumulators();
+  // The strength-weighted mean of the centres; an output that is no finite number is told on
+  // CalcPrn once while it lasts, and no term writes it.
   void Defuzzify();
 
   // varID, checked against varOrder: derived again when the variable at varID no longer carries
   // the Order (a deletion shifted the list); -1 when the variable is gone.
   std::int32_t VarIndex();
+
+private:
+  // The weighted mean of the centres of the levels with strength, by the total strength, computed
+  // so that no sum passes the largest number; within the lowest and highest such centre.
+  double ScaledCentreMean(double strength) const;
+
+  TNotFiniteRun outputFault_;
 };
 
 } // namespace zr

@@ -1,6 +1,7 @@
 #include "rules/uRule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -452,7 +453,9 @@ void TTerm::Accumulate(double strength) {
 
 void TTerm::WriteDefuzzified() {
   if (Sign != tsIsAction || TermTyp != tkTerm || !Resolved()) return;
-  if (const TFuzzySet *set = Right.FuzzySet()) Left.WriteValue(set->output);
+  // Defuzzify told an output that is no finite number; the variable keeps its value.
+  if (const TFuzzySet *set = Right.FuzzySet(); set != nullptr && std::isfinite(set->output))
+    Left.WriteValue(set->output);
 }
 
 std::string TTerm::GetText() {

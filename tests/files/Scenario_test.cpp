@@ -166,6 +166,39 @@ TEST_F(ScenarioFileTest, ARefusedFileNamesItsLineAndChangesNothing) {
   }
 }
 
+// The reader takes "NaN" and "Inf" for numbers; an action with one would write it into a variable.
+// The shipped scenario's value for FI_FEED, line 11, given one is refused as a line it cannot read.
+TEST_F(ScenarioFileTest, AValueThatIsNoFiniteNumberRefusesTheScenarioNamingItsLine) {
+  std::ifstream in(std::filesystem::path(ExamplesDir()) / "stabilizer.scn", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string shipped = bytes.str();
+  const std::string feed = "FI_FEED\n1\nValue\nTrue\n140\n";
+  ASSERT_NE(shipped.find(feed), std::string::npos);
+  const auto withValue = [&](const std::string &value) {
+    std::string text = shipped;
+    return text.replace(text.find(feed), feed.size(), "FI_FEED\n1\nValue\nTrue\n" + value + "\n");
+  };
+  for (const char *value : {"NaN", "Inf", "-Inf", "nan", "+Inf", " inf "}) {
+    SCOPED_TRACE(value);
+    TScenario s = Sample();
+    const std::string before = s.SaveText();
+    try {
+      s.LoadText(withValue(value));
+      ADD_FAILURE() << "accepted";
+    } catch (const Error &e) {
+      EXPECT_EQ(std::string(e.what()), "Ошибка чтения сценария: строка 11: значение \"" + std::string(value) +
+                                           "\" не конечное число");
+    }
+    EXPECT_EQ(s.SaveText(), before);
+  }
+  // The largest finite numbers are values like any other.
+  TScenario s;
+  s.LoadText(withValue("-1,7976931348623157E308"));
+  EXPECT_EQ(s.Entry(1).ParamValue, -std::numeric_limits<double>::max());
+  EXPECT_EQ(s.ActionCount(), 6);
+}
+
 TEST_F(ScenarioFileTest, TheAtomicSaveKeepsTheOldFileOnEveryFault) {
   TempDir dir;
   const std::string path = dir.Write("a.scn", "old\n\n0\n");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -15,6 +17,7 @@
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "servers/znLink.h"
+#include "support/ExampleFixture.h"
 #include "support/FakeServer.h"
 
 #include "AppFixture.h"
@@ -420,6 +423,90 @@ TEST_F(AppStep, GuardedStepGate) {
     EXPECT_EQ(ctx().SolverReady, r.steps) << where;
     EXPECT_EQ(ctx().SamplePeriod, r.steps ? 0.5 : 1.0) << where;
   }
+}
+
+// A time past the largest number would be saved as "Inf" and read by every later step.
+TEST_F(AppStep, AStepThatWouldLeaveTheTimeNoFiniteNumberIsToldOnceAndNotTaken) {
+  std::vector<std::string> calc;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { calc.push_back(line); });
+  const double top = std::numeric_limits<double>::max();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    const char *what;
+    double time, step;
+    const char *told;
+  };
+  const Row rows[] = {
+      {"past the largest number", 1e308, 1e308,
+       "Ошибка: время приложения 1E308 + 1E308 не является конечным числом, шаг не выполнен"},
+      {"below the lowest number", -top, -1e300, nullptr},
+      {"an infinite step", 0, inf, nullptr},
+      {"a step that is no number", 5, nan, nullptr},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    calc.clear();
+    TApp app;
+    app.AddProcessor();
+    app.CurTime = r.time;
+    app.TimeStep = r.step;
+    app.TimeCounter = 3;
+    for (int step = 0; step < 3; ++step)
+      app.Step();
+    EXPECT_EQ(app.CurTime, r.time);
+    EXPECT_EQ(app.TimeCounter, 3) << "the processors were not stepped";
+    ASSERT_EQ(calc.size(), 1u) << "told once while it lasts";
+    EXPECT_EQ(calc[0].rfind("Ошибка: время приложения ", 0), 0u) << calc[0];
+    if (r.told != nullptr) {
+      EXPECT_EQ(calc[0], r.told);
+    }
+    // "На начало" starts the time again: the steps are taken, and the next refusal is told anew.
+    app.CurTime = 0;
+    app.TimeStep = 1;
+    app.Step();
+    EXPECT_EQ(app.CurTime, 1);
+    EXPECT_EQ(app.TimeCounter, 0);
+    app.CurTime = top;
+    app.TimeStep = top;
+    app.Step();
+    EXPECT_EQ(app.CurTime, top);
+    EXPECT_EQ(calc.size(), 2u);
+  }
+}
+
+// The example with a time step of 1e308 in its file: the first step takes the time to 1e308, the
+// next is refused; the same after "На начало", and the file keeps a finite time.
+class AppTimeOnTheExample : public ExampleTest {};
+
+TEST_F(AppTimeOnTheExample, ATimeStepOf1e308StopsTheTimeAtItAndTheFileKeepsItFinite) {
+  TApp &app = LoadText(Replaced(ExampleText(), R"("TimeStep":"1")", R"("TimeStep":"1e308")"));
+  ASSERT_EQ(app.TimeStep, 1e308);
+  TProc &p = *app.Processors[0];
+  app.goapp = true;
+  app.PrepareNeeded = true;
+  calc.clear();
+  const auto steps = [&] {
+    for (int step = 1; step <= 10; ++step) {
+      app.GuardedStep();
+      ASSERT_EQ(app.CurTime, 1e308) << "step " << step;
+      for (const auto &v : p.Vars)
+        for (const double x : {v->ProcValue, v->CalcValue, v->CorrValue, v->SSValue})
+          ASSERT_TRUE(std::isfinite(x)) << v->Name << " at step " << step;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(steps());
+  p.ResetToStart(); // "На начало"
+  app.PrepareNeeded = true;
+  app.CurTime = 0;
+  ASSERT_NO_FATAL_FAILURE(steps());
+  const std::string told =
+      "Ошибка: время приложения 1E308 + 1E308 не является конечным числом, шаг не выполнен";
+  EXPECT_EQ(std::count(calc.begin(), calc.end(), told), 2) << "once in each run of refused steps";
+  const std::string saved = ctx().AppFile->AppText(app);
+  EXPECT_NE(saved.find(R"("CurTime":"1E308")"), std::string::npos);
+  EXPECT_EQ(saved.find("Inf"), std::string::npos);
+  EXPECT_EQ(saved.find("NaN"), std::string::npos);
 }
 
 TEST_F(AppStep, PrepareRunStartsAFreshMessageText) {

@@ -2,6 +2,7 @@
 // components were deleted or moved since the link.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,41 @@ TEST_F(EngineTest, FuzzyPassWritesWeightedAverageOfCentres) {
   SetValue(x, 150);
   Engine().Execute();
   EXPECT_EQ(ValueOf(y), 0);
+}
+
+// A centre that is no finite number (as a file read without checks could give) makes an output that
+// is none: the variable keeps its value, and the set is told once while it lasts.
+TEST_F(EngineTest, AFuzzyOutputThatIsNoFiniteNumberIsNotWrittenAndToldOnceWhileItLasts) {
+  std::vector<std::string> calc;
+  ctx().CalcPrn.SetCallback([&](const std::string &t) { calc.push_back(t); });
+  TVar &x = AddVar("X", 50);
+  TVar &y = AddVar("Y", 7);
+  Set3(x);
+  TFuzzySet &out = Set3(y);
+  out.SetName("Пар");
+  TRule &r = Engine().AddRule();
+  Is(r.AddCondition(), x, tsIs, "M");
+  Is(r.AddAction(), y, tsIsAction, "M"); // two terms on the one set
+  Is(r.AddAction(), y, tsIsAction, "H");
+  Engine().Link();
+  const std::string told = "Ошибка: выход нечеткого множества Пар не является конечным числом, Y сохраняет "
+                           "прежнее значение";
+  for (const double centre :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(centre);
+    calc.clear();
+    out.Level(2).sred = centre;
+    for (int step = 0; step < 3; ++step)
+      Engine().Execute();
+    EXPECT_EQ(ValueOf(y), 7);
+    EXPECT_EQ(calc, std::vector<std::string>{told});
+    // A finite output ends the fault and is written; the next fault is told anew.
+    out.Level(2).sred = 50;
+    Engine().Execute();
+    EXPECT_DOUBLE_EQ(ValueOf(y), (50 + 87.5) / 2);
+    EXPECT_EQ(calc.size(), 1u);
+    SetValue(y, 7);
+  }
 }
 
 TEST_F(EngineTest, FuzzyStrengthIsTheStrongestGroupsWeakestCondition) {

@@ -1,9 +1,12 @@
 // Fuzzy levels and fuzzy sets: memberships, default levels, level lookup and defuzzification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/znError.h"
 #include "rules/uFuzzy.h"
@@ -150,6 +153,63 @@ TEST(FuzzySet, DefaultLevelCountClampedAndNegligibleRangeIgnored) {
   EXPECT_EQ(set.Level(5).a3, 10);
 }
 
+// Limits far apart are finite, and so must be every corner and centre made from them: the range
+// itself, max - min, is past the largest number.
+TEST(FuzzySet, DefaultLevelsOfFiniteLimitsAreFiniteHoweverFarApart) {
+  const double top = std::numeric_limits<double>::max();
+  const std::pair<double, double> ranges[] = {{-1e308, 1e308}, {-top, top}, {-top, 1e308}, {-1e300, top}};
+  for (const auto &[min, max] : ranges) {
+    for (std::int32_t n = 2; n <= 7; ++n) {
+      SCOPED_TRACE(testing::Message() << min << ".." << max << ", " << n << " levels");
+      TFuzzySet set(nullptr);
+      set.MakeDefaultLevels(n, min, max);
+      ASSERT_EQ(set.fuzzyLevelCount, n);
+      double previous = min;
+      for (std::int32_t k = 1; k <= n; ++k) {
+        const TFuzzyLevel &l = set.Level(k);
+        for (const double x : {l.a0, l.a1, l.a2, l.a3, l.sred})
+          ASSERT_TRUE(std::isfinite(x)) << "level " << k;
+        EXPECT_GE(l.a0, previous) << "level " << k << " starts before the one before it";
+        EXPECT_LE(l.a0, l.sred) << k;
+        EXPECT_LE(l.sred, l.a3) << k;
+        previous = l.a0;
+      }
+      EXPECT_EQ(set.Level(1).a0, min);
+      EXPECT_EQ(set.Level(n).a3, max);
+      // Inside the range every point's memberships still add up to 1.
+      for (const double share : {0.01, 0.3, 0.5, 0.77, 0.99}) {
+        const double x = min * (1 - share) + max * share;
+        double sum = 0;
+        for (std::int32_t k = 1; k <= n; ++k)
+          sum += set.Level(k).Membership(x);
+        EXPECT_NEAR(sum, 1.0, 1e-12) << x;
+      }
+    }
+  }
+  // A limit that is no finite number makes no levels and leaves those there.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto &[min, max] : {std::pair{0.0, inf}, {-inf, 0.0}, {nan, 10.0}, {0.0, nan}}) {
+    TFuzzySet set(nullptr);
+    set.MakeDefaultLevels(5, 0, 10);
+    set.MakeDefaultLevels(3, min, max);
+    EXPECT_EQ(set.fuzzyLevelCount, 5) << min << ".." << max;
+    EXPECT_EQ(set.Level(5).a3, 10);
+  }
+}
+
+TEST(FuzzyLevel, CornersFarApartGiveAMembershipInZeroToOne) {
+  const TFuzzyLevel wide = MakeLevel(-1e308, 1e308, 1e308, 1e308);
+  EXPECT_EQ(wide.sred, 1e308);
+  EXPECT_DOUBLE_EQ(wide.Membership(0), 0.5);
+  EXPECT_DOUBLE_EQ(wide.Membership(5e307), 0.75);
+  EXPECT_EQ(wide.Membership(-1e308), 0);
+  const TFuzzyLevel falling = MakeLevel(-1e308, -1e308, -1e308, 1e308);
+  EXPECT_EQ(falling.sred, -1e308);
+  EXPECT_DOUBLE_EQ(falling.Membership(-5e307), 0.75);
+  EXPECT_DOUBLE_EQ(falling.Membership(1e308), 0);
+}
+
 TEST(FuzzySet, AddAndFindLevelsByName) {
   TFuzzySet set(nullptr);
   EXPECT_EQ(set.IndexOfLevel("L"), 0);
@@ -217,6 +277,45 @@ TEST(FuzzySet, Defuzzify) {
   set.Level(2).WeightedSum = 1;
   set.Defuzzify();
   EXPECT_EQ(set.output, 0);
+}
+
+// Each rule adds its strength times the level's centre, as a fuzzy pass does; the sum of finite
+// products may pass the largest number, the mean of the centres may not.
+TEST(FuzzySet, TheWeightedMeanOfFiniteCentresIsFiniteAndAmongThem) {
+  const double top = std::numeric_limits<double>::max();
+  struct Case {
+    const char *what;
+    std::vector<double> centres;
+    std::vector<std::vector<double>> strengths; // per level, one per rule
+    double expected;
+  };
+  const Case cases[] = {
+      {"two levels at 1e308", {1e308, 1e308}, {{1}, {1}}, 1e308},
+      {"one level at 1e308 by two rules", {1e308, 0}, {{1, 1}, {}}, 1e308},
+      {"the largest number and its half", {top, top / 2}, {{1}, {1}}, top * 0.75},
+      {"both ends, each by two rules", {-top, top}, {{1, 1}, {1, 1}}, 0},
+      {"both ends, unequally", {-top, top}, {{1, 1}, {1}}, -top / 3},
+      {"ordinary centres stay as they were", {10, 50}, {{0.2}, {0.6}}, 40},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TFuzzySet set(nullptr);
+    for (const double centre : c.centres)
+      set.AddLevel("L" + std::to_string(set.fuzzyLevelCount), centre, centre, centre, centre);
+    set.ResetAccumulators();
+    for (std::size_t k = 0; k < c.centres.size(); ++k) {
+      TFuzzyLevel &l = set.Level(static_cast<std::int32_t>(k) + 1);
+      for (const double strength : c.strengths[k]) {
+        l.WeightedSum += strength * l.sred;
+        l.StrengthSum += strength;
+      }
+    }
+    set.Defuzzify();
+    ASSERT_TRUE(std::isfinite(set.output));
+    EXPECT_DOUBLE_EQ(set.output, c.expected);
+    EXPECT_GE(set.output, *std::min_element(c.centres.begin(), c.centres.end()));
+    EXPECT_LE(set.output, *std::max_element(c.centres.begin(), c.centres.end()));
+  }
 }
 
 } // namespace
