@@ -131,7 +131,9 @@ void TSolver::Run() {
   if (NoControls) {
     Print("Нет включенных управлений. Решение искать не требуется.");
   } else {
+    const std::vector<TValues> before = TakeValues();
     SolveAll();
+    KeepFiniteValues(before);
   }
   if (ctx().SolverSwitches.CVInfoOn) LogActiveAttributes();
   Print(kRule);
@@ -149,6 +151,32 @@ bool TSolver::ValuesAreNumbers() const {
     all = all && finite;
   }
   return all;
+}
+
+std::vector<TSolver::TValues> TSolver::TakeValues() const {
+  std::vector<TValues> values(static_cast<std::size_t>(n + 1));
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TVar &v = Var(i);
+    values[static_cast<std::size_t>(i)] = {v.SSValue, v.CalcValue, v.CorrValue};
+  }
+  return values;
+}
+
+// Finite bounds at the edge of the doubles overflow the sums of the candidates: a variable the solve
+// left without a finite value keeps the one it came with, and the print tells it once.
+void TSolver::KeepFiniteValues(const std::vector<TValues> &before) {
+  for (std::int32_t i = 1; i <= n; ++i) {
+    TVar &v = Var(i);
+    const bool finite = std::isfinite(v.SSValue) && std::isfinite(v.CalcValue) && std::isfinite(v.CorrValue);
+    if (!finite) {
+      const TValues &kept = before[static_cast<std::size_t>(i)];
+      v.SSValue = kept.SS;
+      v.CalcValue = kept.Calc;
+      v.CorrValue = kept.Corr;
+      if (!v.SolutionFaultTold) Print("Ошибка: решение для " + v.Name + " не является числом, оставлено прежнее значение");
+    }
+    v.SolutionFaultTold = !finite;
+  }
 }
 
 void TSolver::SolveAll() {

@@ -112,6 +112,11 @@ private:
   // targets on, so nothing is solved then. Each variable is told at the first calculation of a run
   // of such values, not again until it holds a number.
   bool ValuesAreNumbers() const;
+  struct TValues {
+    double SS, Calc, Corr;
+  };
+  std::vector<TValues> TakeValues() const;
+  void KeepFiniteValues(const std::vector<TValues> &before);
   void SolveAll();
   void Trial();
   void SortedItems(const std::vector<std::int32_t> &items, bool lowByte,

@@ -65,18 +65,9 @@ void RestoreControlBand(TJSONDoc &doc, TVar &var) {
     var.SetControlLimits(lo, hi);
 }
 
-// A limit that is no finite number is left out and told, as its setter would leave it.
-bool NotFiniteLimit(TJSONDoc &doc, const std::string &name, const std::string &value) {
-  if (!IsNestedLimitRow(name)) return false;
-  double x = 0;
-  try {
-    x = TextToFloat(value);
-  } catch (const Error &) {
-    return false; // the setter's own conversion names it
-  }
-  if (std::isfinite(x)) return false;
-  doc.NoteDrop(name, "\"" + value + "\"", "конечное число");
-  return true;
+// A real number that is not finite is left out and told, as its setter would leave it.
+bool NotFiniteNumber(TJSONDoc &doc, const TVar &var, const std::string &name, const std::string &value) {
+  return var.IsRealParam(LowerLatin(name)) && DropNotFinite(doc, name, value);
 }
 
 // A variable's attribute from its text; a failed conversion names the key.
@@ -244,7 +235,7 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (name.empty() || IsModeRow(name)) continue;
-    if (doc.GetValue(name) && !NotFiniteLimit(doc, name, doc.Value)) SetVarParam(var, name, doc.Value);
+    if (doc.GetValue(name) && !NotFiniteNumber(doc, var, name, doc.Value)) SetVarParam(var, name, doc.Value);
   }
   // A pair setter ignores a value beyond its partner's default; a second pass in row order
   // settles every ordered pair and changes nothing that the first pass read right. A limit the
@@ -253,7 +244,7 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (!IsNestedLimitRow(name)) continue;
-    const bool read = doc.GetValue(name) && !NotFiniteLimit(doc, name, doc.Value);
+    const bool read = doc.GetValue(name) && !NotFiniteNumber(doc, var, name, doc.Value);
     SetVarParam(var, name, read ? doc.Value : var.GetParam(LowerLatin(name)));
   }
   // A band saved while its sliding limits were on their way, limited or no longer so.

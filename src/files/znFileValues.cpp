@@ -58,6 +58,12 @@ std::int32_t RoundHalfEven(std::string_view key, double x) {
   return static_cast<std::int32_t>(r);
 }
 
+// "NaN" and "Inf" read as numbers, but would carry into every sum that uses them: the reader leaves
+// such a member out and records it.
+void NoteNotFinite(TJSONDoc &doc, std::string_view key, std::string_view text) {
+  doc.NoteDrop(key, "\"" + CutUtf8(text, FileNameBytes) + "\"", "конечное число");
+}
+
 } // namespace
 
 void RaiseKeyed(std::string_view key, const Error &fault) {
@@ -68,6 +74,18 @@ void RaiseKeyed(std::string_view key, const Error &fault) {
       end < conversion.size())
     throw fault;
   BadValue(key, what.substr(conversion.size(), end - conversion.size()), what.substr(end + 2));
+}
+
+bool DropNotFinite(TJSONDoc &doc, std::string_view key, std::string_view text) {
+  double x = 0;
+  try {
+    x = TextToFloat(text);
+  } catch (const Error &) {
+    return false;
+  }
+  if (std::isfinite(x)) return false;
+  NoteNotFinite(doc, key, text);
+  return true;
 }
 
 void PutText(TJSONDoc &doc, std::string_view key, std::string_view value) {
@@ -122,7 +140,12 @@ bool GetTolerantInt(TJSONDoc &doc, std::string_view key, std::int32_t &out) {
 
 bool GetNumber(TJSONDoc &doc, std::string_view key, double &out) {
   if (!doc.GetValue(key)) return false;
-  out = Keyed(key, [&] { return TextToFloat(doc.Value); });
+  const double x = Keyed(key, [&] { return TextToFloat(doc.Value); });
+  if (!std::isfinite(x)) {
+    NoteNotFinite(doc, key, doc.Value);
+    return false;
+  }
+  out = x;
   return true;
 }
 

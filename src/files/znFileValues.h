@@ -31,6 +31,7 @@ std::string NameListText(const StrVector &v, std::int32_t count);
 bool GetText(TJSONDoc &doc, std::string_view key, std::string &out, std::size_t maxBytes = FileNameBytes);
 bool GetStrictInt(TJSONDoc &doc, std::string_view key, std::int32_t &out);
 bool GetTolerantInt(TJSONDoc &doc, std::string_view key, std::int32_t &out);
+// A number that is not finite is left out and recorded as a drop of the document.
 bool GetNumber(TJSONDoc &doc, std::string_view key, double &out);
 bool GetBool(TJSONDoc &doc, std::string_view key, bool &out);
 // Strict integers that must lie within lo..hi (counts 0..100, bytes 0..255).
@@ -43,6 +44,10 @@ bool GetNumList(TJSONDoc &doc, std::string_view key, NumVector &out, std::int32_
 bool GetIntList(TJSONDoc &doc, std::string_view key, IntVector &out, std::int32_t &count);
 bool GetByteList(TJSONDoc &doc, std::string_view key, ByteVector &out, std::int32_t &count);
 bool GetNameList(TJSONDoc &doc, std::string_view key, StrVector &out, std::int32_t &count);
+
+// True, and recorded as a drop of the document, when the text reads as a number that is not finite
+// ("NaN", "Inf"), which the reader leaves out; a text that is no number at all is left to its own reader.
+bool DropNotFinite(TJSONDoc &doc, std::string_view key, std::string_view text);
 
 // The strict reading of one text; raises zr::Error naming the key.
 std::int32_t StrictIntOf(std::string_view key, std::string_view text);

@@ -63,10 +63,10 @@ void TEF::SetParam(const std::string &key, const std::string &value) {
     optimizationactive = TextToBool(value);
   else if (k_ == "pvnum")
     pvnum = Inputs(TextToInt(value));
-  else if (k_ == "c")
-    c = TextToFloat(value);
-  else if (k_ == "output")
-    output = TextToFloat(value);
+  else if (k_ == "c" || k_ == "output") {
+    // "NaN" and "Inf" read as numbers: such a text leaves the number as it was.
+    if (const double x = TextToFloat(value); std::isfinite(x)) (k_ == "c" ? c : output) = x;
+  }
   else if (k_ == "outputid")
     outputid = TextToInt(value);
   else if (k_ == "outputorder")

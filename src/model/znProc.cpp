@@ -1,6 +1,7 @@
 #include "model/znProc.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "calc/znTune.h"
 #include "diag/znDiagnostic.h"
@@ -169,9 +170,12 @@ template <auto Field> constexpr ProcKey IntKey(std::string_view key) {
   return {key, [](const TProc &p) { return IntAnswer(p.*Field); },
           [](TProc &p, const std::string &v) { p.*Field = TextToInt(v); }};
 }
+// "NaN" and "Inf" read as numbers: such a text leaves the setting as it was.
 template <auto Field> constexpr ProcKey RealKey(std::string_view key) {
   return {key, [](const TProc &p) { return FloatAnswer(p.*Field); },
-          [](TProc &p, const std::string &v) { p.*Field = TextToFloat(v); }};
+          [](TProc &p, const std::string &v) {
+            if (const double x = TextToFloat(v); std::isfinite(x)) p.*Field = x;
+          }};
 }
 template <auto Field> constexpr ProcKey FlagKey(std::string_view key, bool isBool = false) {
   return {key, [](const TProc &p) { return BoolAnswer(p.*Field); },

@@ -214,7 +214,8 @@ const CustomConv kEventType{
 const CustomConv kValue{[](TVar &v) { return FloatToText(v.CorrValue); },
                         [](TVar &v) { return FloatToText(v.ProcValue); }, [](TVar &v) { return v.CorrValue; },
                         [](TVar &v, const std::string &s) {
-                          if (v.Role != vrCV) SetAllValues(v, TextToFloat(s));
+                          const double x = TextToFloat(s);
+                          if (v.Role != vrCV && std::isfinite(x)) SetAllValues(v, x);
                         },
                         false};
 const CustomConv kMoveControl{[](TVar &v) { return std::string(BoolText(v.MoveControl)); },
@@ -226,7 +227,7 @@ const CustomConv kAverage{[](TVar &v) { return FloatToText(v.CorrAverage); },
                           [](TVar &v) { return v.CorrAverage; },
                           [](TVar &v, const std::string &s) {
                             const double x = TextToFloat(s);
-                            v.ProcAverage = v.CalcAverage = v.CorrAverage = x;
+                            if (std::isfinite(x)) v.ProcAverage = v.CalcAverage = v.CorrAverage = x;
                           },
                           false};
 std::uint8_t ModeFromText(const std::string &s) {
@@ -582,6 +583,7 @@ void TVar::ReqModeChanged(TComponentMode mode) {
 void TVar::SetParam(const std::string &key, const std::string &value) {
   if (key.empty()) {
     const double x = TextToFloat(value);
+    if (!std::isfinite(x)) return;
     CorrValue = x;
     ApplyValueRule(*this, x);
     return;
@@ -591,6 +593,8 @@ void TVar::SetParam(const std::string &key, const std::string &value) {
   switch (d->kind) {
   case Kind::Real: {
     const double x = TextToFloat(value);
+    // "NaN" and "Inf" read as numbers: kept, they would carry into the averages, the solver and the file.
+    if (!std::isfinite(x)) return;
     if (d->realSet != nullptr)
       (this->*d->realSet)(x);
     else if (d->keySet != nullptr)
@@ -699,6 +703,11 @@ double TVar::GetParamValue(const std::string &key) {
 bool TVar::IsBoolParam(const std::string &key) const {
   const KeyDesc *d = FindKey(key);
   return d != nullptr && (d->kind == Kind::Bool || (d->kind == Kind::Custom && d->custom->isBool));
+}
+
+bool TVar::IsRealParam(const std::string &key) const {
+  const KeyDesc *d = FindKey(key);
+  return d != nullptr && (d->kind == Kind::Real || d->custom == &kValue || d->custom == &kAverage);
 }
 
 bool TVar::IsWholeParam(const std::string &key) const {
@@ -925,12 +934,18 @@ void TVar::SetControlLimits(double lo, double hi) {
 }
 
 void TVar::SetControlRange(const std::string &low, const std::string &high) {
-  auto [lo, hi] = TypedRange(low, high);
-  // A band wholly beyond the limits lands on their nearest end: the setters alone would clamp the
-  // near bound and refuse the far one, keeping an old bound the engineer typed over.
-  if (std::isfinite(lo) && lo > LimitMax) lo = LimitMax;
-  if (std::isfinite(hi) && hi < LimitMin) hi = LimitMin;
-  SetControlLimits(lo, hi);
+  const auto [lo, hi] = TypedRange(low, high);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) {
+    SetControlLimits(lo, hi); // the setters leave the bound that is no number
+    return;
+  }
+  // The typed pair is placed whole, within the limits: one end at a time is refused where the keys
+  // left the band reversed around it, and a band wholly beyond the limits lands on their nearest end.
+  const double l = Clamp(lo, LimitMin, LimitMax);
+  const double h = Clamp(hi, LimitMin, LimitMax);
+  // The sliding limits follow through setters that refuse one beyond its partner: the far one first.
+  SetBoth(
+      l, h, ControlMax, [this](double x) { PlaceControlL(x); }, [this](double x) { PlaceControlH(x); });
 }
 void TVar::SetValidRange(const std::string &low, const std::string &high) {
   SetPairRange(low, high, ValidHL, &TVar::SetValidLL, &TVar::SetValidHL);
@@ -1263,6 +1278,27 @@ void TVar::LimitInnovation() {
 }
 
 void TVar::UpdatePrediction() {
+  // Finite averages near the edge of the doubles overflow the sums below: such a result is not
+  // kept, the last finite one stays and the calculation print tells it once.
+  const double keptSS = PredictionSSValue, keptT = PredictionT, keptError = PredictionError,
+               keptInnovation = Innovation;
+  const bool keptValid = PredictionValid;
+  ComputePrediction();
+  const bool finite = std::isfinite(PredictionSSValue) && std::isfinite(PredictionT) &&
+                      std::isfinite(PredictionError) && std::isfinite(Innovation);
+  if (!finite) {
+    PredictionSSValue = keptSS;
+    PredictionT = keptT;
+    PredictionError = keptError;
+    Innovation = keptInnovation;
+    PredictionValid = keptValid;
+    if (!PredictionFaultTold)
+      ctx().CalcPrn.Print("Ошибка: прогноз " + Name + " не является числом, оставлен прежний");
+  }
+  PredictionFaultTold = !finite;
+}
+
+void TVar::ComputePrediction() {
   PredictionHistory[0] = PredictionHistory[1];
   PredictionHistory[1] = PredictionHistory[2];
   PredictionHistory[2] = ProcAverage;

@@ -190,6 +190,8 @@ public:
   std::uint8_t LimitStatus = 0;
   bool PendingResync = false; // re-synchronise from the measurement at the next step
   bool NotNumberTold = false; // the solver told that a value is no number; cleared once all are
+  bool PredictionFaultTold = false; // the last step's prediction was no number, and that was told
+  bool SolutionFaultTold = false;   // the last solve left this variable no number, and that was told
   std::string TestOPCValue;
   std::int32_t FuzzySetIndex = -1; // fuzzy set shown for the variable; no key
 
@@ -203,6 +205,8 @@ public:
   std::string GetParam(const std::string &key) override;
   std::string GetParamRaw(const std::string &key) override;
   bool IsBoolParam(const std::string &key) const override;
+  // Whether SetParam reads the key as a real number, which it leaves as it was when that is not finite.
+  bool IsRealParam(const std::string &key) const;
   // Whether SetParam reads the key as a whole number only (and raises for any other text).
   bool IsWholeParam(const std::string &key) const;
   double GetParamValue(const std::string &key);
@@ -295,6 +299,7 @@ private:
   void UpdateProcAverage();
   void UpdateAverages();
   void UpdatePrediction();
+  void ComputePrediction();
   void IsSteadyState();
   void LabCorrection(double previousProcValue);
   void ClampValuesToValid();

@@ -73,8 +73,8 @@ TEST_F(FileValues, ReadersTable) {
   double x = 0;
   EXPECT_TRUE(GetNumber(doc, "big", x));
   EXPECT_DOUBLE_EQ(x, 12350);
-  EXPECT_TRUE(GetNumber(doc, "nan", x));
-  EXPECT_TRUE(std::isnan(x));
+  EXPECT_FALSE(GetNumber(doc, "nan", x)) << "left out and told";
+  EXPECT_DOUBLE_EQ(x, 12350);
 
   bool b = false;
   EXPECT_TRUE(GetBool(doc, "b1", b));
@@ -369,6 +369,9 @@ TEST_F(FileObjects, ALimitThatIsNoFiniteNumberIsLeftOutAndTold) {
        {{"ControlMin", "\"NaN\""}, {"ControlMax", "\"Inf\""}, {"SoftDeltaMax", "\"NaN\""}}},
       {R"("LabHiLimit":"Inf","DeviationLow":"NaN")",
        {{"LabHiLimit", "\"Inf\""}, {"DeviationLow", "\"NaN\""}}},
+      {R"("SoftDeltaMin":"-Inf")", {{"SoftDeltaMin", "\"-Inf\""}}},
+      {R"("LabLoLimit":"NaN")", {{"LabLoLimit", "\"NaN\""}}},
+      {R"("DeviationHi":"Inf")", {{"DeviationHi", "\"Inf\""}}},
   };
   TApp app;
   TProc *p = app.AddProcessor();

@@ -85,6 +85,8 @@ TEST_F(ProcTest, KeysAnswerInAllFourForms) {
       {"procid", "12", "12", "12", 12},
       {"goproc", "yes", "true", "1", 1},
       {"ProcPeriod", "2,5", "2.5", "2.5", 2.5},
+      {"procperiod", "NaN", "2.5", "2.5", 2.5}, // no finite number: left as it was
+      {"procperiod", "-Inf", "2.5", "2.5", 2.5},
       {"procperiodsteps", "3", "3", "3", 3},
       {"efn", "50", "1", "1", 1},
       {"vsn", "5", "0", "0", 0},
@@ -99,6 +101,8 @@ TEST_F(ProcTest, KeysAnswerInAllFourForms) {
       {"initinnotozero", "0", "false", "0", 0},
       {"vescv", "12.34567", "12.35", "12.35", 12.34567},
       {"penalty", "0.5", "0.5", "0.5", 0.5},
+      {"penalty", "Inf", "0.5", "0.5", 0.5},
+      {"vescv", "nan", "12.35", "12.35", 12.34567},
       {"kpipr", "75", "75", "75", 75},
       {"recalcon", "1", "true", "1", 1},
       {"opcmode", "1", "true", "1", 1},

@@ -360,6 +360,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
     Range valid, limits, control;     // before the edit, the example's figures
     std::function<void(TVar &)> edit; // through the setters the pages use
     Range wantValid, wantLimits, wantControl, wantSliding;
+    bool repaired = true; // false: the edit itself left the set nested
   };
   const auto mvLimits = [](const char *lo, const char *hi) {
     return [=](TVar &v) {
@@ -422,12 +423,13 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {48, 56},
        [&](TVar &v) {
          mvLimits("58", "62")(v);
-         v.SetControlRange("48", "56"); // the setter leaves it reversed at 58..56
+         v.SetControlRange("48", "56"); // placed whole, on the limits' nearest end
        },
        {58, 62},
        {58, 62},
        {58, 58},
-       {58, 58}},
+       {58, 58},
+       false},
       {"limits moved below the control band",
        vrMV,
        {0, 120},
@@ -514,7 +516,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {10, 10},
        {10, 10},
        {10, 10}},
-      // The band nests, but the sliding limits that its setter could not move lie below the limits.
+      // The typed band is placed whole, with its sliding limits.
       {"an MV's limits moved above its band, then the value dialog's range",
        vrMV,
        {0, 120},
@@ -524,7 +526,8 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
        {0, 120},
        {70, 80},
        {70, 70},
-       {70, 70}},
+       {70, 70},
+       false},
       // A bound that is not a number takes the holding pair's; the valid range's the nearest inside.
       {"a control limit that is not a number",
        vrCV,
@@ -576,7 +579,7 @@ TEST_F(VarLimitsTest, CorrectLimitsPullsEveryPairIntoThePairThatHoldsIt) {
     v->SetParam("maxmovedown", "100");
     v->SetParam("limited", "true");
     c.edit(*v);
-    EXPECT_TRUE(v->CorrectLimits()) << c.what;
+    EXPECT_EQ(v->CorrectLimits(), c.repaired) << c.what;
     ExpectNests(*v, c.what);
     const std::pair<Range, std::array<double, 2>> got[] = {
         {c.wantValid, {v->ValidLL, v->ValidHL}},

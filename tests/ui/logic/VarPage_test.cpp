@@ -114,11 +114,33 @@ protected:
     const auto saved = Limits(Var(name));
     SaveCloseAndLoad();
     EXPECT_EQ(Limits(Var(name)), saved) << "loaded";
+    StartAgain();
+  }
+  // The example as shipped, or other bytes of its file, loaded afresh.
+  void StartAgain(const std::string &bytes = ExampleBytes()) {
     boxes.ConfirmAnswers = {true};
     view.Selected = NodeOf(nkApp, 0);
     logic->Commands.CloseApp();
-    files.Write("stabilizer.json", ExampleBytes());
+    files.Write("stabilizer.json", bytes);
     Load();
+  }
+  // Every real-valued attribute of every variable is a finite number.
+  void ExpectEveryNumberFinite(const std::string &when) {
+    for (const auto &v : Proc().Vars)
+      for (std::string_view k : TVar::ParamKeys()) {
+        const std::string name(k);
+        if (!v->IsRealParam(name)) continue;
+        EXPECT_TRUE(std::isfinite(v->GetParamValue(name))) << v->Name << "." << k << " " << when;
+      }
+  }
+  // A save writes no number that is not finite; the next case starts from the example.
+  void ExpectAFiniteSaveThenStartAgain() {
+    view.Selected = NodeOf(nkApp, 0);
+    logic->Commands.SaveApp();
+    const std::string saved = Saved();
+    EXPECT_EQ(saved.find("NaN"), std::string::npos);
+    EXPECT_EQ(saved.find("Inf"), std::string::npos);
+    StartAgain();
   }
   // The control table's row of the variable, as the simulation page shows it.
   int OperatorRow(const std::string &name) {
@@ -147,6 +169,17 @@ protected:
       return true;
     };
     sim->OperatorDoubleClick(OperatorRow(name));
+  }
+  // A band typed on the variable's page and applied, or in the value dialog.
+  void TypeBand(const std::string &name, const char *lo, const char *hi, bool onPage) {
+    if (!onPage) {
+      ApplyInTheValueDialog(name, lo, hi);
+      return;
+    }
+    VarForm f = Open(name);
+    f.ControlL = lo;
+    f.ControlH = hi;
+    ASSERT_TRUE(logic->Pages.Var.Confirm(f));
   }
   // A CV's rates typed on its page.
   void SetRates(const std::string &name, const char *rate) {
@@ -414,11 +447,7 @@ TEST_F(ExampleLimitsTest, NoValueOrSlidingLimitTakesWhatIsNoFiniteNumberFromAKey
         if (member["Name"] == c.var)
           for (const auto &[key, text] : c.members)
             member[key] = text;
-      boxes.ConfirmAnswers = {true};
-      view.Selected = NodeOf(nkApp, 0);
-      logic->Commands.CloseApp();
-      files.Write("stabilizer.json", "\xEF\xBB\xBF" + doc.dump());
-      Load();
+      StartAgain("\xEF\xBB\xBF" + doc.dump());
       // Each left out and told, as the load tells every value it leaves out.
       const std::vector<std::string> &losses = ctx().AppFile->LoadLosses;
       for (const auto &[key, text] : c.members) {
@@ -458,6 +487,133 @@ TEST_F(ExampleLimitsTest, NoValueOrSlidingLimitTakesWhatIsNoFiniteNumberFromAKey
   EXPECT_TRUE(boxes.Errors().empty());
 }
 
+// Whatever a key (a script's, a rule's, a link's, the attribute table's), a scenario's value or the file
+// gives a variable's real-valued attribute, none of its numbers becomes NaN or infinite: the key
+// leaves the attribute as it was, the file's member is left out and told.
+TEST_F(ExampleLimitsTest, NoNumberOfAVariableTakesWhatIsNoFiniteNumberFromAKeyAScenarioOrTheFile) {
+  enum Way { key, scenario, file };
+  const struct {
+    Way way;
+    const char *var, *name, *text;
+  } cases[] = {
+      {key, "FI_FEED", "value", "NaN"},
+      {key, "FI_FEED", "", "Inf"},
+      {scenario, "FI_FEED", "", "NaN"},
+      {key, "TI_TOP", "innovation", "NaN"},
+      {key, "RVP_BOT", "initvalue", "NaN"},
+      {key, "TI_TOP", "averagetime", "Inf"},
+      {key, "TI_TOP", "ssedge", "NaN"},
+      {key, "FC_STEAM", "procvalue", "Inf"},
+      {key, "FC_STEAM", "calcvalue", "-Inf"},
+      {key, "TI_TOP", "procaverage", "NaN"},
+      {key, "TI_TOP", "corraverage", "-Inf"},
+      {key, "RVP_BOT", "average", "NaN"},
+      {key, "RVP_BOT", "maxmoveup", "NaN"},
+      {key, "RVP_BOT", "maxmovedown", "Inf"},
+      {file, "TI_TOP", "InitValue", "NaN"},
+      {file, "TI_TOP", "Average", "Inf"},
+      {file, "TI_TOP", "AverageTime", "Inf"},
+      {file, "TI_TOP", "SSedge", "NaN"},
+      {file, "TI_TOP", "PredictionError", "NaN"},
+      {file, "RVP_BOT", "predictionSSValue", "-Inf"},
+      {file, "FI_FEED", "Value", "Inf"},
+      {file, "FI_FEED", "ProcValue", "NaN"},
+      {file, "FC_STEAM", "MaxMoveUp", "Inf"},
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string(c.var) + " " + c.name + " " + c.text;
+    SCOPED_TRACE(what);
+    if (c.way == file) {
+      auto doc = nlohmann::ordered_json::parse(ExampleBytes().substr(3));
+      for (auto &member : doc["Procs"][0]["PVs"])
+        if (member["Name"] == c.var) member[c.name] = c.text;
+      StartAgain("\xEF\xBB\xBF" + doc.dump());
+      const std::vector<std::string> &losses = ctx().AppFile->LoadLosses;
+      const std::string told =
+          std::string("ключ \"") + c.name + "\" не прочитан: значение — \"" + c.text + "\", а не конечное число";
+      EXPECT_EQ(std::count_if(losses.begin(), losses.end(),
+                              [&](const std::string &line) { return line.ends_with(told); }),
+                1)
+          << told;
+    } else {
+      const std::vector<std::string> before = [&] {
+        std::vector<std::string> all;
+        for (std::string_view k : TVar::ParamKeys())
+          all.push_back(Var(c.var).GetParamRaw(std::string(k)));
+        return all;
+      }();
+      if (c.way == key) {
+        Var(c.var).SetParam(c.name, c.text);
+      } else {
+        TAction action;
+        action.VarName = c.var;
+        action.VarIndex = -1;
+        action.ParamName = std::string(kParamValue);
+        action.ParamValue = TextToFloat(c.text);
+        ApplyScenarioAction(Proc(), action);
+      }
+      std::size_t k = 0;
+      for (std::string_view name : TVar::ParamKeys())
+        EXPECT_EQ(Var(c.var).GetParamRaw(std::string(name)), before[k++]) << name << " left as it was";
+    }
+    ExpectEveryNumberFinite("as set");
+    AppAt(0)->RunN = 10;
+    logic->Run.NSteps();
+    ExpectEveryNumberFinite("after 10 steps");
+    logic->Run.ResetToStart();
+    ExpectEveryNumberFinite("at the start");
+    logic->Run.NSteps();
+    ExpectEveryNumberFinite("after 10 more steps");
+    ExpectAFiniteSaveThenStartAgain();
+  }
+  EXPECT_TRUE(boxes.Errors().empty());
+}
+
+// Finite bounds at the edge of the doubles overflow the solver's and the prediction's own sums: such a
+// result never reaches a variable, the step keeps the last finite value and the print tells it once.
+TEST_F(ExampleLimitsTest, TheSolversAndThePredictionsOverflowNeverReachAVariable) {
+  const struct {
+    const char *what, *low, *mv, *told;
+  } cases[] = {
+      {"FC_STEAM at -1e308, RVP_BOT an MV", "-1e308", "RVP_BOT",
+       "Ошибка: решение для RVP_BOT не является числом, оставлено прежнее значение"},
+      {"FC_STEAM at -1.7e308, TI_TOP an MV", "-1.7e308", "TI_TOP",
+       "Ошибка: решение для TI_TOP не является числом, оставлено прежнее значение"},
+      {"TI_TOP's averages beyond 1e154", nullptr, nullptr,
+       "Ошибка: прогноз TI_TOP не является числом, оставлен прежний"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.low) {
+      VarForm f = Open("FC_STEAM");
+      f.ValidLL = f.LimitMin = f.ControlL = f.ValidHL = f.LimitMax = f.ControlH = c.low;
+      ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+      f = Open(c.mv);
+      f.Role = vrMV - 1;
+      ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+    } else {
+      VarForm f = Open("TI_TOP");
+      f.ValidLL = f.LimitMin = f.ControlL = "-1e300";
+      f.ValidHL = f.LimitMax = f.ControlH = "1e300";
+      ASSERT_TRUE(logic->Pages.Var.Confirm(f));
+      Var("TI_TOP").SetParam("average", "1e200");
+    }
+    std::vector<std::string> printed;
+    ctx().CalcPrn.SetCallback([&](const std::string &line) { printed.push_back(line); });
+    AppAt(0)->RunN = 30;
+    logic->Run.NSteps();
+    ExpectEveryNumberFinite("after 30 steps");
+    ctx().CalcPrn.SetCallback(nullptr);
+    const auto told = std::count(printed.begin(), printed.end(), c.told);
+    EXPECT_GE(told, 1);
+    if (!c.low) {
+      EXPECT_EQ(told, 1) << "the averages stay where the prediction overflows";
+    }
+    ExpectAFiniteSaveThenStartAgain();
+  }
+  EXPECT_TRUE(boxes.Errors().empty());
+}
+
 // A band typed wholly beyond the engineering limits, on the page or in the value dialog, lands on
 // their nearest end without a message; one that reaches into them is clamped as before.
 TEST_F(ExampleLimitsTest, ATypedBandBeyondTheLimitsLandsOnTheirNearestEndOnThePageAndInTheDialog) {
@@ -476,14 +632,7 @@ TEST_F(ExampleLimitsTest, ATypedBandBeyondTheLimitsLandsOnTheirNearestEndOnThePa
           std::string(c.var) + " " + c.lo + ".." + c.hi + (onPage ? " on the page" : " in the dialog");
       SCOPED_TRACE(what);
       boxes.Boxes.clear();
-      if (onPage) {
-        VarForm f = Open(c.var);
-        f.ControlL = c.lo;
-        f.ControlH = c.hi;
-        ASSERT_TRUE(logic->Pages.Var.Confirm(f));
-      } else {
-        ApplyInTheValueDialog(c.var, c.lo, c.hi);
-      }
+      ASSERT_NO_FATAL_FAILURE(TypeBand(c.var, c.lo, c.hi, onPage));
       EXPECT_TRUE(boxes.Boxes.empty());
       const TVar &v = Var(c.var);
       EXPECT_EQ(v.ControlL, c.wantLo);
@@ -491,6 +640,79 @@ TEST_F(ExampleLimitsTest, ATypedBandBeyondTheLimitsLandsOnTheirNearestEndOnThePa
       ExpectNests(v, what);
       ExpectKeptOverASaveThenStartAgain(c.var);
     }
+  }
+}
+
+// A band typed inside a band the keys left reversed is placed whole: neither end is refused by the
+// other's old place, and the repair after it finds nothing.
+TEST_F(ExampleLimitsTest, ABandTypedOverABandTheKeysLeftReversedLandsAsTyped) {
+  using Keys = std::vector<std::pair<const char *, const char *>>;
+  const Keys rvpUp = {{"limitmin", "70"}, {"controll", "60"}, {"limitmin", "30"}};     // 70..66
+  const Keys rvpDown = {{"limitmax", "40"}, {"controlh", "55"}, {"limitmax", "90"}};   // 50..40
+  const Keys tiUp = {{"limitmin", "85"}, {"controll", "70"}, {"limitmin", "40"}};      // TI_TOP
+  const Keys refluxUp = {{"limitmin", "75"}, {"controll", "30"}, {"limitmin", "10"}};  // FC_REFLUX
+  const struct {
+    const char *var;
+    const Keys &keys;
+    const char *lo, *hi;
+    double wantLo, wantHi;
+  } cases[] = {
+      {"RVP_BOT", rvpUp, "67", "69", 67, 69},       {"RVP_BOT", rvpUp, "66.5", "69.5", 66.5, 69.5},
+      {"RVP_BOT", rvpUp, "40", "60", 40, 60},       {"RVP_BOT", rvpDown, "42", "48", 42, 48},
+      {"TI_TOP", tiUp, "82", "84", 82, 84},         {"FC_REFLUX", refluxUp, "71", "74", 71, 74},
+      {"RVP_BOT", rvpUp, "95", "100", 90, 90},
+  };
+  for (bool onPage : {true, false}) {
+    for (const auto &c : cases) {
+      const std::string what =
+          std::string(c.var) + " " + c.lo + ".." + c.hi + (onPage ? " on the page" : " in the dialog");
+      SCOPED_TRACE(what);
+      TVar *v = &Var(c.var);
+      for (const auto &[key, text] : c.keys)
+        v->SetParam(key, text);
+      ASSERT_GT(v->ControlL, v->ControlH) << "the keys left the band reversed";
+      boxes.Boxes.clear();
+      ASSERT_NO_FATAL_FAILURE(TypeBand(c.var, c.lo, c.hi, onPage));
+      EXPECT_TRUE(boxes.Boxes.empty());
+      v = &Var(c.var);
+      EXPECT_EQ(v->ControlL, c.wantLo);
+      EXPECT_EQ(v->ControlH, c.wantHi);
+      ExpectNests(*v, what);
+      EXPECT_FALSE(v->CorrectLimits()) << "the repair after it";
+      ExpectKeptOverASaveThenStartAgain(c.var);
+    }
+  }
+}
+
+// The keys "controlmin" and "controlmax" move the sliding limit and the band after it; one that is no
+// finite number changes neither, and a finite one the sliding setter refuses still moves the band.
+TEST_F(ExampleLimitsTest, ASlidingLimitKeyThatIsNoFiniteNumberChangesNothing) {
+  const struct {
+    const char *var, *rate, *lo, *hi, *key, *text;
+    std::array<double, 4> want; // band, then sliding
+  } cases[] = {
+      {"PI_TOP", "0.001", "1.2", "1.3", "controlmin", "NaN", {1.2, 1.3, 0.951, 1.151}},
+      {"PI_TOP", "0.001", "1.2", "1.3", "controlmax", "-Inf", {1.2, 1.3, 0.951, 1.151}},
+      {"RVP_BOT", "0.001", "45", "60", "controlmax", "NaN", {45, 60, 49.999, 65.999}},
+      {"RVP_BOT", "0.001", "45", "60", "controlmax", "Inf", {45, 60, 49.999, 65.999}},
+      {"RVP_BOT", nullptr, "45", "60", "controlmin", "-Inf", {45, 60, 45, 60}},
+      // Refused by the sliding setter: the band comes to the sliding limit.
+      {"PI_TOP", "0.001", "1.2", "1.3", "controlmin", "2", {0.951, 1.3, 0.951, 1.151}},
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string(c.var) + " " + c.key + " " + c.text;
+    SCOPED_TRACE(what);
+    if (c.rate) SetRates(c.var, c.rate);
+    ApplyInTheValueDialog(c.var, c.lo, c.hi);
+    Var(c.var).SetParam(c.key, c.text);
+    const TVar &v = Var(c.var);
+    const std::array<double, 4> got{v.ControlL, v.ControlH, v.ControlMin, v.ControlMax};
+    for (std::size_t k = 0; k < got.size(); ++k)
+      EXPECT_NEAR(got[k], c.want[k], 1e-12) << k;
+    SaveCloseAndLoad();
+    EXPECT_EQ(Var(c.var).ControlL, got[0]) << "saved";
+    EXPECT_EQ(Var(c.var).ControlH, got[1]) << "saved";
+    StartAgain();
   }
 }
 
