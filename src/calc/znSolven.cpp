@@ -173,7 +173,8 @@ void TSolver::KeepFiniteValues(const std::vector<TValues> &before) {
       v.SSValue = kept.SS;
       v.CalcValue = kept.Calc;
       v.CorrValue = kept.Corr;
-      if (!v.SolutionFaultTold) Print("Ошибка: решение для " + v.Name + " не является числом, оставлено прежнее значение");
+      if (!v.SolutionFaultTold)
+        Print("Ошибка: решение для " + v.Name + " не является числом, оставлено прежнее значение");
     }
     v.SolutionFaultTold = !finite;
   }

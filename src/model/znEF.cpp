@@ -66,8 +66,7 @@ void TEF::SetParam(const std::string &key, const std::string &value) {
   else if (k_ == "c" || k_ == "output") {
     // "NaN" and "Inf" read as numbers: such a text leaves the number as it was.
     if (const double x = TextToFloat(value); std::isfinite(x)) (k_ == "c" ? c : output) = x;
-  }
-  else if (k_ == "outputid")
+  } else if (k_ == "outputid")
     outputid = TextToInt(value);
   else if (k_ == "outputorder")
     outputorder = TextToInt(value);

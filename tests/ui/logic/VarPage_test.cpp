@@ -496,28 +496,17 @@ TEST_F(ExampleLimitsTest, NoNumberOfAVariableTakesWhatIsNoFiniteNumberFromAKeyAS
     Way way;
     const char *var, *name, *text;
   } cases[] = {
-      {key, "FI_FEED", "value", "NaN"},
-      {key, "FI_FEED", "", "Inf"},
-      {scenario, "FI_FEED", "", "NaN"},
-      {key, "TI_TOP", "innovation", "NaN"},
-      {key, "RVP_BOT", "initvalue", "NaN"},
-      {key, "TI_TOP", "averagetime", "Inf"},
-      {key, "TI_TOP", "ssedge", "NaN"},
-      {key, "FC_STEAM", "procvalue", "Inf"},
-      {key, "FC_STEAM", "calcvalue", "-Inf"},
-      {key, "TI_TOP", "procaverage", "NaN"},
-      {key, "TI_TOP", "corraverage", "-Inf"},
-      {key, "RVP_BOT", "average", "NaN"},
-      {key, "RVP_BOT", "maxmoveup", "NaN"},
-      {key, "RVP_BOT", "maxmovedown", "Inf"},
-      {file, "TI_TOP", "InitValue", "NaN"},
-      {file, "TI_TOP", "Average", "Inf"},
-      {file, "TI_TOP", "AverageTime", "Inf"},
-      {file, "TI_TOP", "SSedge", "NaN"},
-      {file, "TI_TOP", "PredictionError", "NaN"},
-      {file, "RVP_BOT", "predictionSSValue", "-Inf"},
-      {file, "FI_FEED", "Value", "Inf"},
-      {file, "FI_FEED", "ProcValue", "NaN"},
+      {key, "FI_FEED", "value", "NaN"},           {key, "FI_FEED", "", "Inf"},
+      {scenario, "FI_FEED", "", "NaN"},           {key, "TI_TOP", "innovation", "NaN"},
+      {key, "RVP_BOT", "initvalue", "NaN"},       {key, "TI_TOP", "averagetime", "Inf"},
+      {key, "TI_TOP", "ssedge", "NaN"},           {key, "FC_STEAM", "procvalue", "Inf"},
+      {key, "FC_STEAM", "calcvalue", "-Inf"},     {key, "TI_TOP", "procaverage", "NaN"},
+      {key, "TI_TOP", "corraverage", "-Inf"},     {key, "RVP_BOT", "average", "NaN"},
+      {key, "RVP_BOT", "maxmoveup", "NaN"},       {key, "RVP_BOT", "maxmovedown", "Inf"},
+      {file, "TI_TOP", "InitValue", "NaN"},       {file, "TI_TOP", "Average", "Inf"},
+      {file, "TI_TOP", "AverageTime", "Inf"},     {file, "TI_TOP", "SSedge", "NaN"},
+      {file, "TI_TOP", "PredictionError", "NaN"}, {file, "RVP_BOT", "predictionSSValue", "-Inf"},
+      {file, "FI_FEED", "Value", "Inf"},          {file, "FI_FEED", "ProcValue", "NaN"},
       {file, "FC_STEAM", "MaxMoveUp", "Inf"},
   };
   for (const auto &c : cases) {
@@ -529,8 +518,8 @@ TEST_F(ExampleLimitsTest, NoNumberOfAVariableTakesWhatIsNoFiniteNumberFromAKeyAS
         if (member["Name"] == c.var) member[c.name] = c.text;
       StartAgain("\xEF\xBB\xBF" + doc.dump());
       const std::vector<std::string> &losses = ctx().AppFile->LoadLosses;
-      const std::string told =
-          std::string("ключ \"") + c.name + "\" не прочитан: значение — \"" + c.text + "\", а не конечное число";
+      const std::string told = std::string("ключ \"") + c.name + "\" не прочитан: значение — \"" + c.text +
+                               "\", а не конечное число";
       EXPECT_EQ(std::count_if(losses.begin(), losses.end(),
                               [&](const std::string &line) { return line.ends_with(told); }),
                 1)
@@ -647,19 +636,19 @@ TEST_F(ExampleLimitsTest, ATypedBandBeyondTheLimitsLandsOnTheirNearestEndOnThePa
 // other's old place, and the repair after it finds nothing.
 TEST_F(ExampleLimitsTest, ABandTypedOverABandTheKeysLeftReversedLandsAsTyped) {
   using Keys = std::vector<std::pair<const char *, const char *>>;
-  const Keys rvpUp = {{"limitmin", "70"}, {"controll", "60"}, {"limitmin", "30"}};     // 70..66
-  const Keys rvpDown = {{"limitmax", "40"}, {"controlh", "55"}, {"limitmax", "90"}};   // 50..40
-  const Keys tiUp = {{"limitmin", "85"}, {"controll", "70"}, {"limitmin", "40"}};      // TI_TOP
-  const Keys refluxUp = {{"limitmin", "75"}, {"controll", "30"}, {"limitmin", "10"}};  // FC_REFLUX
+  const Keys rvpUp = {{"limitmin", "70"}, {"controll", "60"}, {"limitmin", "30"}};    // 70..66
+  const Keys rvpDown = {{"limitmax", "40"}, {"controlh", "55"}, {"limitmax", "90"}};  // 50..40
+  const Keys tiUp = {{"limitmin", "85"}, {"controll", "70"}, {"limitmin", "40"}};     // TI_TOP
+  const Keys refluxUp = {{"limitmin", "75"}, {"controll", "30"}, {"limitmin", "10"}}; // FC_REFLUX
   const struct {
     const char *var;
     const Keys &keys;
     const char *lo, *hi;
     double wantLo, wantHi;
   } cases[] = {
-      {"RVP_BOT", rvpUp, "67", "69", 67, 69},       {"RVP_BOT", rvpUp, "66.5", "69.5", 66.5, 69.5},
-      {"RVP_BOT", rvpUp, "40", "60", 40, 60},       {"RVP_BOT", rvpDown, "42", "48", 42, 48},
-      {"TI_TOP", tiUp, "82", "84", 82, 84},         {"FC_REFLUX", refluxUp, "71", "74", 71, 74},
+      {"RVP_BOT", rvpUp, "67", "69", 67, 69},  {"RVP_BOT", rvpUp, "66.5", "69.5", 66.5, 69.5},
+      {"RVP_BOT", rvpUp, "40", "60", 40, 60},  {"RVP_BOT", rvpDown, "42", "48", 42, 48},
+      {"TI_TOP", tiUp, "82", "84", 82, 84},    {"FC_REFLUX", refluxUp, "71", "74", 71, 74},
       {"RVP_BOT", rvpUp, "95", "100", 90, 90},
   };
   for (bool onPage : {true, false}) {
