@@ -77,13 +77,7 @@ void RaiseKeyed(std::string_view key, const Error &fault) {
 }
 
 bool DropNotFinite(TJSONDoc &doc, std::string_view key, std::string_view text) {
-  double x = 0;
-  try {
-    x = TextToFloat(text);
-  } catch (const Error &) {
-    return false;
-  }
-  if (std::isfinite(x)) return false;
+  if (!ReadsNotFinite(text)) return false;
   NoteNotFinite(doc, key, text);
   return true;
 }

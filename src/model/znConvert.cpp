@@ -419,6 +419,14 @@ double TextToFloat(std::string_view text) {
   return ConvertNumber(kept, text);
 }
 
+bool ReadsNotFinite(std::string_view text) {
+  try {
+    return !std::isfinite(TextToFloat(text));
+  } catch (const Error &) {
+    return false;
+  }
+}
+
 std::optional<double> RoundedMaxDouble(std::string_view number) {
   if (number.empty()) return std::nullopt;
   const bool negative = number.front() == '-';

@@ -77,6 +77,9 @@ std::string ToText(bool b);
 // without a number. Raises zr::Error when the kept characters are no number ("E5") or the
 // number is too large for a double.
 double TextToFloat(std::string_view text);
+// Whether TextToFloat reads the text as NaN or an infinity: the file leaves such a number out, so
+// nothing that takes a number keeps one. False for a text TextToFloat refuses.
+bool ReadsNotFinite(std::string_view text);
 // For a number text ([-]digits[.digits][(e|E)[+-]digits]) past the double range: the largest finite
 // double of its sign when the text is that double rounded at the text's own precision ("1.798E308"),
 // so every text written for a finite double reads back; empty when the text is plainly larger.

@@ -248,7 +248,8 @@ public:
   void DeleteWDLink(std::int32_t index);
 
   // The run-time cycle (znProcRun.cpp).
-  // One step; never lets an exception out of the step itself.
+  // One step; never lets an exception out of the step itself. The step, the preparation and the
+  // reset leave every real-valued field of every variable finite (TVar::KeepFinite).
   void Calculate();
   void PrepareRun();
   void UpdateStatistics();
@@ -256,6 +257,8 @@ public:
   void ResetKpi();
   // MAN logs that the solver is off, AUT runs it; the short chain follows in every case.
   void RunSolver();
+  // RunSolver outside a step (a change of the control mode), which leaves the numbers as a step does.
+  void RunSolverAlone();
   void Verify();
   void UpdateValues();
   void CalcChain();
@@ -273,6 +276,9 @@ public:
   void DoStep(double time);
 
 private:
+  void CalculateUnguarded();
+  void PrepareRunUnguarded();
+  void ResetToStartUnguarded();
   TZantComponent *ComponentAt(TComponentType type, std::int32_t index) const;
   template <class T> void DeleteOwned(std::vector<std::unique_ptr<T>> &list, std::int32_t index);
   template <class T> void ClearOwned(std::vector<std::unique_ptr<T>> &list);

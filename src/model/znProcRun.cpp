@@ -75,9 +75,33 @@ bool ProbeServers(TProc &p, bool (TOPCServer::*exchange)(std::int32_t)) {
   return all;
 }
 
+// Whatever sum of the work overflows, no variable keeps a number that is not finite.
+template <class F> void KeepingVarsFinite(TProc &p, F &&work) {
+  ForAll(p.Vars, [](TVar &v) { v.KeepNumbers(); });
+  try {
+    work();
+  } catch (...) {
+    ForAll(p.Vars, [](TVar &v) { v.KeepFinite(); });
+    throw;
+  }
+  ForAll(p.Vars, [](TVar &v) { v.KeepFinite(); });
+}
+
 } // namespace
 
 void TProc::Calculate() {
+  KeepingVarsFinite(*this, [this] { CalculateUnguarded(); });
+}
+
+void TProc::PrepareRun() {
+  KeepingVarsFinite(*this, [this] { PrepareRunUnguarded(); });
+}
+
+void TProc::ResetToStart() {
+  KeepingVarsFinite(*this, [this] { ResetToStartUnguarded(); });
+}
+
+void TProc::CalculateUnguarded() {
   const bool checks = ctx().ExtraChecks;
   try {
     StatusRefreshed = false;
@@ -206,6 +230,10 @@ void TProc::RunSolver() {
   CalcChainShort();
 }
 
+void TProc::RunSolverAlone() {
+  KeepingVarsFinite(*this, [this] { RunSolver(); });
+}
+
 void TProc::Verify() {
   SupervisionPass(*this);
 }
@@ -227,7 +255,7 @@ void TProc::CalcChainShort() {
   UpdateValues();
 }
 
-void TProc::PrepareRun() {
+void TProc::PrepareRunUnguarded() {
   AddMessage("");
   if ((vsid < 0 || vsid >= VarSetCount()) && !VarSets.empty()) {
     vsid = 0;
@@ -263,7 +291,7 @@ void TProc::PrepareRun() {
     w->SetServerIndex(down(w->ServerIndex()));
 }
 
-void TProc::ResetToStart() {
+void TProc::ResetToStartUnguarded() {
   goproc = false;
   if (vsid >= 0 && vsid < VarSetCount()) {
     TVarSet &set = *VarSets[static_cast<std::size_t>(vsid)];
@@ -335,8 +363,8 @@ bool TProc::TransferCrossLinks() {
       TZantComponent *target = ComponentByOrder(link.ComponentOrder);
       // The source must be the source processor or one of its components: its Order is resolved
       // to an index of the source processor's own lists.
-      if (sourceProc == nullptr || source == nullptr || target == nullptr || sourceProc->ComponentType != ctProc ||
-          (source != sourceProc && source->Owner != sourceProc)) {
+      if (sourceProc == nullptr || source == nullptr || target == nullptr ||
+          sourceProc->ComponentType != ctProc || (source != sourceProc && source->Owner != sourceProc)) {
         // A working link whose end was deleted while running must not go on showing its last copy.
         if (link.LinkHealth == lhOk) {
           link.Value = "-";

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "model/znApp.h"
@@ -33,8 +35,7 @@ constexpr long double kSSEventTolerance = 0.0005L;
 
 std::int32_t StrictInt(const std::string &text) {
   std::int32_t n = 0;
-  if (!TryStrictInt(text, n))
-    throw Error(NotAnIntegerText(text));
+  if (!TryStrictInt(text, n)) throw Error(NotAnIntegerText(text));
   return n;
 }
 
@@ -1431,6 +1432,159 @@ void TVar::ResetToInitValue() {
   EV = 0;
   // The last step's trajectory ran from where the run stood, not from here.
   TrajectoryMade = false;
+}
+
+// ---- The guard of the numbers --------------------------------------------------------------------
+
+namespace {
+constexpr std::array<TVar::RealField, kVarRealFields - 8> kRealFields{{
+    {&TVar::Innovation, "innovation"},
+    {&TVar::SSEdge, "ssedge"},
+    {&TVar::ValidLL, "validll"},
+    {&TVar::ValidHL, "validhl"},
+    {&TVar::ControlL, "controll"},
+    {&TVar::ControlH, "controlh"},
+    {&TVar::DeviationLow, "deviationlow"},
+    {&TVar::DeviationHi, "deviationhi"},
+    {&TVar::ControlMin, "controlmin"},
+    {&TVar::ControlMax, "controlmax"},
+    {&TVar::LimitMin, "limitmin"},
+    {&TVar::LimitMax, "limitmax"},
+    {&TVar::LabLoLimit, "lablolimit"},
+    {&TVar::LabHiLimit, "labhilimit"},
+    {&TVar::AverageTime, "averagetime"},
+    {&TVar::Move, "move"},
+    {&TVar::MinMove, "minmove"},
+    {&TVar::MaxMoveUp, "maxmoveup"},
+    {&TVar::MaxMoveDown, "maxmovedown"},
+    {&TVar::ProcValue, "procvalue"},
+    {&TVar::CalcValue, "calcvalue"},
+    {&TVar::CorrValue, "corrvalue"},
+    {&TVar::InitValue, "initvalue"},
+    {&TVar::OldValue, "oldvalue"},
+    {&TVar::OldCalcValue, "oldcalcvalue"},
+    {&TVar::OldCorrValue, "oldcorrvalue"},
+    {&TVar::SSValue, "ssvalue"},
+    {&TVar::SV, "sv"},
+    {&TVar::EV, "ev"},
+    {&TVar::TrendMin, "trendmin"},
+    {&TVar::TrendMax, "trendmax"},
+    {&TVar::SoftDeltaMin, "softdeltamin"},
+    {&TVar::SoftDeltaMax, "softdeltamax"},
+    {&TVar::TimeLimit, "timelimit"},
+    {&TVar::TimeLimitLeft, "timelimitleft"},
+    {&TVar::Penalty, "penalty"},
+    {&TVar::OutputError, "outputerror"},
+    {&TVar::ProcAverage, "procaverage"},
+    {&TVar::CalcAverage, "calcaverage"},
+    {&TVar::CorrAverage, "corraverage"},
+    {&TVar::OldProcAverage, "oldprocaverage"},
+    {&TVar::OldCalcAverage, "oldcalcaverage"},
+    {&TVar::OldCorrAverage, "oldcorraverage"},
+    {&TVar::StepUnit, "stepunit"},
+    {&TVar::XFactor, "xfactor"},
+    {&TVar::Tr, "tr"},
+    {&TVar::ValidateTime, "validatetime"},
+    {&TVar::ValidTimer, "validtimer"},
+    {&TVar::LabPeriod, "labperiod"},
+    {&TVar::LabLeft, "lableft"},
+    {&TVar::LabLastValue, "lablastvalue"},
+    {&TVar::LabValue, "labvalue"},
+    {&TVar::LabCalibrationOldVal, "labcalibrationoldval"},
+    {&TVar::CalibrationHiLimit, "calibrationhilimit"},
+    {&TVar::CalibrationLoLimit, "calibrationlolimit"},
+    {&TVar::Bias, "bias"},
+    {&TVar::InnovationRate, "innovationrate"},
+    {&TVar::CalibrationMaxLimit, "calibrationmaxlimit"},
+    {&TVar::MaxInnovationSize, "maxinnovationsize"},
+    {&TVar::PredictionRaw, "predictionraw"},
+    {&TVar::PredictionValue, "predictionvalue"},
+    {&TVar::PredictionError, "predictionerror"},
+    {&TVar::PredictionSSValue, "predictionssvalue"},
+    {&TVar::PredictionT, "predictiont"},
+    {&TVar::PrevPredictionSSValue, "prevpredictionssvalue"},
+    {&TVar::SignalSimA, "signalsima"},
+    {&TVar::SignalSimT1, "signalsimt1"},
+    {&TVar::SignalSimT2, "signalsimt2"},
+    {&TVar::SignalSimA0, "signalsima0"},
+    {&TVar::SignalStep, "signalstep"},
+    {&TVar::SignalState, "signalstate"},
+    {&TVar::MVOutput, "mvoutput"},
+}};
+static_assert(kRealFields.size() + std::tuple_size_v<decltype(TVar::Trajectory)> +
+                      std::tuple_size_v<decltype(TVar::PredictionHistory)> ==
+                  kVarRealFields,
+              "the guard keeps every real-valued field");
+constexpr std::size_t kToldFields = 5;
+
+// 0 for a finite x (x - x is +0), the bits of a NaN for the rest: an or of such bits tests many
+// numbers in whatever order the compiler takes them, where a sum of doubles runs one after another.
+inline std::uint64_t NotFiniteBits(double x) {
+  return std::bit_cast<std::uint64_t>(x - x);
+}
+
+// The fields unrolled, so that each is read at an offset the compiler knows.
+template <std::size_t... I> void CopyFields(const TVar &v, double *to, std::index_sequence<I...>) {
+  ((to[I] = v.*(kRealFields[I].field)), ...);
+}
+template <std::size_t... I> std::uint64_t FieldsNotFinite(const TVar &v, std::index_sequence<I...>) {
+  return (NotFiniteBits(v.*(kRealFields[I].field)) | ...);
+}
+constexpr auto kFieldIndices = std::make_index_sequence<kRealFields.size()>();
+
+} // namespace
+
+const std::array<TVar::RealField, kVarRealFields - 8> &TVar::RealFields() {
+  return kRealFields;
+}
+
+void TVar::KeepNumbers() {
+  CopyFields(*this, kept_.data(), kFieldIndices);
+  std::copy(Trajectory.begin(), Trajectory.end(), kept_.begin() + kRealFields.size());
+  std::copy(PredictionHistory.begin(), PredictionHistory.end(),
+            kept_.begin() + kRealFields.size() + Trajectory.size());
+}
+
+bool TVar::KeepFinite() {
+  std::uint64_t notFinite = FieldsNotFinite(*this, kFieldIndices);
+  for (const double x : Trajectory)
+    notFinite |= NotFiniteBits(x);
+  for (const double x : PredictionHistory)
+    notFinite |= NotFiniteBits(x);
+  const bool finite = notFinite == 0;
+  numberFault_.Mark(finite);
+  if (finite) return false;
+  const bool telling = numberFault_.Began();
+  std::string names;
+  std::size_t named = 0;
+  const auto tell = [&](std::string_view name) {
+    if (!telling) return;
+    if (named == kToldFields) names += ", ...";
+    if (named++ >= kToldFields) return;
+    names += names.empty() ? "" : ", ";
+    names += name;
+  };
+  // A field kept from before that is no number either (nothing a key or the file gives) becomes 0.
+  const auto keep = [](double &x, double before) {
+    if (std::isfinite(x)) return false;
+    x = std::isfinite(before) ? before : 0.0;
+    return true;
+  };
+  std::size_t i = 0;
+  for (const RealField &f : kRealFields)
+    if (keep(this->*f.field, kept_[i++])) tell(f.name);
+  bool any = false;
+  for (double &x : Trajectory)
+    any |= keep(x, kept_[i++]);
+  if (any) tell("trajectory");
+  any = false;
+  for (double &x : PredictionHistory)
+    any |= keep(x, kept_[i++]);
+  if (any) tell("predictionhistory");
+  if (telling)
+    ctx().CalcPrn.Print("Ошибка: расчет оставил переменной " + Name + " не конечные числа (" + names +
+                        "), возвращены прежние значения");
+  return true;
 }
 
 // ---- Simulated signal -------------------------------------------------------------------------

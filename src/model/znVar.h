@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/tau2.h"
 #include "model/znComponent.h"
 #include "model/znVocabulary.h"
 
@@ -53,6 +54,8 @@ constexpr double kValidTimerIdle = -1000.0;
 
 constexpr std::size_t kVarShortTextBytes = 30;
 constexpr std::size_t kVarKeyCount = 120;
+// The real-valued fields of a variable, the trajectory and the prediction history included.
+constexpr std::size_t kVarRealFields = 80;
 
 class TVar : public TZantComponent {
 public:
@@ -188,8 +191,8 @@ public:
   bool FlagLimitDev = false;
   std::int32_t TimeFilter = 0;
   std::uint8_t LimitStatus = 0;
-  bool PendingResync = false; // re-synchronise from the measurement at the next step
-  bool NotNumberTold = false; // the solver told that a value is no number; cleared once all are
+  bool PendingResync = false;       // re-synchronise from the measurement at the next step
+  bool NotNumberTold = false;       // the solver told that a value is no number; cleared once all are
   bool PredictionFaultTold = false; // the last step's prediction was no number, and that was told
   bool SolutionFaultTold = false;   // the last solve left this variable no number, and that was told
   std::string TestOPCValue;
@@ -266,6 +269,21 @@ public:
   // calcvalue, and an MV may be started outside its limits on purpose.
   void ClampCVValue();
 
+  // ---- The guard of the numbers. Any sum of a step, a run's preparation or a reset may pass the
+  // largest number: KeepNumbers before it and KeepFinite after give every real-valued field that
+  // became NaN or infinite the value it had before, and tell it once while it lasts. A finite field
+  // is never changed. Both allocate nothing.
+  void KeepNumbers();
+  // True when a field was given back.
+  bool KeepFinite();
+  // Every real-valued field with the key that names it (or its own name where it has none), without
+  // the trajectory and the prediction history, which the guard covers beside them.
+  struct RealField {
+    double TVar::*field;
+    std::string_view name;
+  };
+  static const std::array<RealField, kVarRealFields - 8> &RealFields();
+
   // ---- Per-step passes and resets. They allocate nothing.
   void BeforeStep();
   void AfterStep();
@@ -310,6 +328,9 @@ private:
   void AfterStepCV();
   void AfterStepMV();
   void AfterStepUV();
+
+  std::array<double, kVarRealFields> kept_{}; // the fields as KeepNumbers found them
+  TNotFiniteRun numberFault_;
 };
 
 } // namespace zr

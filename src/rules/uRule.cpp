@@ -240,11 +240,15 @@ double TTermVar::GetValue() {
     }
     break;
   }
+  // A component's number that is not finite leaves the operand, and what the term does with it, at
+  // its last finite value.
   SetValue(x);
-  return x;
+  return Value;
 }
 
 void TTermVar::SetValue(double x) {
+  // The file would leave such a value out of the operand.
+  if (!std::isfinite(x)) return;
   if (Typ == okFalse) {
     Text = "false";
   } else if (Typ == okTrue) {
@@ -269,6 +273,8 @@ void TTermVar::SetText(const std::string &t) {
     Text = t;
     return;
   }
+  // "NaN" would read as the truth letter "N", but the file leaves it out.
+  if (ReadsNotFinite(t)) return;
   const std::optional<double> truth = TruthLetterValue(t);
   Value = truth ? *truth : NumberInText(t);
   Text = t;
@@ -297,7 +303,7 @@ std::string TTermVar::GetText() {
     break;
   }
   SetText(t);
-  return t;
+  return Text;
 }
 
 void TTermVar::WriteValue(double x) {
@@ -414,17 +420,26 @@ bool TTerm::Execute() {
     result = true;
     break;
   case tsAdd:
-    Left.WriteValue(l + r);
-    result = true;
+    result = WriteFinite(l + r);
     break;
   case tsSubtract:
-    Left.WriteValue(l - r);
-    result = true;
+    result = WriteFinite(l - r);
     break;
   default:
     break;
   }
   return result;
+}
+
+bool TTerm::WriteFinite(double x) {
+  // Past the largest number the sum changes neither the operand nor what it names.
+  const bool finite = std::isfinite(x);
+  resultFault_.Mark(finite);
+  if (resultFault_.Began())
+    ctx().CalcPrn.Print("Ошибка: результат действия " + GetText() + " не является конечным числом, " +
+                        Left.DisplayCaption() + " сохраняет прежнее значение");
+  if (finite) Left.WriteValue(x);
+  return finite;
 }
 
 double TTerm::Membership() {

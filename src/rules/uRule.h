@@ -138,6 +138,12 @@ public:
   // Left caption, sign and right caption, with a blank between each.
   std::string GetText();
   void SetOwner(TProc *owner);
+
+private:
+  // Writes an action's sum into the left operand when it is finite; one that is not is told once
+  // while it lasts. False when nothing was written.
+  bool WriteFinite(double x);
+  TNotFiniteRun resultFault_;
 };
 
 using TTermList = std::vector<std::unique_ptr<TTerm>>;

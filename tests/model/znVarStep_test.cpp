@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "VarFixture.h"
@@ -684,6 +686,64 @@ TEST_F(VarStepTest, ResetStatePreparesARun) {
     EXPECT_DOUBLE_EQ(v->InitValue, online ? 6 : 1);
     EXPECT_DOUBLE_EQ(v->CalcAverage, online ? 5 : 0);
   }
+}
+
+// ---- The guard of the numbers --------------------------------------------------------------------
+
+// Every field a real-valued key reads is guarded: made NaN through the guard's own list, each key
+// reads NaN, and KeepFinite gives each field back the value KeepNumbers found; a field that stayed
+// finite keeps what the work made of it, and only the first of a run of faults is told.
+TEST_F(VarStepTest, KeepFiniteGivesBackEveryFieldThatIsNoLongerFiniteAndNoOther) {
+  auto v = Active(vrCV);
+  v->Name = "T";
+  const auto &fields = TVar::RealFields();
+  double x = 1;
+  for (const auto &f : fields)
+    v.get()->*f.field = x++;
+  for (double &t : v->Trajectory)
+    t = x++;
+  for (double &h : v->PredictionHistory)
+    h = x++;
+  std::vector<std::string> told;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { told.push_back(line); });
+
+  for (int run = 0; run < 2; ++run) {
+    v->KeepNumbers();
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      v.get()->*fields[i].field = i % 2 == 0 ? nan : -inf;
+    v->Trajectory[4] = inf;
+    v->PredictionHistory[0] = nan;
+    v->SV = 1234.5; // made finite by the work: left as it is
+    for (std::string_view key : TVar::ParamKeys()) {
+      if (key == "sv" || !v->IsRealParam(std::string(key))) continue;
+      EXPECT_FALSE(std::isfinite(v->GetParamValue(std::string(key)))) << key << " is not in the guard's list";
+    }
+    EXPECT_TRUE(v->KeepFinite());
+    double want = 1;
+    for (const auto &f : fields) {
+      const double kept = f.field == &TVar::SV ? 1234.5 : want;
+      EXPECT_EQ(v.get()->*f.field, kept) << f.name;
+      ++want;
+    }
+    for (double t : v->Trajectory)
+      EXPECT_EQ(t, want++);
+    for (double h : v->PredictionHistory)
+      EXPECT_EQ(h, want++);
+    v->SV = 28; // its first value again, for the next run
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Ошибка: расчет оставил переменной T не конечные числа (innovation, ssedge, validll, "
+                      "validhl, controll, ...), возвращены прежние значения"}))
+      << "told once while it lasts";
+  v->KeepNumbers();
+  EXPECT_FALSE(v->KeepFinite()) << "all finite ends the run";
+  v->EV = HUGE_VAL;
+  EXPECT_TRUE(v->KeepFinite());
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(told.back(),
+            "Ошибка: расчет оставил переменной T не конечные числа (ev), возвращены прежние значения");
+  ctx().CalcPrn.SetCallback(nullptr);
 }
 
 } // namespace

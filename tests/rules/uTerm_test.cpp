@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "RuleFixture.h"
 #include "model/znError.h"
@@ -49,7 +50,7 @@ TEST_F(TermTest, FuzzyLevelOperandTextsAndNumbers) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<double, const char *> values[] = {
       {1, "L"}, {2.5, "M"}, {3.5, "3.5"}, {1.4999, "L"}, {0.5, "0.5"},
-      {0, "0"}, {4, "4"},   {-1, "-1"},   {nan, "NaN"},  {1e300, "1E300"}};
+      {0, "0"}, {4, "4"},   {-1, "-1"},   {nan, "-1"},   {1e300, "1E300"}}; // NaN keeps the last value
   for (const auto &[value, text] : values) {
     op.SetValue(value);
     EXPECT_EQ(op.Text, text) << value;
@@ -207,6 +208,52 @@ TEST_F(TermTest, ExecutePerSign) {
     EXPECT_EQ(t.Execute(), c.result);
     EXPECT_DOUBLE_EQ(ValueOf(v), c.after);
     EXPECT_DOUBLE_EQ(t.OldLeftValue, c.left) << "the value read before any write";
+  }
+}
+
+// A sum past the largest number changes neither the variable nor the operand and is told once while
+// it lasts; a number read as NaN or infinite (a step's sum before the step's end) leaves the operand,
+// and what the term compares or writes, at its last finite value and text.
+TEST_F(TermTest, AnOperandKeepsItsLastFiniteNumber) {
+  std::vector<std::string> told;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { told.push_back(line); });
+  const std::string overflow = "Ошибка: результат действия X.value += 1e308 не является конечным числом, "
+                               "X.value сохраняет прежнее значение";
+  TVar &v = AddVar("X", 1e308);
+  TTerm add(&Proc());
+  Fill(add, v, tsAdd, "1e308");
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_FALSE(add.Execute());
+    EXPECT_EQ(ValueOf(v), 1e308);
+    EXPECT_EQ(add.Left.Value, 1e308);
+    EXPECT_EQ(add.Left.Text, "1E308");
+    EXPECT_EQ(add.OldLeftValue, 1e308);
+  }
+  EXPECT_EQ(told, std::vector<std::string>{overflow});
+  SetValue(v, 1);
+  EXPECT_TRUE(add.Execute()) << "a finite sum ends the run";
+  EXPECT_FALSE(add.Execute());
+  EXPECT_EQ(told, (std::vector<std::string>{overflow, overflow}));
+  ctx().CalcPrn.SetCallback(nullptr);
+
+  SetValue(v, 5);
+  TTerm greater(&Proc());
+  Fill(greater, v, tsGreater, "4");
+  TTerm assign(&Proc());
+  Fill(assign, AddVar("Z", 0), tsAssign, "0");
+  Var(assign.Right, v);
+  EXPECT_TRUE(greater.Execute());
+  EXPECT_TRUE(assign.Execute());
+  for (double x : {std::numeric_limits<double>::quiet_NaN(), -HUGE_VAL}) {
+    v.CorrValue = x;
+    EXPECT_TRUE(greater.Execute()) << x;
+    EXPECT_EQ(greater.Left.Value, 5);
+    EXPECT_EQ(greater.Left.Text, "5");
+    EXPECT_EQ(greater.OldLeftValue, 5);
+    EXPECT_TRUE(assign.Execute());
+    EXPECT_EQ(assign.Right.Text, "5");
+    EXPECT_EQ(assign.Left.Value, 5);
+    EXPECT_EQ(assign.Left.Text, "5");
   }
 }
 

@@ -76,7 +76,7 @@ void ChangeControlMode(U1intf &state, std::int32_t index) {
                                              : "Изменение режима управления на \"Авт.\" для ") +
                   proc->Name);
   proc->controlmode = static_cast<TControlMode>(index);
-  proc->RunSolver();
+  proc->RunSolverAlone();
   U1intf::Run(state.Hook.SetupSimPage);
 }
 

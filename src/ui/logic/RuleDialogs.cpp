@@ -308,8 +308,9 @@ void TermDialog::Accept() {
   case roNumber:
     right.Typ = okConst;
     // A text that is no number is refused here rather than stored to be read as 0; one that starts
-    // with a letter of truth ("Да", "false") has the value the engine gives it.
-    if (!TruthLetterValue(Number)) TypedFloat(Number);
+    // with a letter of truth ("Да", "false") has the value the engine gives it, unless it reads as
+    // NaN: the file would leave that out at the next load.
+    if (!TruthLetterValue(Number) || ReadsNotFinite(Number)) TypedFloat(Number);
     break;
   case roTrue:
     right.Typ = okTrue;

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <nlohmann/json.hpp>
+
 #include "RuleFixture.h"
+#include "files/znFile.h"
 #include "model/znEF.h"
 #include "model/znVS.h"
 #include "ui/logic/FuzzyEditor.h"
@@ -422,13 +425,18 @@ TEST_F(TermDialogTest, RefusalsKeepTheDialogOpenAndAppendNothing) {
 
 TEST_F(TermDialogTest, ANumberThatIsNoNumberIsToldAndTheDialogKeepsIt) {
   Term(rule->THEN, *t1, tsAssign, "7");
+  const char *const range = "вне диапазона чисел";
   const struct {
     const char *typed;
     bool taken;
     double value;
+    const char *why = "не является числом"; // of a refusal
   } cases[] = {
-      {"abc", false, 0},    {"", false, 0},      {"12abc", false, 0}, {"1 000", false, 0},
-      {" 3,5 ", true, 3.5}, {"-2e1", true, -20}, {"Да", true, 1},     {"false", true, 0},
+      {"abc", false, 0},   {"", false, 0},     {"12abc", false, 0},        {"1 000", false, 0},
+      {"NaN", false, 0},   {"nan", false, 0},  {"NAN", false, 0},          {"N a N", false, 0},
+      {"Inf", false, 0},   {"-Inf", false, 0}, {"1e400", false, 0, range}, {" 3,5 ", true, 3.5},
+      {"-2e1", true, -20}, {"Да", true, 1},    {"Нет", true, 0},           {"false", true, 0},
+      {"true", true, 1},   {"no", true, 0},    {"1e-400", true, 0},        {"1.7e308", true, 1.7e308},
   };
   for (const auto &c : cases) {
     dialogs.Refusals.clear();
@@ -448,12 +456,23 @@ TEST_F(TermDialogTest, ANumberThatIsNoNumberIsToldAndTheDialogKeepsIt) {
       EXPECT_TRUE(dialogs.Refusals.empty()) << c.typed;
       EXPECT_EQ(right.Text, c.typed);
       EXPECT_EQ(right.Value, c.value) << c.typed;
+      // Saved and loaded back as it was taken, with nothing to report (beside the application saved,
+      // so under another ID).
+      auto saved = nlohmann::ordered_json::parse(ctx().AppFile->AppText(*app).substr(3));
+      saved["ID"] = "999";
+      const std::int32_t loaded = ctx().AppFile->LoadAppFromText("\xEF\xBB\xBF" + saved.dump(), "rules.json");
+      ASSERT_GE(loaded, 0) << c.typed;
+      EXPECT_TRUE(ctx().AppFile->LoadLosses.empty()) << c.typed;
+      const TTermVar &back = AppAt(loaded)->Processors[0]->RuleSets[0]->Engine.Rules[0]->THEN[0]->Right;
+      EXPECT_EQ(back.Text, c.typed);
+      EXPECT_EQ(back.Value, c.value) << c.typed;
+      DeleteApp(loaded);
       Term(rule->THEN, *t1, tsAssign, "7"); // the next case edits a 7 again
       rule->THEN.erase(rule->THEN.begin());
       continue;
     }
-    EXPECT_EQ(dialogs.Refusals, std::vector<std::string>{"Ошибка преобразования: '" + std::string(c.typed) +
-                                                         "' не является числом"});
+    EXPECT_EQ(dialogs.Refusals,
+              std::vector<std::string>{"Ошибка преобразования: '" + std::string(c.typed) + "' " + c.why});
     EXPECT_EQ(shownAgain, std::vector<std::string>{c.typed});
     EXPECT_EQ(right.Text, "7") << c.typed;
     EXPECT_EQ(right.Value, 7) << c.typed;
