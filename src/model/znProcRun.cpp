@@ -363,8 +363,8 @@ bool TProc::TransferCrossLinks() {
       TZantComponent *target = ComponentByOrder(link.ComponentOrder);
       // The source must be the source processor or one of its components: its Order is resolved
       // to an index of the source processor's own lists.
-      if (sourceProc == nullptr || source == nullptr || target == nullptr ||
-          sourceProc->ComponentType != ctProc || (source != sourceProc && source->Owner != sourceProc)) {
+      if (sourceProc == nullptr || source == nullptr || target == nullptr || sourceProc->ComponentType != ctProc ||
+          (source != sourceProc && source->Owner != sourceProc)) {
         // A working link whose end was deleted while running must not go on showing its last copy.
         if (link.LinkHealth == lhOk) {
           link.Value = "-";

@@ -35,7 +35,8 @@ constexpr long double kSSEventTolerance = 0.0005L;
 
 std::int32_t StrictInt(const std::string &text) {
   std::int32_t n = 0;
-  if (!TryStrictInt(text, n)) throw Error(NotAnIntegerText(text));
+  if (!TryStrictInt(text, n))
+    throw Error(NotAnIntegerText(text));
   return n;
 }
 

@@ -191,8 +191,8 @@ public:
   bool FlagLimitDev = false;
   std::int32_t TimeFilter = 0;
   std::uint8_t LimitStatus = 0;
-  bool PendingResync = false;       // re-synchronise from the measurement at the next step
-  bool NotNumberTold = false;       // the solver told that a value is no number; cleared once all are
+  bool PendingResync = false; // re-synchronise from the measurement at the next step
+  bool NotNumberTold = false; // the solver told that a value is no number; cleared once all are
   bool PredictionFaultTold = false; // the last step's prediction was no number, and that was told
   bool SolutionFaultTold = false;   // the last solve left this variable no number, and that was told
   std::string TestOPCValue;

@@ -274,9 +274,10 @@ void TTermVar::SetText(const std::string &t) {
     return;
   }
   // "NaN" would read as the truth letter "N", but the file leaves it out.
-  if (ReadsNotFinite(t)) return;
+  const double number = NumberInText(t);
+  if (!std::isfinite(number)) return;
   const std::optional<double> truth = TruthLetterValue(t);
-  Value = truth ? *truth : NumberInText(t);
+  Value = truth ? *truth : number;
   Text = t;
 }
 
