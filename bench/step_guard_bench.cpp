@@ -1,5 +1,5 @@
 // A step of the shipped example, and the share of it that the guard of the variables' numbers
-// takes: KeepNumbers before the step and KeepFinite after it, for every variable.
+// takes: the guard entered before the step and left after it, for every variable.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -33,9 +33,9 @@ TApp &LoadExample() {
 void Guard(TApp &app) {
   for (auto &p : app.Processors) {
     for (auto &v : p->Vars)
-      v->KeepNumbers();
+      v->EnterGuard();
     for (auto &v : p->Vars)
-      benchmark::DoNotOptimize(v->KeepFinite());
+      benchmark::DoNotOptimize(v->LeaveGuard());
   }
 }
 
@@ -55,22 +55,20 @@ void BM_ExampleStepGuard(benchmark::State &state) {
 }
 BENCHMARK(BM_ExampleStepGuard)->Unit(benchmark::kNanosecond);
 
-// Steps and guard passes by turns; "guard_percent" is the guard's time over the step's (which holds it).
+// A step and a guard pass by turns; an iteration reports the time of both, so a run takes as long
+// as it says. "guard_percent" is the guard's time over the step's (which holds it).
 void BM_ExampleStepGuardShare(benchmark::State &state) {
   TApp &app = LoadExample();
-  constexpr int kRounds = 100;
   double steps = 0, guards = 0;
   for (auto _ : state) {
     const auto t0 = bench::Clock::now();
-    for (int k = 0; k < kRounds; ++k)
-      app.Step();
+    app.Step();
     const auto t1 = bench::Clock::now();
-    for (int k = 0; k < kRounds; ++k)
-      Guard(app);
+    Guard(app);
     const auto t2 = bench::Clock::now();
     steps += bench::Seconds(t1 - t0);
     guards += bench::Seconds(t2 - t1);
-    state.SetIterationTime(bench::Seconds(t1 - t0) / kRounds);
+    state.SetIterationTime(bench::Seconds(t2 - t0));
   }
   state.counters["guard_percent"] = benchmark::Counter(steps > 0 ? 100 * guards / steps : 0);
   ShutDownCore();

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "calc/uCoreHelper.h"
+#include "calc/uScriptTF.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
 #include "model/znError.h"
@@ -222,14 +223,20 @@ void TETF::Prepare() {
   case etfPass:
     y = 0;
     break;
-  case etfExpression:
+  case etfExpression: {
     expression->Recompile();
-    y = static_cast<double>(expression->Evaluate().Value);
-    yPrev = static_cast<double>(expression->EvaluateSteadyState().Value);
+    const TExprValue now = expression->Evaluate(), steady = expression->EvaluateSteadyState(),
+                     initial = expression->EvaluateInitial();
+    y = static_cast<double>(now.Value);
+    yPrev = static_cast<double>(steady.Value);
     nonlinear = expression->Nonlinear;
-    y0 = static_cast<double>(expression->EvaluateInitial().Value);
-    if (!expression->IsCompiled) message = "Ошибка в выражении";
+    y0 = static_cast<double>(initial.Value);
+    if (!expression->IsCompiled)
+      message = "Ошибка в выражении";
+    else if (!now.Ok || !steady.Ok || !initial.Ok)
+      message = std::string(ExprValueFailure);
     break;
+  }
   default:
     break;
   }

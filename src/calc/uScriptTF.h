@@ -43,6 +43,11 @@ struct EvalResult {
   EvalFailure Failure = EvalFailure::None;
 };
 
+// What a script line or a tune element tells of an expression whose value fails.
+inline constexpr std::string_view ExprValueFailure =
+    "Ошибка: значение выражения не вычислено (деление на ноль, корень или логарифм отрицательного числа, "
+    "переполнение)";
+
 // Texts longer than this, or nested deeper (operators and parentheses), fail as Syntax.
 inline constexpr std::size_t EvalMaxTextLength = 8192;
 inline constexpr int EvalMaxDepth = 400;

@@ -249,6 +249,10 @@ std::string AppFileName(const std::string &name) {
   return name.substr(0, dot) + JsonExtension;
 }
 
+std::string SavedWithLossesText(const std::string &appName) {
+  return "Предупреждение: приложение " + appName + " сохранено, но при загрузке этого файла будет потеряно:";
+}
+
 TZantAppFile::TZantAppFile() = default;
 TZantAppFile::~TZantAppFile() = default;
 
@@ -272,11 +276,13 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
   std::vector<std::int32_t> procIDs;
   for (const auto &p : app->Processors)
     procIDs.push_back(p->procid);
+  SaveLosses.clear();
+  std::vector<std::string> losses;
   try {
     const std::string text = AppText(*app, true, name);
     Doc.Done();
     // The reader itself reads the text first: a file the program would refuse is never written.
-    if (const std::string refusal = ReadBack(text, name); !refusal.empty())
+    if (const std::string refusal = ReadBack(text, name, losses); !refusal.empty())
       throw Error("Ошибка: программа не смогла бы открыть записанный файл: " + WithoutErrorPrefix(refusal));
     RemoveStaleCopyTemporaries(name);
     KeepDamagedOriginal(*app, name);
@@ -294,7 +300,16 @@ bool TZantAppFile::SaveApp(std::int32_t appIndex, const std::string &fileName) {
     return false;
   }
   Doc.Done();
-  ctx().LogPrn.Print("Приложение " + app->Name + " сохранено");
+  if (losses.empty()) {
+    ctx().LogPrn.Print("Приложение " + app->Name + " сохранено");
+    return true;
+  }
+  // The rest of the work is kept all the same: what the file cannot give back is told now, not at
+  // the next load.
+  ctx().LogPrn.Print(SavedWithLossesText(app->Name));
+  for (const std::string &line : losses)
+    ctx().LogPrn.Print(line);
+  SaveLosses = std::move(losses);
   return true;
 }
 
@@ -584,7 +599,8 @@ std::string TZantAppFile::RefusalCause() const {
   return cause;
 }
 
-std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName) {
+std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fileName,
+                                   std::vector<std::string> &readerLosses) {
   Context &c = ctx();
   // What a load touches beyond its own application goes back as it was: the cursor, the
   // process-wide settings a preparation sets, the colours new processors draw, the sinks.
@@ -605,11 +621,14 @@ std::string TZantAppFile::ReadBack(std::string_view text, const std::string &fil
     AppIndex = -1;
     App_ = app.get();
     ReadLosses_ = 0;
+    LoadLosses.clear();
     try {
       Doc.Init();
       if (!Doc.LoadFromText(text)) throw Error(NoDocument);
       ReadAppIdentity(Doc, *app);
       ReadBody(*app, fileName);
+      readerLosses.assign(LoadLosses.begin(),
+                          LoadLosses.begin() + static_cast<std::ptrdiff_t>(ReaderLossLines_));
     } catch (...) {
       cause = RefusalCause();
     }
@@ -675,6 +694,7 @@ void TZantAppFile::ReadBody(TApp &app, const std::string &fileName) {
   // What the reader dropped or changed; a reference found pointing nowhere below is written back as
   // it was read, so it alone leaves nothing of the file to keep.
   const bool fileNotKept = ReadLosses_ > 0;
+  ReaderLossLines_ = LoadLosses.size();
   for (const auto &p : app.Processors) {
     p->ResetToStart();
     // A reference the load left pointing nowhere, or a formula it left unable to calculate, was

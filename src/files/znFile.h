@@ -20,6 +20,8 @@ class TZantComponent;
 // The name a save writes: ".json" in place of another extension of the file's own name, or
 // appended when it has none.
 std::string AppFileName(const std::string &name);
+// The line that opens what a save tells when a load of its file would lose something.
+std::string SavedWithLossesText(const std::string &appName);
 
 class TZantAppFile {
 public:
@@ -53,6 +55,9 @@ public:
   std::string LoadError;
   // The "Ошибка чтения" lines of the last load, in order: what it dropped or read in part.
   std::vector<std::string> LoadLosses;
+  // What a load of the file the last save wrote would drop or read in part, as that load would
+  // report it; empty after a save that loads back whole and after a failed save.
+  std::vector<std::string> SaveLosses;
 
   // The document every save and load works through.
   TJSONDoc Doc;
@@ -88,8 +93,11 @@ private:
   // Everything after the identity: header, processors, Order repair, preparation, modes.
   void ReadBody(TApp &app, const std::string &fileName);
   // Reads a saved text as a load would, into an application outside the list, silently and with
-  // no effect on the open ones: the reason it would be refused, empty when it loads.
-  std::string ReadBack(std::string_view text, const std::string &fileName);
+  // no effect on the open ones: the reason it would be refused, empty when it loads. readerLosses gets
+  // what the reader would drop or read in part (not the references found pointing nowhere, which
+  // a save writes back as they were).
+  std::string ReadBack(std::string_view text, const std::string &fileName,
+                       std::vector<std::string> &readerLosses);
   // Inside a catch block: the refusal text of the fault that ended a load, "Ошибка..." and where
   // the reading stood.
   std::string RefusalCause() const;
@@ -112,6 +120,8 @@ private:
   std::int32_t ReadVersion_ = 3;
   // What the load under way dropped or read in part, and the last fault its guard caught.
   std::int32_t ReadLosses_ = 0;
+  // How many of LoadLosses the reader itself reported, before the references the preparation found.
+  std::size_t ReaderLossLines_ = 0;
   // Each identifier a save of this program has written, with the file it was written to.
   std::unordered_map<std::int32_t, std::string> DrawnFor_;
   // The load under way left references pointing nowhere and lost nothing else: whether the file

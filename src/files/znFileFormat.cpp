@@ -251,9 +251,11 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   RestoreControlBand(doc, var);
   if (var.Role == vrCV && var.Limited) RestoreSlidingLimits(doc, var);
   if (var.LabLeft == var.LabPeriod) var.LabLeft = 0;
-  if (var.Role == vrUV && var.Io < 4) var.Io = static_cast<std::uint8_t>(var.Io + 4);
-  // A role or source kind without a name (a number beyond them, or a UV shifted past the output
-  // kind) would be saved as a text that reads back as another: it fails the variable instead.
+  // A UV's "B" and "Calc" read as "I" and "O". "Lab" and "EF", which a key, a rule or a script may
+  // give a UV, stay as saved: shifted past the output kind they would lose the variable.
+  if (var.Role == vrUV && var.Io < ioLab) var.Io = static_cast<std::uint8_t>(var.Io + ioInput);
+  // A role or source kind without a name (a number beyond them) would be saved as a text that
+  // reads back as another: it fails the variable instead.
   if (var.Role > vrUV) throw Error("Ошибка чтения: роль переменной " + var.Name + " вне словаря");
   if (var.Io > ioOutput)
     throw Error("Ошибка чтения: источник значения переменной " + var.Name + " вне словаря");

@@ -31,8 +31,10 @@ void ReadOperand(TJSONDoc &doc, const char *side, TTermVar &op, bool right) {
   std::uint8_t kind = 0;
   // The kind is in place before the text, which it decides how to read; 2 is an old variable.
   if (GetByte(doc, s + "Typ", kind)) op.Typ = kind == 2 ? okVar : kind;
-  // A level's name is a name; any other stored value that is a number must be a finite one.
-  if (doc.GetValue(s + "Value") && (op.Typ == okFuzzyLevel || !DropNotFinite(doc, s + "Value", doc.Value)))
+  // A level's name and a text attribute are texts; any other stored value that is a number must be a
+  // finite one.
+  if (doc.GetValue(s + "Value") &&
+      (op.Typ == okFuzzyLevel || op.HoldsText() || !DropNotFinite(doc, s + "Value", doc.Value)))
     op.SetText(doc.Value);
 }
 

@@ -2,6 +2,7 @@
 // the exchange with its data servers and the values passed between processors.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
 
@@ -76,15 +77,29 @@ bool ProbeServers(TProc &p, bool (TOPCServer::*exchange)(std::int32_t)) {
 }
 
 // Whatever sum of the work overflows, no variable keeps a number that is not finite.
+// Every variable leaves its guard, also past one whose message could not be told (a guard left
+// entered would keep every later one from acting); the first such fault goes on afterwards.
+void LeaveGuards(TProc &p) {
+  std::exception_ptr fault;
+  ForAll(p.Vars, [&](TVar &v) {
+    try {
+      v.LeaveGuard();
+    } catch (...) {
+      if (!fault) fault = std::current_exception();
+    }
+  });
+  if (fault) std::rethrow_exception(fault);
+}
+
 template <class F> void KeepingVarsFinite(TProc &p, F &&work) {
-  ForAll(p.Vars, [](TVar &v) { v.KeepNumbers(); });
+  ForAll(p.Vars, [](TVar &v) { v.EnterGuard(); });
   try {
     work();
   } catch (...) {
-    ForAll(p.Vars, [](TVar &v) { v.KeepFinite(); });
+    LeaveGuards(p);
     throw;
   }
-  ForAll(p.Vars, [](TVar &v) { v.KeepFinite(); });
+  LeaveGuards(p);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/znTables.h"
 
 #include "model/znContext.h"
+#include "model/znConvert.h"
 
 namespace zr {
 
@@ -36,6 +37,11 @@ const TAttrEditor *ParamTableFor(std::uint8_t componentType) {
   default:
     return nullptr;
   }
+}
+
+bool IsTextParam(std::uint8_t componentType, std::string_view key) {
+  if (const TAttrEditor *table = ParamTableFor(componentType)) return table->TypeCharOf(key) == 's';
+  return EqualsAsciiNoCase(key, "Name") || EqualsAsciiNoCase(key, "Comment");
 }
 
 char ParamTableAccessLetter(std::uint8_t componentType, const std::string &key) {

@@ -477,7 +477,22 @@ TVar::TVar(TZantComponent *owner) : TZantComponent(ctVar, owner) {
   ResetState();
 }
 
+template <class F> void TVar::Guarded(F &&work) {
+  EnterGuard();
+  try {
+    work();
+  } catch (...) {
+    LeaveGuard();
+    throw;
+  }
+  LeaveGuard();
+}
+
 void TVar::ResetState() {
+  Guarded([this] { ResetStateUnguarded(); });
+}
+
+void TVar::ResetStateUnguarded() {
   ClampCVInitValue();
   if (Role == vrMV && (IsNearZero(MaxMoveUp) || IsNearZero(MaxMoveDown))) MoveControl = false;
   if (AverageTime == 0) AverageTime = 1;
@@ -1438,7 +1453,9 @@ void TVar::ResetToInitValue() {
 // ---- The guard of the numbers --------------------------------------------------------------------
 
 namespace {
-constexpr std::array<TVar::RealField, kVarRealFields - 8> kRealFields{{
+// Sized by its rows: a row dropped fails the assertion below, a field with no row the test that
+// reads the class.
+constexpr auto kRealFields = std::to_array<TVar::RealField>({
     {&TVar::Innovation, "innovation"},
     {&TVar::SSEdge, "ssedge"},
     {&TVar::ValidLL, "validll"},
@@ -1511,7 +1528,7 @@ constexpr std::array<TVar::RealField, kVarRealFields - 8> kRealFields{{
     {&TVar::SignalStep, "signalstep"},
     {&TVar::SignalState, "signalstate"},
     {&TVar::MVOutput, "mvoutput"},
-}};
+});
 static_assert(kRealFields.size() + std::tuple_size_v<decltype(TVar::Trajectory)> +
                       std::tuple_size_v<decltype(TVar::PredictionHistory)> ==
                   kVarRealFields,
@@ -1588,9 +1605,23 @@ bool TVar::KeepFinite() {
   return true;
 }
 
+void TVar::EnterGuard() {
+  if (guardDepth_++ == 0) KeepNumbers();
+}
+
+bool TVar::LeaveGuard() {
+  // A variable made inside a guard of its processor was never entered.
+  if (guardDepth_ == 0) return false;
+  return --guardDepth_ == 0 && KeepFinite();
+}
+
 // ---- Simulated signal -------------------------------------------------------------------------
 
 void TVar::InitSignalSim() {
+  Guarded([this] { InitSignalSimUnguarded(); });
+}
+
+void TVar::InitSignalSimUnguarded() {
   if (SignalSimType == ssNone) return;
   SignalState = 0;
   if (SignalSimT1 < 1) SignalSimT1 = 30;

@@ -228,6 +228,7 @@ public:
   void SetInnovation(double x);
   void ParamsToEditor();
   void ParamsFromEditor();
+  // The variable's start: its sums run under the guard of the numbers, whoever calls it.
   void ResetState();
 
   // ---- Limits.
@@ -276,6 +277,10 @@ public:
   void KeepNumbers();
   // True when a field was given back.
   bool KeepFinite();
+  // The same as a scope that nests: only the outermost keeps the numbers and gives them back, so a
+  // reset inside a step gives back what the step found. LeaveGuard is true when a field was given back.
+  void EnterGuard();
+  bool LeaveGuard();
   // Every real-valued field with the key that names it (or its own name where it has none), without
   // the trajectory and the prediction history, which the guard covers beside them.
   struct RealField {
@@ -290,10 +295,14 @@ public:
   void SetInitFromCurrent();
   void SyncToProcValue();
   void ResetToInitValue();
+  // Guarded wherever it is called from (a page's apply, a dialog), as ResetState is.
   void InitSignalSim();
   void StepSignalSim();
 
 private:
+  template <class F> void Guarded(F &&work);
+  void ResetStateUnguarded();
+  void InitSignalSimUnguarded();
   TProc *Proc() const;
   std::int32_t ListIndex() const;
   bool ProcFlagOpcMode() const;
@@ -331,6 +340,7 @@ private:
 
   std::array<double, kVarRealFields> kept_{}; // the fields as KeepNumbers found them
   TNotFiniteRun numberFault_;
+  std::uint32_t guardDepth_ = 0; // guards entered and not yet left
 };
 
 } // namespace zr

@@ -247,7 +247,9 @@ TExprValue TExpression::EvaluateOn(Source source) const {
     }
   }
   const EvalResult r = EvaluateExpression(text);
-  if (!r.Success || !std::isfinite(r.Value)) return {false, 0};
+  // The evaluator works in long double: a result past the largest double would become "Inf" in
+  // every value, output and state written from it, so it fails as any other evaluation does.
+  if (!r.Success || !std::isfinite(static_cast<double>(r.Value))) return {false, 0};
   return {true, r.Value};
 }
 

@@ -71,8 +71,9 @@ public:
   std::uint32_t CompileCount() const { return compileCount_; }
 
   // Values on the variables' corrected, initial and steady-state values. An uncompiled
-  // expression gives 0 with success. Evaluate also stores a successful result as the target's
-  // calculated value. A variable index outside the processor's list raises zr::Error.
+  // expression gives 0 with success; a result that is no finite double fails. Evaluate also stores
+  // a successful result as the target's calculated value. A variable index outside the processor's
+  // list raises zr::Error.
   TExprValue Evaluate() const;
   TExprValue EvaluateInitial() const;
   TExprValue EvaluateSteadyState() const;

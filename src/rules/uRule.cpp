@@ -11,6 +11,7 @@
 #include "model/znEF.h"
 #include "model/znError.h"
 #include "model/znProc.h"
+#include "model/znTables.h"
 #include "model/znVS.h"
 #include "model/znVar.h"
 #include "rules/znRules.h"
@@ -273,12 +274,17 @@ void TTermVar::SetText(const std::string &t) {
     Text = t;
     return;
   }
-  // "NaN" would read as the truth letter "N", but the file leaves it out.
+  // "NaN" would read as the truth letter "N", but the file leaves such a number out.
   const double number = NumberInText(t);
-  if (!std::isfinite(number)) return;
+  const bool finite = std::isfinite(number);
+  if (!finite && !HoldsText()) return;
   const std::optional<double> truth = TruthLetterValue(t);
-  Value = truth ? *truth : number;
+  Value = truth ? *truth : (finite ? number : 0);
   Text = t;
+}
+
+bool TTermVar::HoldsText() const {
+  return HasComponent(Typ) && IsTextParam(ComponentTypeOf(Typ), Attr);
 }
 
 std::string TTermVar::GetText() {

@@ -75,8 +75,12 @@ public:
 
   double GetValue();
   void SetValue(double x);
+  // A text that reads as a number that is not finite leaves a number operand as it was; an operand
+  // that holds a text takes every text as it stands.
   void SetText(const std::string &t);
   std::string GetText();
+  // The operand names a text attribute of its component (a name, a comment, a unit).
+  bool HoldsText() const;
   void WriteValue(double x);
   void WriteText(const std::string &t);
   void SetVarByName(const std::string &name);

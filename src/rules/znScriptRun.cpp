@@ -206,8 +206,7 @@ void TScript::RunExpressionLine(std::int32_t line) {
   } else if (result.Failure == EvalFailure::Syntax) {
     RunFault(line, "Ошибка: неверная запись выражения");
   } else {
-    RunFault(line, "Ошибка: значение выражения не вычислено (деление на ноль, корень или логарифм "
-                   "отрицательного числа, переполнение)");
+    RunFault(line, std::string(ExprValueFailure));
   }
 }
 

@@ -309,6 +309,9 @@ MainWindow::MainWindow(QWidget *parent, std::unique_ptr<Dialogs> dialogs) : QMai
   Logic_->State.SaveAppFile = [](std::int32_t appIndex, const std::string &path) {
     return ctx().AppFile && ctx().AppFile->SaveApp(appIndex, path);
   };
+  Logic_->State.SaveLosses = [] {
+    return ctx().AppFile ? ctx().AppFile->SaveLosses : std::vector<std::string>();
+  };
   // The reference of an application after a run is taken when the user's input comes.
   InputWatch_ = new EventHook(QCoreApplication::instance(), [this](QEvent &event) {
     if (IsUserInput(event.type())) Guarded([this] { Logic_->State.Edits.InputComing(); });

@@ -1,28 +1,21 @@
-// Sums of a step that pass the largest number, from finite keys and members: every number of a
-// variable and every rule operand stays finite through steps, "На начало" and a save, and the save
-// loads back with nothing to report.
+// Sums that pass the largest number, from finite keys and members: every number of a variable
+// and every rule operand stays finite through steps, "На начало", a save and every other path the
+// guard of the numbers covers, and the save loads back with nothing to report.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "FiniteFixture.h"
 #include "files/znFile.h"
 #include "model/znApp.h"
-#include "model/znConvert.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
-#include "rules/uRule.h"
-#include "rules/znRules.h"
-#include "support/ExampleFixture.h"
 
 namespace zr {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // A key of a variable, or "На начало" where var is nullptr.
 struct Edit {
@@ -30,41 +23,7 @@ struct Edit {
 };
 constexpr Edit kToStart{nullptr, nullptr, nullptr};
 
-class FiniteSteps : public test::ExampleTest {
-protected:
-  // "На начало" as the window does it.
-  static void ToStart(TApp &app) {
-    app.Processors[0]->ResetToStart();
-    app.PrepareNeeded = true;
-    app.CurTime = 0;
-  }
-  static void Run(TApp &app, int steps) {
-    app.goapp = true;
-    for (int step = 0; step < steps; ++step)
-      app.GuardedStep();
-  }
-  // Every real-valued field of every variable, and every number of a rule operand.
-  static void ExpectFinite(TProc &p, const std::string &when) {
-    for (const auto &v : p.Vars) {
-      for (const auto &f : TVar::RealFields())
-        EXPECT_TRUE(std::isfinite(v.get()->*f.field)) << v->Name << "." << f.name << " " << when;
-      for (double x : v->Trajectory)
-        EXPECT_TRUE(std::isfinite(x)) << v->Name << " trajectory " << when;
-      for (double x : v->PredictionHistory)
-        EXPECT_TRUE(std::isfinite(x)) << v->Name << " prediction history " << when;
-    }
-    for (const auto &set : p.RuleSets)
-      for (const auto &rule : set->Engine.Rules)
-        for (const auto *terms : {&rule->IF, &rule->THEN})
-          for (const auto &t : *terms) {
-            EXPECT_TRUE(std::isfinite(t->OldLeftValue)) << when;
-            for (const TTermVar *op : {&t->Left, &t->Right}) {
-              EXPECT_TRUE(std::isfinite(op->Value)) << op->Text << " " << when;
-              EXPECT_FALSE(ReadsNotFinite(op->Text)) << op->Text << " " << when;
-            }
-          }
-  }
-};
+using FiniteSteps = test::FiniteTest;
 
 TEST_F(FiniteSteps, NoSumOfAStepLeavesAVariableOrARuleOperandANumberThatIsNotFinite) {
   const struct {
@@ -123,47 +82,107 @@ TEST_F(FiniteSteps, NoSumOfAStepLeavesAVariableOrARuleOperandANumberThatIsNotFin
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
-    json doc = json::parse(test::ExampleText().substr(3));
-    for (const auto &[pointer, text] : row.members) {
-      const json::json_pointer at(pointer);
-      ASSERT_TRUE(doc.contains(at)) << pointer;
-      doc[at] = text;
-    }
     calc.clear();
-    TApp &app = LoadText("\xEF\xBB\xBF" + doc.dump());
-    ASSERT_TRUE(ctx().AppFile->LoadLosses.empty());
+    TApp &app = LoadWith(row.members);
     TProc &p = *app.Processors[0];
     const auto edit = [&](bool toStart) {
       for (const Edit &e : row.edits) {
         if (e.var != nullptr)
-          p.VarAt(p.VarIndexByName(e.var)).SetParam(e.key, e.text);
+          Var(p, e.var).SetParam(e.key, e.text);
         else if (toStart)
           ToStart(app);
       }
     };
     edit(true);
-    Run(app, 10);
-    ExpectFinite(p, "after 10 steps");
-    ToStart(app);
-    ExpectFinite(p, "at the start");
-    Run(app, 10);
-    ExpectFinite(p, "after 10 more steps");
+    RunStartRun(app);
     edit(false);
     p.RunSolverAlone(); // the control mode changed
     ExpectFinite(p, "after the solve of a control mode");
-    const auto told = std::count_if(calc.begin(), calc.end(),
-                                    [&](const std::string &line) { return line.starts_with(row.told); });
-    EXPECT_GE(told, 1) << "told";
-    EXPECT_LE(told, 3) << "once while it lasts";
+    EXPECT_GE(Told(row.told), 1) << "told";
+    EXPECT_LE(Told(row.told), 3) << "once while it lasts";
+    SaveAndLoadBack();
+    CloseAll();
+  }
+}
 
-    const std::string saved = ctx().AppFile->AppText(app);
-    EXPECT_EQ(saved.find("NaN"), std::string::npos);
-    EXPECT_EQ(saved.find("Inf"), std::string::npos);
-    DeleteApp(AppCount() - 1);
-    LoadText(saved);
-    EXPECT_TRUE(ctx().AppFile->LoadLosses.empty()) << ctx().AppFile->LoadLosses.front();
-    while (AppCount() > 0)
-      DeleteApp(AppCount() - 1);
+// Every path the guard of the variables' numbers covers, each on a state whose sum overflows on that
+// path: the numbers are finite right after it, before anything else could mend them. A path's row
+// fails when its guard (or, for the evaluator's callers, the evaluator's own check) is taken off.
+TEST_F(FiniteSteps, EveryPathTheGuardCoversLeavesEveryNumberFinite) {
+  // FI_FEED a UV whose corrected value (value + innovation) passes the largest number.
+  const std::vector<Edit> uv = {{"FI_FEED", "role", "4"},
+                                {"FI_FEED", "validhl", "1.7e308"},
+                                {"FI_FEED", "value", "1e308"},
+                                {"FI_FEED", "innovation", "1e308"}};
+  const auto expression = [](const char *text) {
+    return std::vector<std::pair<const char *, const char *>>{{"/Procs/0/EFs/0/EFtyp", "2"},
+                                                              {"/Procs/0/EFs/0/Expression", text}};
+  };
+  const struct {
+    const char *what;
+    std::vector<std::pair<const char *, const char *>> members;
+    std::vector<Edit> edits;
+    void (*path)(TApp &, TProc &);
+  } rows[] = {
+      {"a step", {}, uv, [](TApp &, TProc &p) { p.Calculate(); }},
+      {"a solve that fails half way",
+       {},
+       uv,
+       [](TApp &, TProc &p) {
+         // The solver's sums are done when it fails: the fault goes on to the caller.
+         auto solver = std::move(ctx().Solver);
+         ctx().Solver = [](TProc &q) {
+           q.UpdateValues();
+           throw Error("Ошибка: решатель");
+         };
+         p.controlmode = cmAut;
+         EXPECT_THROW(p.RunSolverAlone(), Error);
+         ctx().Solver = std::move(solver);
+       }},
+      // Its sums are the variables' resets, which are guarded on their own as well.
+      {"a run's preparation", {}, uv, [](TApp &app, TProc &) { app.PrepareRun(); }},
+      {"\"На начало\" (an output's rest)",
+       {{"/Procs/0/InitInnoToZero", "false"}},
+       {{"RVP_BOT", "role", "4"},
+        {"RVP_BOT", "validhl", "1.7e308"},
+        {"RVP_BOT", "initvalue", "1.7e308"},
+        {"RVP_BOT", "innovation", "1e308"}},
+       [](TApp &app, TProc &) { ToStart(app); }},
+      {"the control mode's solve", {}, uv, [](TApp &, TProc &p) { p.RunSolverAlone(); }},
+      {"the variable's reset (a page's apply)",
+       {},
+       {{"FI_FEED", "innovation", "1e308"},
+        {"FI_FEED", "validhl", "1.7e308"},
+        {"FI_FEED", "initvalue", "1.7e308"}},
+       [](TApp &, TProc &p) { Var(p, "FI_FEED").ResetState(); }},
+      {"the signal's start (a dialog)",
+       {{"/TimeStep", "2"}},
+       {{"FI_FEED", "signalsimtype", "3"}, {"FI_FEED", "signalsima", "1e308"}},
+       [](TApp &, TProc &p) { Var(p, "FI_FEED").InitSignalSim(); }},
+      {"a formula's evaluation in a step",
+       expression("FI_DIST = FI_FEED * 1e308 * 10"),
+       {},
+       [](TApp &, TProc &p) { p.Calculate(); }},
+      {"a formula's evaluation without a target",
+       expression("FI_FEED * 1e308 * 10"),
+       {},
+       [](TApp &, TProc &p) { p.Calculate(); }},
+      {"the dependency graph",
+       expression("FI_DIST = FI_FEED * 1e308 * 10"),
+       {},
+       [](TApp &, TProc &p) { p.RebuildVarLinks(); }},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    TApp &app = LoadWith(row.members);
+    TProc &p = *app.Processors[0];
+    for (const Edit &e : row.edits)
+      Var(p, e.var).SetParam(e.key, e.text);
+    ExpectFinite(p, "before");
+    row.path(app, p);
+    ExpectFinite(p, "after the path");
+    SaveAndLoadBack();
+    CloseAll();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "calc/znTune.h"
 #include "model/znApp.h"
 #include "model/znCreate.h"
+#include "model/znEF.h"
 #include "model/znProc.h"
 #include "model/znVar.h"
 #include "servers/znLink.h"
@@ -124,6 +125,42 @@ TEST_F(SaveReadBack, AReadBackThatLoadsLeavesTheOpenApplicationsAlone) {
     EXPECT_TRUE(StateNow() == before) << checks;
     DeleteApp(index_);
   }
+}
+
+// A save whose file its own load would not give back whole still writes it, so no other work is
+// lost, but tells what that load would lose, line by line as the load reports it, and never says a
+// plain "сохранено"; the next clean save clears it.
+TEST_F(SaveReadBack, ASaveThatItsLoadWouldNotGiveBackWholeIsWrittenAndTold) {
+  TApp &app = LoadExample();
+  TProc &p = *app.Processors[0];
+  // A formula holding a variable's Order, which the reader gives another.
+  const std::int32_t order = p.EFs[0]->Order;
+  p.EFs[0]->Order = p.VarAt(p.VarIndexByName("FI_FEED")).Order;
+  const auto file = dir.Path() / "plant.json";
+  Clear();
+  ASSERT_TRUE(Save(file));
+  const std::vector<std::string> losses = File().SaveLosses;
+  ASSERT_FALSE(losses.empty());
+  EXPECT_EQ(losses[0], "Ошибка чтения: процессор \"К-1\", EFs[0] \"Дистиллят\": порядковый номер 7 уже занят "
+                       "(FI_FEED): компоненту дан новый номер, ссылки с этим номером относятся к FI_FEED");
+  ASSERT_EQ(log.size(), losses.size() + 2) << "the check, the warning and a line per loss";
+  EXPECT_EQ(log[1],
+            "Предупреждение: приложение Стабилизатор сохранено, но при загрузке этого файла будет потеряно:");
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()), losses);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Приложение Стабилизатор сохранено"), 0);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  // The load of the file reports just those lines.
+  DeleteApp(index_);
+  ASSERT_GE(File().LoadApp(file.string()), 0);
+  EXPECT_EQ(File().LoadLosses, losses);
+  DeleteApp(AppCount() - 1);
+
+  TApp &again = LoadExample();
+  again.Processors[0]->EFs[0]->Order = order;
+  Clear();
+  ASSERT_TRUE(Save(file));
+  EXPECT_TRUE(File().SaveLosses.empty());
+  EXPECT_EQ(log.back(), "Приложение Стабилизатор сохранено");
 }
 
 // Applications edited through the model's commands save, and what they save opens again with

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "VarFixture.h"
 #include "model/znContext.h"
+#include "model/znConvert.h"
 #include "model/znVar.h"
+#include "support/TestFolders.h"
 
 namespace zr::test {
 namespace {
@@ -744,6 +752,145 @@ TEST_F(VarStepTest, KeepFiniteGivesBackEveryFieldThatIsNoLongerFiniteAndNoOther)
   EXPECT_EQ(told.back(),
             "Ошибка: расчет оставил переменной T не конечные числа (ev), возвращены прежние значения");
   ctx().CalcPrn.SetCallback(nullptr);
+}
+
+// Each number alone, a field of the list or an entry of the trajectory or the prediction history,
+// made NaN or infinite between the guard's entry and its leave is given back and named, and nothing
+// else moves: a number the check or the restore leaves out fails here on its own.
+TEST_F(VarStepTest, EachNumberAloneIsGivenBackAndNamed) {
+  auto v = Active(vrCV);
+  v->Name = "T";
+  const auto &fields = TVar::RealFields();
+  struct Slot {
+    double *at;
+    std::string name;
+  };
+  std::vector<Slot> slots;
+  for (const auto &f : fields)
+    slots.push_back({&(v.get()->*f.field), std::string(f.name)});
+  for (double &t : v->Trajectory)
+    slots.push_back({&t, "trajectory"});
+  for (double &h : v->PredictionHistory)
+    slots.push_back({&h, "predictionhistory"});
+  ASSERT_EQ(slots.size(), kVarRealFields);
+  double x = 1;
+  for (const Slot &s : slots)
+    *s.at = x++;
+  std::vector<std::string> told;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { told.push_back(line); });
+  const double faults[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    SCOPED_TRACE(slots[k].name + " #" + std::to_string(k));
+    told.clear();
+    v->EnterGuard();
+    *slots[k].at = faults[k % 3];
+    EXPECT_TRUE(v->LeaveGuard());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      EXPECT_EQ(*slots[i].at, static_cast<double>(i + 1)) << slots[i].name;
+    EXPECT_EQ(told, (std::vector<std::string>{"Ошибка: расчет оставил переменной T не конечные числа (" +
+                                              slots[k].name + "), возвращены прежние значения"}));
+    v->EnterGuard();
+    EXPECT_FALSE(v->LeaveGuard()) << "all finite ends the run";
+  }
+  ctx().CalcPrn.SetCallback(nullptr);
+}
+
+// Guards nest: the inner one leaves everything to the outer one, which gives back what it found on
+// entry; the variable's reset and its signal's start are guarded on their own, and inside a step's
+// guard they give back what the step began with.
+TEST_F(VarStepTest, GuardsNestAndTheResetAndTheSignalStartAreGuardedWhoeverCallsThem) {
+  auto v = Active(vrDV);
+  v->Name = "D";
+  std::vector<std::string> told;
+  ctx().CalcPrn.SetCallback([&](const std::string &line) { told.push_back(line); });
+  v->CorrValue = 1;
+  v->EnterGuard();
+  v->CorrValue = 2;
+  v->EnterGuard();
+  v->CorrValue = HUGE_VAL;
+  EXPECT_FALSE(v->LeaveGuard());
+  EXPECT_EQ(v->CorrValue, HUGE_VAL) << "the inner guard leaves it to the outer one";
+  EXPECT_TRUE(v->LeaveGuard());
+  EXPECT_EQ(v->CorrValue, 1);
+  EXPECT_FALSE(v->LeaveGuard()) << "a guard never entered changes nothing";
+  v->EnterGuard();
+  EXPECT_FALSE(v->LeaveGuard()) << "all finite ends the run";
+
+  // The reset: prediction = initial value + innovation, corrected value = calculated value + innovation.
+  v->SetParam("validll", "-1.7e308");
+  v->SetParam("validhl", "1.7e308");
+  v->SetParam("innovation", "1e308");
+  v->InitValue = v->CalcValue = 1.7e308;
+  v->PredictionValue = 5;
+  v->CorrValue = v->CorrAverage = 6;
+  told.clear();
+  v->ResetState();
+  EXPECT_EQ(v->PredictionValue, 5);
+  EXPECT_EQ(v->CorrValue, 6);
+  EXPECT_EQ(v->CorrAverage, 6);
+  EXPECT_EQ(v->PredictionRaw, 1.7e308) << "a finite number is never changed";
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "Ошибка: расчет оставил переменной D не конечные числа (corrvalue, oldcorrvalue, "
+                     "corraverage, oldcorraverage, predictionvalue), возвращены прежние значения");
+
+  // Inside an outer guard the reset tells nothing and the outer one gives back its own start.
+  told.clear();
+  v->EnterGuard();
+  v->PredictionValue = 7;
+  v->ResetState();
+  EXPECT_TRUE(told.empty());
+  EXPECT_TRUE(v->LeaveGuard());
+  EXPECT_EQ(v->PredictionValue, 5);
+  v->EnterGuard();
+  EXPECT_FALSE(v->LeaveGuard());
+
+  // The signal's start: a ramp's step is its amplitude times the time step.
+  v->SignalSimType = ssRamp;
+  v->SignalSimA = 1e308;
+  v->SignalSimT1 = 30;
+  App().TimeStep = 2;
+  v->SignalStep = 0.5;
+  told.clear();
+  v->InitSignalSim();
+  EXPECT_EQ(v->SignalStep, 0.5);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Ошибка: расчет оставил переменной D не конечные числа (signalstep), возвращены "
+                      "прежние значения"}));
+  ctx().CalcPrn.SetCallback(nullptr);
+}
+
+// The guard's list is the class's own: every member of TVar that holds doubles has its row, named
+// by the member in lower case, and every row names such a member. A number added to the class
+// without its row fails here; a row dropped fails the build.
+TEST(VarGuardListTest, EveryRealValuedMemberOfTheClassHasItsRow) {
+  std::ifstream in(std::filesystem::path(SourceDir()) / "model" / "znVar.h");
+  ASSERT_TRUE(in) << SourceDir();
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t begin = text.find("class TVar ");
+  const std::size_t end = text.find("\n};", begin);
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string body = text.substr(begin, end - begin);
+  // A declaration of one or more doubles, or of an array of them: "double A = 0, B;".
+  const std::regex declaration(R"(\n\s*(?:double|std::array<double,[^>]*>)\s+([^;()]*);)");
+  std::set<std::string> members;
+  for (auto m = std::sregex_iterator(body.begin(), body.end(), declaration); m != std::sregex_iterator();
+       ++m) {
+    std::stringstream declarators((*m)[1].str());
+    std::string one;
+    while (std::getline(declarators, one, ',')) {
+      if (one.find("::*") != std::string::npos) continue; // the list's own row type
+      std::smatch name;
+      ASSERT_TRUE(std::regex_search(one, name, std::regex(R"([A-Za-z_]\w*)"))) << one;
+      if (name.str() != "kept_") members.insert(LowerLatin(name.str())); // the guard's own copy
+    }
+  }
+  std::set<std::string> rows{"trajectory", "predictionhistory"};
+  for (const auto &f : TVar::RealFields()) {
+    EXPECT_TRUE(rows.insert(std::string(f.name)).second) << f.name << " twice";
+  }
+  EXPECT_EQ(members, rows);
+  EXPECT_EQ(rows.size(), kVarRealFields - 6) << "five trajectory and three history entries in two rows";
 }
 
 } // namespace

@@ -289,6 +289,21 @@ TEST_F(Expr, EvaluationsReadTheirValuesAndOnlySuccessWritesTheTarget) {
   V("b").CorrValue = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(e.Evaluate().Ok);
   EXPECT_EQ(V("y").CalcValue, 99);
+  // So does a result that the evaluator's long double holds but no double does: it fails in every
+  // evaluation and leaves every value alone, while one just inside the doubles is written.
+  ASSERT_EQ(Compile(e, "y = a * 1e308 * 10 + b"), kOk);
+  V("a").CorrValue = V("a").InitValue = V("a").SSValue = 1;
+  V("b").CorrValue = V("b").InitValue = V("b").SSValue = 0;
+  for (const TExprValue &u :
+       {e.Evaluate(), e.EvaluateInitial(), e.EvaluateSteadyState(), e.Derivative(I("a"))})
+    EXPECT_FALSE(u.Ok);
+  EXPECT_EQ(V("y").CalcValue, 99);
+  EXPECT_EQ(V("a").CorrValue, 1) << "the difference's shift is taken back";
+  ASSERT_EQ(Compile(e, "y = a * 1e308 * 1.7"), kOk);
+  EXPECT_TRUE(e.Evaluate().Ok);
+  EXPECT_EQ(V("y").CalcValue, 1.7e308);
+  V("y").CalcValue = 99;
+  ASSERT_EQ(Compile(e, "y = a / b"), kOk);
   // A value in exponent form is never written with a minus inside: 1e-5 divides fine.
   V("b").CorrValue = 0.00001;
   V("a").CorrValue = 1;

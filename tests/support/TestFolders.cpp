@@ -10,4 +10,8 @@ const char *ExamplesDir() {
   return ZR_SOURCE_EXAMPLES_DIR;
 }
 
+const char *SourceDir() {
+  return ZR_SOURCE_DIR;
+}
+
 } // namespace zr::test

@@ -6,6 +6,8 @@ namespace zr::test {
 const char *SettingsDir();
 // The shipped example applications.
 const char *ExamplesDir();
+// The program's sources, for tests that read the code itself.
+const char *SourceDir();
 } // namespace zr::test
 
 #define ZR_SETTINGS_DIR (::zr::test::SettingsDir())

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "calc/znTune.h"
+#include "files/znFile.h"
 #include "model/znApp.h"
 #include "model/znContext.h"
 #include "model/znConvert.h"
@@ -50,12 +51,17 @@ std::int32_t IndexOfApp(const TApp *app) {
 // How many of a lossy load's lines its box shows; the rest stand in the report.
 constexpr std::size_t kLossLinesShown = 5;
 
-std::string LossyLoadText(const std::vector<std::string> &losses) {
-  std::string text = "Приложение загружено с ошибками!\n";
+// A box's first lines of losses under its heading; the rest stand in the report.
+std::string LossesText(std::string text, const std::vector<std::string> &losses, const char *which) {
+  text += "\n";
   for (std::size_t k = 0; k < losses.size() && k < kLossLinesShown; ++k)
     text += "\n" + losses[k];
   if (losses.size() > kLossLinesShown) text += "\n...";
-  return text + "\n\nВсе сообщения загрузки — в отчете (ссылка «Отчет» под панелью «Структура»).";
+  return text + "\n\nВсе сообщения " + which + " — в отчете (ссылка «Отчет» под панелью «Структура»).";
+}
+
+std::string LossyLoadText(const std::vector<std::string> &losses) {
+  return LossesText("Приложение загружено с ошибками!", losses, "загрузки");
 }
 
 // The first tune of the processor bound to the set (by reference or by the set's Order), if any.
@@ -191,6 +197,10 @@ bool AppCommands::SaveAppAt(TApp &app, bool askName) {
   if (saved) S.Edits.Saved(app);
   if (ask) S.RebuildTree();
   if (!saved) S.View.ShowPage(pgStart);
+  if (const std::vector<std::string> losses =
+          saved && S.SaveLosses ? S.SaveLosses() : std::vector<std::string>();
+      !losses.empty())
+    S.Boxes.Warning(LossesText(SavedWithLossesText(app.Name), losses, "сохранения"));
   return saved;
 }
 

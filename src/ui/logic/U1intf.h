@@ -157,6 +157,8 @@ public:
   // What the last load that succeeded dropped or read in part: its "Ошибка чтения" lines.
   std::function<std::vector<std::string>()> LoadLosses;
   std::function<bool(std::int32_t appIndex, const std::string &path)> SaveAppFile;
+  // What a load of the file the last save wrote would drop or read in part, as it would report it.
+  std::function<std::vector<std::string>()> SaveLosses;
   // A uniform draw of 0..n-1, for generated names.
   std::function<std::int32_t(std::int32_t n)> Random;
 

@@ -62,6 +62,7 @@ protected:
     S().SaveAppFile = [](std::int32_t index, const std::string &path) {
       return ctx().AppFile->SaveApp(index, path);
     };
+    S().SaveLosses = [] { return ctx().AppFile->SaveLosses; };
   }
   // The shipped example application as its file holds it.
   static std::string ExampleBytes() {
