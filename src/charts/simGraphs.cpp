@@ -218,7 +218,9 @@ void TGSimulationWindow::ArrangeCharts() {
   if (!ScrollBox_) return;
   ScrollBox_->verticalScrollBar()->setValue(0);
   const int columns = ColumnsCombo_ ? std::max(ColumnsCombo_->currentText().toInt(), 1) : 1;
-  const QSize box = ScrollBox_->viewport()->size();
+  // The room without scroll bars: the bars the layout before needed must not size this one, so the
+  // charts of a column count are as high whichever count was shown before and after "Обновить".
+  const QSize box = ScrollBox_->maximumViewportSize();
   // A tab never shown has no size yet: the charts are laid out when it first shows.
   if (!ScrollBox_->isVisible() || !Graph.Arrange(columns, box.width(), box.height())) {
     Graph.Columns = columns;

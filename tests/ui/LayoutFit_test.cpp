@@ -533,12 +533,54 @@ TEST_F(LayoutFitTest, TheTrendChartsWriteEveryTimeMarkWholeInEveryColumnCount) {
   Central().findChild<QPushButton *>("BitBtn13")->click();
   look("after На начало", 0);
   // Maximised on the screen, the window keeps some 700 pixels below a title bar; "Обновить" lays the
-  // charts out in the room the scroll bars of the last layout leave, a few pixels lower than a change
-  // of the column count gives them.
+  // charts out in the room the scroll box has without its scroll bars, as a change of the column
+  // count does.
   window->resize(1280, 700);
   Settle();
   look("after Обновить", 0, true);
   EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The charts of a column count are as high whichever count was shown before and after "Обновить":
+// on a screen 640 pixels high 6 and 8 columns need the bottom scroll bar and 1 and 2 the side one,
+// which must not size the next layout.
+TEST_F(LayoutFitTest, TheTrendChartsOfAColumnCountAreAsHighWhicheverCountCameBefore) {
+  window->resize(1280, 621);
+  Select("Симуляция");
+  Central()
+      .findChild<QTabWidget *>("PageControl4")
+      ->setCurrentWidget(Central().findChild<QWidget *>("TabSheet8"));
+  auto *columns = Central().findChild<QComboBox *>("ComboBox8");
+  TGSimulationWindow &charts = Sim().Charts();
+  ASSERT_GT(charts.ChartCount(), 1);
+  const auto show = [&](const QString &count) {
+    const int item = columns->findText(count);
+    EXPECT_GE(item, 0) << count.toStdString();
+    columns->setCurrentIndex(item);
+    emit columns->activated(item);
+    Settle();
+    return charts.ChartView(0)->height();
+  };
+  const auto refresh = [&] {
+    Central().findChild<QPushButton *>("ButtonTrends")->click();
+    Settle();
+    return charts.ChartView(0)->height();
+  };
+  for (const char *count : {"6", "8"}) {
+    SCOPED_TRACE(count);
+    std::vector<int> heights;
+    for (const char *before : {"1", "3", "4", "6", "8"}) {
+      show(before);
+      heights.push_back(show(count));
+    }
+    heights.push_back(refresh());
+    heights.push_back(refresh());
+    std::string seen;
+    for (int h : heights)
+      seen += std::to_string(h) + " ";
+    EXPECT_EQ(std::count(heights.begin(), heights.end(), heights[0]), static_cast<long>(heights.size()))
+        << "after 1, 3, 4, 6, 8 and two \"Обновить\": " << seen;
+  }
 }
 
 TEST_F(LayoutFitTest, TheLinkDialogAndTheChartChooserShowTheirListsWhole) {
