@@ -232,10 +232,14 @@ void WriteVariable(TJSONDoc &doc, TVar &var) {
 
 void ReadVariable(TJSONDoc &doc, TVar &var) {
   const TAttrEditor &table = ctx().VarStartupTable;
+  // The rows whose code has no name (a number beyond the names), which the keys leave out.
+  std::vector<std::pair<std::string, std::int32_t>> unnamed;
   for (int row = 1; row <= table.Count(); ++row) {
     const std::string &name = table.GetName(row);
     if (name.empty() || IsModeRow(name)) continue;
-    if (doc.GetValue(name) && !NotFiniteNumber(doc, var, name, doc.Value)) SetVarParam(var, name, doc.Value);
+    if (!doc.GetValue(name) || NotFiniteNumber(doc, var, name, doc.Value)) continue;
+    if (const auto code = var.UnnamedCode(LowerLatin(name), doc.Value)) unnamed.emplace_back(name, *code);
+    SetVarParam(var, name, doc.Value);
   }
   // A pair setter ignores a value beyond its partner's default; a second pass in row order
   // settles every ordered pair and changes nothing that the first pass read right. A limit the
@@ -256,17 +260,17 @@ void ReadVariable(TJSONDoc &doc, TVar &var) {
   if (var.Role == vrUV && var.Io < ioLab) var.Io = static_cast<std::uint8_t>(var.Io + ioInput);
   // A role or source kind without a name (a number beyond them) would be saved as a text that
   // reads back as another: it fails the variable instead.
-  if (var.Role > vrUV) throw Error("Ошибка чтения: роль переменной " + var.Name + " вне словаря");
-  if (var.Io > ioOutput)
+  const auto unnamedAt = [&](std::string_view key) {
+    return std::any_of(unnamed.begin(), unnamed.end(),
+                       [&](const auto &u) { return EqualsAsciiNoCase(u.first, key); });
+  };
+  if (unnamedAt("role")) throw Error("Ошибка чтения: роль переменной " + var.Name + " вне словаря");
+  if (unnamedAt("io"))
     throw Error("Ошибка чтения: источник значения переменной " + var.Name + " вне словаря");
   // So does any other code without a name of its own.
-  for (int row = 1; row <= table.Count(); ++row) {
-    const std::string &name = table.GetName(row);
-    const std::string key = LowerLatin(name);
-    if (var.CodeReadsBack(key)) continue;
-    throw Error("Ошибка чтения: код " + var.GetParamRaw(key) + " ключа \"" + name + "\" переменной " +
-                var.Name + " не имеет названия");
-  }
+  if (!unnamed.empty())
+    throw Error("Ошибка чтения: код " + IntToText(unnamed.front().second) + " ключа \"" +
+                unnamed.front().first + "\" переменной " + var.Name + " не имеет названия");
 }
 
 void WriteVarSet(TJSONDoc &doc, TVarSet &set) {

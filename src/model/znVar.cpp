@@ -279,14 +279,17 @@ const CustomConv kLabUpdateTime{
 const CustomConv kKalman{[](TVar &v) { return FloatToText(v.GetKalmanSpeed()); },
                          [](TVar &v) { return FloatToText(v.GetKalmanSpeed()); },
                          [](TVar &v) { return v.GetKalmanSpeed(); }, nullptr, false};
+std::uint8_t StatusFromText(const std::string &text) {
+  std::int32_t n = 0;
+  return TryStrictInt(text, n) ? LowByte(n) : static_cast<std::uint8_t>(ParseVarStatus(text));
+}
+bool NamedStatus(std::uint8_t code) {
+  return StatusFromText(VarStatusText(code)) == code;
+}
 const CustomConv kStatus{[](TVar &v) { return v.StatusText(); }, [](TVar &v) { return Decimal(v.Status); },
                          [](TVar &v) { return static_cast<double>(v.Status); },
-                         [](TVar &v, const std::string &s) {
-                           std::int32_t n = 0;
-                           v.SetStatus(TryStrictInt(s, n) ? LowByte(n)
-                                                          : static_cast<std::uint8_t>(ParseVarStatus(s)));
-                         },
-                         false};
+                         // Any code: the status is the run's, and its display text reads back as none.
+                         [](TVar &v, const std::string &s) { v.SetStatus(StatusFromText(s)); }, false};
 const CustomConv kTestOpcValue{[](TVar &v) { return v.TestOPCValue; }, [](TVar &v) { return v.TestOPCValue; },
                                nullptr, [](TVar &v, const std::string &s) { v.TestOPCValue = s; }, false};
 const CustomConv kSignalSimType{[](TVar &v) { return Decimal(v.SignalSimType); },
@@ -443,6 +446,11 @@ std::uint8_t EnumFromText(const EnumConv &conv, const std::string &text) {
   for (std::size_t i = 0; i < conv.listedCount; ++i)
     if (conv.print(conv.listed[i]) == text) return conv.listed[i];
   return conv.parse(text);
+}
+
+// A code whose display text reads back as itself.
+bool NamedCode(const EnumConv &conv, std::uint8_t code) {
+  return EnumFromText(conv, conv.print(code)) == code;
 }
 
 } // namespace
@@ -628,7 +636,9 @@ void TVar::SetParam(const std::string &key, const std::string &value) {
     this->*d->flag = TextToBool(value);
     break;
   case Kind::Enum:
-    this->*d->code = EnumFromText(*d->conv, value);
+    // A code without a name would be saved as a text that reads back as another code.
+    if (const std::uint8_t code = EnumFromText(*d->conv, value); NamedCode(*d->conv, code))
+      this->*d->code = code;
     break;
   case Kind::Text:
     this->*d->text = CutUtf8(value, d->maxBytes);
@@ -681,19 +691,17 @@ std::string TVar::GetParamRaw(const std::string &key) {
   return "null";
 }
 
-bool TVar::CodeReadsBack(const std::string &key) {
+std::optional<std::int32_t> TVar::UnnamedCode(const std::string &key, const std::string &text) const {
   const KeyDesc *d = FindKey(key);
-  if (d == nullptr) return true;
+  if (d == nullptr) return std::nullopt;
   if (d->kind == Kind::Enum) {
-    const std::uint8_t code = this->*d->code;
-    return EnumFromText(*d->conv, d->conv->print(code)) == code;
+    const std::uint8_t code = EnumFromText(*d->conv, text);
+    if (!NamedCode(*d->conv, code)) return code;
+  } else if (d->custom == &kStatus) {
+    const std::uint8_t code = StatusFromText(text);
+    if (!NamedStatus(code)) return code;
   }
-  if (d->custom == &kStatus) {
-    const std::string text = StatusText();
-    std::int32_t n = 0;
-    return (TryStrictInt(text, n) ? LowByte(n) : ParseVarStatus(text)) == Status;
-  }
-  return true;
+  return std::nullopt;
 }
 
 double TVar::GetParamValue(const std::string &key) {

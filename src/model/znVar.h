@@ -3,6 +3,7 @@
 // simulated signal, reached from outside through lower-case parameter keys.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -213,9 +214,11 @@ public:
   // Whether SetParam reads the key as a whole number only (and raises for any other text).
   bool IsWholeParam(const std::string &key) const;
   double GetParamValue(const std::string &key);
-  // False for a coded key whose code has no text of its own: its display text reads back as
-  // another code. True for every other key.
-  bool CodeReadsBack(const std::string &key);
+  // A coded key leaves its code as it was when the text reads as a code without a name of its own
+  // (a number beyond the names): the file would give another code back. This is that code, for the
+  // file's reader to tell, also for the status, which takes any code; nothing for every other text
+  // and key.
+  std::optional<std::int32_t> UnnamedCode(const std::string &key, const std::string &text) const;
   // The 120 keys in the order the display getter tests them.
   static const std::array<std::string_view, kVarKeyCount> &ParamKeys();
 

@@ -98,6 +98,28 @@ TEST_F(OwnSave, AUVsSourceKindComesBackAsItWas) {
   }
 }
 
+// No key takes a code without a name of its own (a number beyond the names), which the file would
+// give back as another code; a rule's action and a script's line write through the same keys.
+TEST_F(OwnSave, NoKeyTakesACodeTheFileCannotGiveBack) {
+  TApp &app = LoadWith(RuleActs("7", "role", {nullptr, "6"}));
+  TProc &p = *app.Processors[0];
+  TVar &feed = Var(p, "FI_FEED");
+  int coded = 0;
+  for (std::string_view k : TVar::ParamKeys()) {
+    const std::string key(k);
+    if (!feed.UnnamedCode(key, "200") || key == "status" || key == "varstatus") continue;
+    ++coded;
+    const std::string before = feed.GetParamRaw(key);
+    feed.SetParam(key, "200");
+    EXPECT_EQ(feed.GetParamRaw(key), before) << key;
+  }
+  EXPECT_GE(coded, 10) << "every coded key";
+  Run(app, 2);
+  EXPECT_EQ(feed.Role, vrDV) << "the rule's action";
+  SaveAndLoadBack();
+  CloseAll();
+}
+
 // A rule copies a text attribute as it stands, a text that reads as a number that is not finite
 // included; a number attribute still takes no such number.
 TEST_F(OwnSave, ARuleCopiesATextAsItIs) {
