@@ -625,8 +625,10 @@ void SetKey(Reader &in, TProc &p) {
   TVar &v = PickVar(in, p);
   const auto &keys = TVar::ParamKeys();
   const std::uint8_t k = in.Byte();
-  const std::string key =
-      k < 128 ? kNumberKeys[k % std::size(kNumberKeys)] : std::string(keys[k % keys.size()]);
+  std::string key = k < 128 ? kNumberKeys[k % std::size(kNumberKeys)] : std::string(keys[k % keys.size()]);
+  // An Order is the variable's identity, no value of it: a key that renumbers it leaves what refers
+  // to it behind, and the save tells that as the loss it is.
+  if (key == "order") key = "dborder";
   const std::uint8_t t = in.Byte();
   const std::string text = kTexts[t % std::size(kTexts)];
   // A rule's or the table's write asks for the key to be writable; a script's or a link's does not.
