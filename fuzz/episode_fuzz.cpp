@@ -1,8 +1,8 @@
 // Runs the shipped example through episodes of edits, runs and saves, each input a sequence of
 // byte-coded operations done through the calls the window and the run use. Every number a variable,
 // a rule operand, a formula or a tune element holds stays finite, and the program's own save loads
-// back without a reading loss and with the same variables. Any other outcome aborts with the
-// episode that led to it.
+// back without a reading loss and with the same variables, their limits and bands. Any other outcome
+// aborts with the episode that led to it.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -40,6 +40,7 @@
 #include "rules/uExpr.h"
 #include "rules/uRule.h"
 #include "rules/znRules.h"
+#include "rules/znScript.h"
 
 namespace {
 
@@ -175,6 +176,52 @@ const char *const kElementExpressions[] = {
     "TI_TOP = NOSUCH * 2",
     "",
 };
+
+// What a script line writes and what it computes: keys of the variables (coded ones too) and a
+// local, from numbers at the edge of the range, sums that leave it, and reads of keys.
+const char *const kScriptTargets[] = {"FI_FEED.io",
+                                      "FI_FEED.role",
+                                      "TI_TOP.role",
+                                      "FC_STEAM.io",
+                                      "TI_TOP.value",
+                                      "FI_FEED.innovation",
+                                      "TI_TOP.validhl",
+                                      "TI_TOP.validll",
+                                      "FC_STEAM.limitmax",
+                                      "FC_STEAM.limitmin",
+                                      "RVP_BOT.controlh",
+                                      "FI_DIST.initvalue",
+                                      "FI_FEED.calibrationstatus",
+                                      "FI_DIST.signalsimtype",
+                                      "FC_REFLUX.sv",
+                                      "TI_FEED.averagetime",
+                                      "FI_DIST.predictionvalue",
+                                      "TI_TOP.limited",
+                                      "FC_REFLUX.controll",
+                                      "x"};
+const char *const kScriptValues[] = {"0",
+                                     "1",
+                                     "2",
+                                     "3",
+                                     "4",
+                                     "4.5",
+                                     "6",
+                                     "-1",
+                                     "100",
+                                     "1e308",
+                                     "-1e308",
+                                     "1.7976931348623157e308",
+                                     "x",
+                                     "x * 1e308",
+                                     "x + 1",
+                                     "1e308 * 10",
+                                     "FI_FEED.value * 1e308",
+                                     "TI_TOP.validhl + 1e308",
+                                     "FI_FEED.role + 2",
+                                     "FI_FEED.io",
+                                     "FC_STEAM.limitmax - FC_STEAM.limitmin",
+                                     "RVP_BOT.value / 0",
+                                     "TI_TOP.limitmax * 2"};
 
 // Coefficient lists of a transfer function, highest power first.
 const char *const kCoefficients[] = {"1",        "8 1",     "1 0",      "0 1", "1e308 1",
@@ -515,6 +562,15 @@ void CheckSavedMembers(const nlohmann::ordered_json &node, const std::string &pa
   }
 }
 
+// What a variable keeps from the engineer rather than from the run: a load gives each back as it was.
+// (A CV's initial value is not among them: every start of a run clamps it into the range, the load's
+// too.)
+const char *const kSettingKeys[] = {
+    "validll",    "validhl",      "limitmin",    "limitmax",         "controll",     "controlh",
+    "controlmin", "controlmax",   "sv",          "softdeltamin",     "softdeltamax", "lablolimit",
+    "labhilimit", "deviationlow", "deviationhi", "maxmoveup",        "maxmovedown",  "minmove",
+    "limited",    "averagetime",  "ssedge",      "maxinnovationsize"};
+
 // The application's own save, read back as a load reads it beside the open one.
 void CheckSaveLoad(TApp &app) {
   TZantAppFile &file = *ctx().AppFile;
@@ -576,6 +632,13 @@ void CheckSaveLoad(TApp &app) {
                  " io " + std::to_string(y.Io);
         break;
       }
+      for (const char *key : kSettingKeys)
+        if (const std::string held = a.Vars[i]->GetParam(key), back = b.Vars[i]->GetParam(key);
+            held != back) {
+          differ = "variable " + x.Name + "." + key + " " + held + ", the copy " + back;
+          break;
+        }
+      if (!differ.empty()) break;
     }
   }
   DeleteApp(index);
@@ -875,6 +938,27 @@ void EditElement(Reader &in, TApp &app, TProc &p) {
   app.PrepareNeeded = true;
 }
 
+// The script page: lines typed, then "Проверить" (one run outside the cycle) or left for the cycle.
+void EditScript(Reader &in, TProc &p) {
+  if (p.Scripts.empty()) return;
+  TScript &s = *p.Scripts[in.Below(p.Scripts.size())];
+  std::vector<std::string> lines;
+  const std::size_t n = 1 + in.Below(4);
+  for (std::size_t i = 0; i < n; ++i)
+    lines.push_back(std::string(in.Pick(kScriptTargets)) + " = " + in.Pick(kScriptValues));
+  const bool check = (in.Byte() & 1) != 0;
+  std::string where = "script " + s.Name + (check ? " checked:" : ":");
+  for (const std::string &line : lines)
+    where += " " + Quoted(line);
+  Trace(where);
+  s.Source = lines;
+  if (check) {
+    s.Check();
+    gTrace.back() += "  [" + s.Report + "]";
+  } else
+    s.MarkUncompiled();
+}
+
 int gInputSteps = 0;
 
 void Steps(Reader &in, TApp &app) {
@@ -1010,7 +1094,7 @@ void ApplyProcessorPage(Reader &in, TApp &app, TProc &p) {
 
 void RunOperation(Reader &in, TApp &app) {
   TProc &p = *app.Processors.front();
-  const std::uint8_t code = in.Byte() % 13;
+  const std::uint8_t code = in.Byte() % 14;
   gJustSaved = code == 11;
   switch (code) {
   case 0:
@@ -1059,6 +1143,9 @@ void RunOperation(Reader &in, TApp &app) {
   case 11:
     Trace("save and load");
     CheckSaveLoad(app);
+    break;
+  case 12:
+    EditScript(in, p);
     break;
   default:
     ApplyProcessorPage(in, app, p);

@@ -56,13 +56,23 @@ void RestoreSlidingLimits(TJSONDoc &doc, TVar &var) {
 }
 
 // The keys "controlmin" and "controlmax" set the operator limits to the sliding ones on the way, so
-// a "ControlL" above the saved sliding maximum was refused: an ordered band goes back.
+// a "ControlL" above the saved sliding maximum was refused: an ordered band goes back. A band that a
+// limit key left beyond the limits (the limit setters leave the band alone) is what the run had: the
+// setters would pull it in, so it goes back as saved, with its sliding limits.
 void RestoreControlBand(TJSONDoc &doc, TVar &var) {
   double lo = 0;
   double hi = 0;
-  if (GetNumber(doc, "ControlL", lo) && GetNumber(doc, "ControlH", hi) && lo <= hi &&
-      (lo != var.ControlL || hi != var.ControlH))
-    var.SetControlLimits(lo, hi);
+  if (!GetNumber(doc, "ControlL", lo) || !GetNumber(doc, "ControlH", hi) || lo > hi) return;
+  if (lo != var.ControlL || hi != var.ControlH) var.SetControlLimits(lo, hi);
+  if (lo == var.ControlL && hi == var.ControlH) return;
+  var.ControlL = lo;
+  var.ControlH = hi;
+  double min = 0;
+  double max = 0;
+  if (GetNumber(doc, "ControlMin", min) && GetNumber(doc, "ControlMax", max) && min <= max) {
+    var.ControlMin = min;
+    var.ControlMax = max;
+  }
 }
 
 // A real number that is not finite is left out and told, as its setter would leave it.

@@ -120,6 +120,41 @@ TEST_F(OwnSave, NoKeyTakesACodeTheFileCannotGiveBack) {
   CloseAll();
 }
 
+// A band that a limit key left beyond the limits (the limit setters leave the band alone) comes back
+// from the save as the run had it, its sliding limits with it, whether a script's line, a rule's
+// action or a key moved the limit, on an MV, a limited CV and a DV.
+TEST_F(OwnSave, ABandLeftBeyondTheLimitsComesBackAsItWas) {
+  const struct {
+    const char *what;
+    Members members;
+    const char *var;
+    Keys keys;
+  } rows[] = {
+      {"a script's line FC_STEAM.limitmax = 4",
+       {{"/Procs/0/Scripts/0/Lines/0/line3", "FC_STEAM.limitmax = 4"}},
+       "FC_STEAM",
+       {}},
+      {"a rule's action FC_STEAM.limitmin := 13", RuleActs("6", "limitmin", {nullptr, "13"}), "FC_STEAM", {}},
+      {"TI_TOP's limitmax 70", {}, "TI_TOP", {{"limitmax", "70"}}},
+      {"FI_FEED's limitmin 100", {}, "FI_FEED", {{"limitmin", "100"}}},
+  };
+  const auto bounds = [](const TVar &v) {
+    return std::vector<double>{v.LimitMin, v.LimitMax, v.ControlL, v.ControlH, v.ControlMin, v.ControlMax};
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    TApp &app = LoadWith(row.members);
+    TVar &v = Var(*app.Processors[0], row.var);
+    for (const auto &[key, text] : row.keys)
+      v.SetParam(key, text);
+    RunStartRun(app);
+    EXPECT_TRUE(v.ControlL < v.LimitMin || v.ControlH > v.LimitMax) << "the band lies beyond the limits";
+    const std::vector<double> before = bounds(v);
+    EXPECT_EQ(bounds(Var(*SaveAndLoadBack().Processors[0], row.var)), before);
+    CloseAll();
+  }
+}
+
 // A rule copies a text attribute as it stands, a text that reads as a number that is not finite
 // included; a number attribute still takes no such number.
 TEST_F(OwnSave, ARuleCopiesATextAsItIs) {
