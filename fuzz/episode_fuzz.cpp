@@ -562,14 +562,17 @@ void CheckSavedMembers(const nlohmann::ordered_json &node, const std::string &pa
   }
 }
 
-// What a variable keeps from the engineer rather than from the run: a load gives each back as it was.
-// (A CV's initial value is not among them: every start of a run clamps it into the range, the load's
-// too.)
+// What a variable and a processor keep from the engineer rather than from the run: a load gives each
+// back as it was. (A CV's initial value is not among them: every start of a run clamps it into the
+// range, the load's too.)
 const char *const kSettingKeys[] = {
     "validll",    "validhl",      "limitmin",    "limitmax",         "controll",     "controlh",
     "controlmin", "controlmax",   "sv",          "softdeltamin",     "softdeltamax", "lablolimit",
     "labhilimit", "deviationlow", "deviationhi", "maxmoveup",        "maxmovedown",  "minmove",
     "limited",    "averagetime",  "ssedge",      "maxinnovationsize"};
+
+const char *const kProcSettingKeys[] = {"controlmode", "procperiod",     "vescv",
+                                        "penalty",     "initinnotozero", "recalcon"};
 
 // The application's own save, read back as a load reads it beside the open one.
 void CheckSaveLoad(TApp &app) {
@@ -617,6 +620,13 @@ void CheckSaveLoad(TApp &app) {
   if (copy.Processors.size() != app.Processors.size()) differ = "processor count";
   for (std::size_t k = 0; differ.empty() && k < app.Processors.size(); ++k) {
     const TProc &a = *app.Processors[k], &b = *copy.Processors[k];
+    for (const char *key : kProcSettingKeys)
+      if (const std::string held = app.Processors[k]->GetParam(key), back = copy.Processors[k]->GetParam(key);
+          held != back) {
+        differ = "processor " + a.Name + "." + key + " " + held + ", the copy " + back;
+        break;
+      }
+    if (!differ.empty()) break;
     if (a.Vars.size() != b.Vars.size()) {
       differ = "processor " + a.Name + " has " + std::to_string(a.Vars.size()) + " variables, the copy " +
                std::to_string(b.Vars.size());
