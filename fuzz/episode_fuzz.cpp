@@ -574,6 +574,15 @@ const char *const kSettingKeys[] = {
 const char *const kProcSettingKeys[] = {"controlmode", "procperiod",     "vescv",
                                         "penalty",     "initinnotozero", "recalcon"};
 
+// The first of the keys whose text the copy does not give back, with both texts.
+template <std::size_t N>
+std::string DifferingSetting(TZantComponent &held, TZantComponent &copy, const char *const (&keys)[N]) {
+  for (const char *key : keys)
+    if (const std::string a = held.GetParam(key), b = copy.GetParam(key); a != b)
+      return held.Name + "." + key + " " + a + ", the copy " + b;
+  return {};
+}
+
 // The application's own save, read back as a load reads it beside the open one.
 void CheckSaveLoad(TApp &app) {
   TZantAppFile &file = *ctx().AppFile;
@@ -620,13 +629,11 @@ void CheckSaveLoad(TApp &app) {
   if (copy.Processors.size() != app.Processors.size()) differ = "processor count";
   for (std::size_t k = 0; differ.empty() && k < app.Processors.size(); ++k) {
     const TProc &a = *app.Processors[k], &b = *copy.Processors[k];
-    for (const char *key : kProcSettingKeys)
-      if (const std::string held = app.Processors[k]->GetParam(key), back = copy.Processors[k]->GetParam(key);
-          held != back) {
-        differ = "processor " + a.Name + "." + key + " " + held + ", the copy " + back;
-        break;
-      }
-    if (!differ.empty()) break;
+    if (differ = DifferingSetting(*app.Processors[k], *copy.Processors[k], kProcSettingKeys);
+        !differ.empty()) {
+      differ = "processor " + differ;
+      break;
+    }
     if (a.Vars.size() != b.Vars.size()) {
       differ = "processor " + a.Name + " has " + std::to_string(a.Vars.size()) + " variables, the copy " +
                std::to_string(b.Vars.size());
@@ -642,13 +649,10 @@ void CheckSaveLoad(TApp &app) {
                  " io " + std::to_string(y.Io);
         break;
       }
-      for (const char *key : kSettingKeys)
-        if (const std::string held = a.Vars[i]->GetParam(key), back = b.Vars[i]->GetParam(key);
-            held != back) {
-          differ = "variable " + x.Name + "." + key + " " + held + ", the copy " + back;
-          break;
-        }
-      if (!differ.empty()) break;
+      if (differ = DifferingSetting(*a.Vars[i], *b.Vars[i], kSettingKeys); !differ.empty()) {
+        differ = "variable " + differ;
+        break;
+      }
     }
   }
   DeleteApp(index);
